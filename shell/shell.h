@@ -15,6 +15,10 @@ int runProgram(int argc, char** argv);     // the whole program; returns the exi
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
 extern char programDir[96];                // folder of the running executable, with the trailing '/'
+struct CalcAbort {};                       // thrown by abortToMainLoop, caught only by the main loop
+struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
+void checkFloatingPoint();                 // abortToMainLoop when invalid/divide-by-zero/overflow flags are raised (then cleared)
+int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
 
 // Diagnostics: every internal-check line ("ERR 47") goes through here.
 void diagnostic(const char* format, ...);  // formatted text and a line end, to the diagnostic stream
