@@ -19,6 +19,7 @@ struct CalcAbort {};                       // thrown by abortToMainLoop, caught 
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void checkFloatingPoint();                 // abortToMainLoop when invalid/divide-by-zero/overflow flags are raised (then cleared)
 int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
+void resetCommands();                      // option lists, clipboard, undo snapshot to their start-up values
 
 // Diagnostics: every internal-check line ("ERR 47") goes through here.
 void diagnostic(const char* format, ...);  // formatted text and a line end, to the diagnostic stream

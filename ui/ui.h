@@ -23,6 +23,10 @@ int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, or 0 for a left press
 extern void (*gMessageObserver)(const char* text, int kind);  // test harness hook: every text MessageBox shows
 
+// Start-up values of every UI global (runProgram calls these before anything else)
+void resetUi();                             // layout, palette, tool, window stack, editor state
+void resetDataUi();                         // data dialogs, specie editors, plots, summaries
+
 // ===========================================================================
 // Mouse pointer
 // ===========================================================================
