@@ -17,3 +17,72 @@ void resetErrorLog();                     // empty log
 int recordError(int code);                 // store a code 0..18 as the most recent; returns it
 void showErrorSuggestions();               // Help > Error: the suggestion per recorded code, then empty the log
 const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
+
+// ===========================================================================
+// Flow network
+// ===========================================================================
+extern int16_t finalPass;                  // 1 outside the network sweeps and in their last sweep: messages shown only then
+void solveNetwork();                       // compositions and mole flows from the sources, junction/mixer/reactor balances, mass check
+void clearFlowResults();                   // calculated MO/MA/VR and non-user composition entries freed
+int propagateCompositions();               // every input specie listed at each state; -1 when a free state exists
+int checkCompositionSums(int state);       // state or -1 for all: 1 when an over/under-specified state was reported
+int stateFlowBalance(int state);           // mole flows <-> Vo, SV, A, Ve at one state; count of values determined
+void checkMassConservation();              // mass in vs mass out of the diagram; frees calculated flows when they differ
+void clearCalculatedFlows();               // every MO, MA, VR with status 'C' becomes 0.0 with '?'
+int isProcessVarSpecifiable(int process, int var);  // 1 when the data window may accept a value for that variable
+int compositionKnown(int state);           // 1 when the state has entries and none is '?'
+void coupleFlowRates(int process, int var);  // MO, MA (kg/s), VR (standard m3/s) made consistent with var 5, 6 or 7
+int junctionBalance(int state);            // species balance without reaction at one state; values written, -1 unsolvable
+int mixerFlowFromTemperature(int state);   // the one unknown mixer branch MO from the exit temperature; 1 found, -1 failed
+void dropZeroSpecies(int state);           // removes composition entries with a zero fraction
+
+// ===========================================================================
+// Reactor
+// ===========================================================================
+struct ElementCount {
+  char symbol[3];                          // one capital letter and an optional lower-case letter, NUL-terminated
+  int16_t atoms;                           // atoms of the element in the specie
+};
+int elementSymbol(const char* name, ElementCount* out, int capacity);  // element symbols of a specie name in order; count found
+int reactorSpeciesBalance(int exitState);  // unknown reactor exit fractions from the element balance; 1 found, 0 failed
+int reactorMassBalance(int exitState);     // the one unknown MO around a reactor from mass conservation; 1 found, 0 otherwise
+
+// ===========================================================================
+// Path and machine relations (declared for the path iteration)
+// ===========================================================================
+int pathHeatRelations(int process);        // end-state values of a path process from its known Q; count determined
+int flowPathFromWork(int process);         // SSSF: end-state values of a path process from its known W; count determined
+int usufPathFromWork(int process);         // USUF: end-state values of a path process from its known W or TW; count determined
+
+// Effective kind of a path process (types 7..11); a Polytropic process with a
+// limiting exponent behaves as the matching special case.
+enum class PathKind { NotPath, None, Isobaric, Isothermal, Isochoric, Isentropic, Polytropic };
+PathKind pathKind(int process);            // NotPath outside types 7..11; None for a Polytropic with n unknown
+int pathEqualities(int process);           // equal P/T/SV/S along the path, polytropic P-SV-T relations and entropy search; 1 if any
+int polytropicExponentRule(int process);   // n of a Polytropic process from P and T at both ends; 1 if found
+int checkPolytropicValue(int process);     // 1 when a known n agrees with the end states (0 = conflict)
+int usufPathHeat(int process);             // USUF: Q = W + dU of a path process; 1 if found
+int usufHeatBalance(int process);          // USUF first law: Q = W + TW + dU + dKE (any type); 1 if found
+int usufWorkBalance(int process);          // USUF first law: W, else TW (any type); 1 if found
+int usufStateBalance(int process);         // USUF first law: U or Ve of an end state (not for a Mixer); 1 if found
+int usufPathWork(int process);             // USUF: TW = -dKE and the PdV work W of a path process; count found
+int flowPathWorkHeat(int process);         // SSSF: reversible shaft work W, else heat Q, of a path process; count found
+float isentropicPdvIntegral(int state, float p1, float sv1, float sv2);  // integral of P dv along the isentrope from (p1, sv1) to sv2, J/kg
+int efficiencyRelations(int process);      // SSSF machine efficiency through the ideal process in slots 30; 1 if the real process gained a value
+int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 user data replaced (restart)
+float lowestEnthalpy(int state);           // h(1e-10 K) of the state's mixture, J/kg
+
+// ===========================================================================
+// Calculation driver
+// ===========================================================================
+extern int16_t autoCalculate;              // "Auto Calculate" check mark; 1 at start-up
+extern int16_t entropyCheckOn;             // "Univ. Entropy Check" check mark; 0 at start-up
+void resetCalculationOptions();            // both check marks to their start-up values
+int calculate();                           // fill every determinable unknown ('C'); 1 finished, 0 stopped by a check or a mixture set-up
+void clearCalculated();                    // calculated W, TW, Q, TS, n/eff and state variables back to 0.0 '?'
+void clearCalculatedState(int state);      // the same for the ten variables of one state
+int checkCalculationInputs();              // compositions known, flow signs, composition sums; 1 when all pass
+int checkCompositionsKnown();              // 0 (after a message) at the first state with an incomplete composition
+int checkFlowSigns();                      // 0 (after a message, code 12) at the first known negative mole flow
+void universeEntropyCheck(int mode);       // entropy change of the universe: 0 warn at the first decrease, 1 report all and the total
+float mixtureMolarRefEntropy(int state);   // molar reference entropy of the state's mixture, J/kg-mole/K

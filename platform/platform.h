@@ -36,23 +36,33 @@ void grMoveTo(int x, int y);
 void grLineTo(int x, int y);               // from the current point, moves it
 void grLine(int x1, int y1, int x2, int y2);
 void grPutPixel(int x, int y, int color);
-int grGetPixel(int x, int y);              // colour index; the pointer is never seen here
+int grGetPixel(int x, int y);              // colour index (0 off the screen); the pointer is never seen here
 void grRectangle(int l, int t, int r, int b);        // outline in the current colour
 void grBar(int l, int t, int r, int b);              // filled with the fill mask and fill colour
-void grSetFillStyle(int pattern, int color);         // pattern 0 empty, 1 solid, 2.. 8x8 hatches
-void grSetFillMask(const uint8_t mask[8], int color);// user 8x8 mask
-void grEllipse(int cx, int cy, int startDeg, int endDeg, int rx, int ry);  // outline arc
+void grSetFillStyle(int pattern, int color);         // pattern 0 empty, 1 solid, 2..11 8x8 hatches (0 bits leave pixels unchanged)
+void grSetFillMask(const uint8_t mask[8], int color);// user 8x8 mask, row 0 first, bit 7 = leftmost pixel
+void grEllipse(int cx, int cy, int startDeg, int endDeg, int rx, int ry);  // outline arc, degrees counter-clockwise from 3 o'clock
 void grFillEllipse(int cx, int cy, int rx, int ry);  // outline in colour, filled with fill style
 void grArc(int cx, int cy, int startDeg, int endDeg, int r);
 void grFloodFill(int x, int y, int borderColor);     // fill style up to the border colour
 void grSetClip(int l, int t, int r, int b);          // restricts every drawing operation
 void grResetClip();                                  // whole screen
 void grClear(int color);                             // whole screen (ignores clipping)
+uint32_t grPaletteRgb(int color);                    // 0xRRGGBB of the standard 16-colour palette
 
-// Saved screen images (4-plane layout size: 4 + h*4*ceil(w/8) bytes)
+constexpr int kFillEmpty = 0;                        // fill patterns of grSetFillStyle
+constexpr int kFillSolid = 1;
+constexpr int kFillHatch = 8;                        // a diagonal cross-hatch
+constexpr int kFillPatternCount = 12;
+constexpr int kMaxRadius = 32767;                    // larger ellipses and arcs draw nothing (status 2)
+
+// Saved screen images (4-plane layout size: 4 + h*4*ceil(w/8) bytes; bytes 0..3
+// hold width-1 and height-1 as int16 little-endian, then per row the four bit
+// planes of the row, bit 7 of a byte = leftmost pixel)
 long grImageSize(int l, int t, int r, int b);
-void grGetImage(int l, int t, int r, int b, uint8_t* buffer);
-void grPutImage(int l, int t, const uint8_t* buffer);  // replaces the pixels
+void grGetImage(int l, int t, int r, int b, uint8_t* buffer);  // buffer of grImageSize bytes; off-screen pixels read as 0
+void grPutImage(int l, int t, const uint8_t* buffer);  // replaces the pixels (an image this program saved)
+bool grPutImageChecked(int l, int t, const uint8_t* buffer, long size);  // the same for images read from files: false (nothing drawn) when the header does not describe exactly size bytes
 
 // ---------------------------------------------------------------------------
 // Fonts (".fon" files: our own bitmap format, generated at build time)
@@ -60,16 +70,17 @@ void grPutImage(int l, int t, const uint8_t* buffer);  // replaces the pixels
 int grRegisterFonts(const char* directory);  // every *.fon of the folder; returns the count registered
 void grUnregisterFonts();
 bool grSelectFont(const char* optionString); // best fit; false when nothing registered
-int grCharWidth();                           // average character width of the current font
-int grCharHeight();                          // pixel height of the current font
+int grCharWidth();                           // average character width of the current font, pixels (8 while none is selected)
+int grCharHeight();                          // pixel height of the current font (10 while none is selected; such text draws nothing)
 int grTextWidth(const char* text);
 void grSetTextDirection(bool vertical);      // vertical: turned 90 degrees, reading upwards
-void grOutText(int x, int y, const char* text);  // top-left at (x, y), current colour and font
+void grOutText(int x, int y, const char* text);  // the text's own top-left corner at (x, y), current colour and font;
+                                             // turned text therefore covers x..x+height-1 and y-width+1..y
 
 // ---------------------------------------------------------------------------
 // Mouse pointer
 // ---------------------------------------------------------------------------
-bool mouseReset();                         // presence of a driver (always true here)
+bool mouseReset();                         // resets the driver (hidden, centred, default arrow); presence of a driver (always true here)
 void mouseShow();                          // the driver counts show/hide calls
 void mouseHide();
 bool mouseVisible();
@@ -82,25 +93,35 @@ void mouseSetShape(const uint16_t screenMask[16], const uint16_t cursorMask[16],
 // ---------------------------------------------------------------------------
 // Keyboard (live keys only: the pace keys and Esc during playback)
 // ---------------------------------------------------------------------------
+// PC character and scan codes of the keys the program names (pckey::kEnter, ...)
+namespace pckey {
+constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
+constexpr int kScanEsc = 1, kScanBackspace = 14, kScanTab = 15, kScanEnter = 28;
+constexpr int kScanHome = 71, kScanUp = 72, kScanPageUp = 73, kScanLeft = 75, kScanRight = 77;
+constexpr int kScanEnd = 79, kScanDown = 80, kScanPageDown = 81, kScanInsert = 82, kScanDelete = 83;
+constexpr int kScanF1 = 59;                // F2..F10 follow
+}  // namespace pckey
+
 bool keyWaiting();
-int keyRead();                             // character code; 0 then the scan code for extended keys
+int keyRead();                             // character code; 0 then the scan code for extended keys; -1 when none waits
 void keyPush(int character, int scanCode); // tests and the window feed keys here
 
 // ---------------------------------------------------------------------------
 // Presenter, screenshots, sound, clock
 // ---------------------------------------------------------------------------
-bool platformStart();                      // choose window or headless (KX_DISPLAY), open SDL if needed
+bool platformStart();                      // choose window or headless (KX_DISPLAY=window|headless; default: a window when DISPLAY is set and it opens)
 void platformStop();
 bool platformHeadless();
-void present();                            // show the framebuffer (+pointer) now; pumps window events
-void pollWindow();                         // keep the window responsive during waits
+void present();                            // show the framebuffer (+pointer) if it changed, at most 60 times a second; pumps window events
+void pollWindow();                         // keep the window responsive during waits (and show a frame present() held back)
 void noteEventDelivered(long eventNumber); // screenshots: KX_SHOTS/NNNNNN.png when the picture changed
 void writeFinalShot();                     // KX_SHOTS/final.png
 bool writePng(const char* path);           // the current picture, pointer included
+bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio
 
-long clockTicks();                         // 18.2 Hz tick counter from the monotonic clock
+long clockTicks();                         // 18.2 Hz tick counter from the monotonic clock (18.2065 ticks/s, as the PC timer)
 double clockSeconds();                     // monotonic seconds
 void busyWaitMs(long ms);                  // wait, keeping the window responsive
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // ===========================================================================
 // Entry, main loop, recovery, shutdown
@@ -18,6 +19,15 @@ extern char programDir[96];                // folder of the running executable, 
 struct CalcAbort {};                       // thrown by abortToMainLoop, caught only by the main loop
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void checkFloatingPoint();                 // abortToMainLoop when invalid/divide-by-zero/overflow flags are raised (then cleared)
+void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
+void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown
+extern char scratchPath[100];              // shared buffer for building paths and message texts
+extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
+extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event
+struct FileCloser {                        // closes a FILE* on every way out of a scope (CalcAbort, ProgramExit)
+  void operator()(FILE* f) const { if (f) std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
 int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
 void resetCommands();                      // option lists, clipboard, undo snapshot to their start-up values
 
@@ -30,6 +40,17 @@ void setDiagnosticStream(FILE* stream);    // standard output by default; kxcalc
 // ===========================================================================
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key);  // next event: 1 mouse, -1 pointer only, 0 key, -2 end
 void openPlayback(const char* path);       // open a recording (shuts down on failure)
+struct ScriptedEvent { int16_t kind, data, x, y, pause; };  // one event as a recording stores it
+using EventSource = bool (*)(ScriptedEvent& event, void* context);  // false: the input has ended
+void setEventSource(EventSource source, void* context);  // replaces every recording (the lesson compiler); nullptr restores files
+void resetPlayback();                      // close recording files, pace 10, event count 0
+int playbackPace();                        // pause multiplier 0..20 ('f' faster, 's' slower)
+bool playbackRunning();                    // a recording is being played
+long eventsDelivered();                    // events readEvent delivered in this run
+void commandRecord();                      // Misc > Record (beeps during playback)
+void commandPlayback();                    // Misc > Playback
+void commandStop();                        // Misc > Stop: closes both recordings; the next readEvent ends the run
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
 
 // ===========================================================================
 // Title, sound, timing, file listing
@@ -38,3 +59,46 @@ void delay(int ms);                        // about ms milliseconds (busy loop, 
 void microDelay(int us);                   // about us microseconds
 void playSound(int kind);                  // the four sounds 1..4; nothing when sound is off
 extern int16_t soundEnabled;               // -1 silences every sound
+extern int16_t charWidth;                  // data font: average character width, px
+extern int16_t lineHeight;                 // data font: pixel height
+void setUpDataFont();                      // select the data font (shuts down on failure), set charWidth/lineHeight
+void showLogo();                           // the logo picture from "kxlogo.img", with sound 4
+void showTitle();                          // product name and version line, then 2.5 s
+void resetTiming();                        // forget the calibration (the next delay calibrates again)
+unsigned loopsPerMs();                     // calibrated busy-loop iterations per millisecond (0: no waiting)
+void busyLoop(long long iterations);       // that many calibrated-loop iterations (the window stays responsive)
+constexpr int kFileListCapacity = 100;     // names a listing holds; listFiles stores at most 98
+constexpr int kFileListNameSize = 100;     // bytes per name, NUL included
+struct FileList {
+  int count;
+  char names[kFileListCapacity][kFileListNameSize];
+};
+int listFiles(const char* directory, const char* pattern, FileList& list);  // sorted plain-file names, at most 98
+
+// ===========================================================================
+// Menu commands: option lists, clipboard and undo, help viewer
+// ===========================================================================
+struct OptionList;                         // ui/ui.h
+enum class CommandOptions { WriteAscii, Units, Misc, Print, PlotVariable };
+OptionList& commandOptions(CommandOptions which);  // the option list a Setup/File command edits (kept for the run)
+extern int16_t printerPort;                // first chosen item of the Print list (read by nothing else here)
+int selectObjects(bool copyOnly);          // Cut/Copy picking: 1 when something was taken
+void pasteObject();                        // place the clipboard's state, process or text at the next press
+int clipboardKind();                       // 0 state, 1 process, 2 text, -1 none
+bool clipboardValid();                     // a Cut or Copy took something
+bool undoAvailable();                      // the undo snapshot holds the document before the last Cut/Paste
+void invalidateUndo();                     // a click in the drawing area makes the snapshot stale
+void undoSnapshotPath(char* out, size_t capacity);  // "kalxxxxx.xxx" in the program folder
+
+constexpr uint8_t kHelpKey = 0x15;         // help texts are stored XOR this byte (keeps 32..127 within 32..127)
+constexpr int kMaxHelpTopics = 60;
+constexpr int kHelpLineLength = 78;        // longer lines are read as several
+struct HelpIndex {
+  int count;
+  char titles[kMaxHelpTopics][kHelpLineLength + 1];
+  long positions[kMaxHelpTopics];          // file offset just after the topic line
+};
+int readHelpIndex(const char* path, HelpIndex& index);  // topics indexed (at most 60); -1 when the file cannot be opened
+int readHelpTopic(const char* path, long position, char (*lines)[kHelpLineLength + 1], int capacity, int& longest);  // text lines of one topic
+void showHelp();                           // Help > Index: topics in the list selector, each shown in a panel
+extern char lastTopic[kHelpLineLength + 1];  // title chosen last; the list starts there

@@ -8,3 +8,74 @@
 #pragma once
 
 #include <cstdint>
+
+// ===========================================================================
+// Mixture constants and properties (thermo_mixture.cpp, thermo_properties.cpp)
+// ===========================================================================
+constexpr float kGasConstant = 8.314339637756348f;   // Ru, kJ/(kg-mole K)
+constexpr float kInverseTolerance = 1.0f;             // |f(T) - target| of every inverse, J/kg or J/kg/K
+constexpr int kEnthalpyInverseLimit = 1000;           // evaluations of the h and u inverses
+constexpr int kEntropyInverseLimit = 1000;            // evaluations of the s and phi inverses (safety limit)
+
+bool setUpMixture(int state);                         // mixture constants of the state from its composition; false: unusable
+float cpAt(float t, int state);                       // cp(T), clamped to the mixture range, J/kg/K
+float enthalpyAt(float t, int state);                 // h(T) = h_ref + integral of cp from 298 K, J/kg
+float intEnergyAt(float t, int state);                // u(T) = h(T) - R*T, J/kg
+float entropyTempPart(float t, int state);            // s0(T) = integral of cp/T from 298 K, J/kg/K (t > 0)
+float entropyAt(float t, float p, int state);         // s(T, P) = s0(T) + s_ref - R ln(P/1e5), J/kg/K (p > 0)
+float volEntropyPart(float t, int state);             // phi(T) = s0(T) - R ln(T/298), J/kg/K (t > 0)
+// The four inverses return NaN when no temperature can be found (check before
+// storing), and abandon the calculation through checkTemperature below 0 K.
+float tempFromEntropyPart(float x, int state);        // T with s0(T) = x, K
+float tempFromVolEntropyPart(float x, int state);     // T with phi(T) = x, K
+float tempFromEnthalpy(float h, int state);           // T with h(T) = h, K
+float tempFromIntEnergy(float u, int state);          // T with u(T) = u, K
+float checkTemperature(float t);                      // t; below 0 K: "End state at neg. temperature!", code 13, abandon
+bool checkSpecie(int specie);                         // the specie's data are usable (builds scratch state 30)
+void copyComposition(int destination, int source);    // specieCount and every entry (specie, fraction, status)
+float varChange(int process, int var);                // var[exit] - var[inlet] of state variable 0..9
+float kineticChange(int process);                     // 0.5 (Ve_exit^2 - Ve_inlet^2), J/kg
+float kineticEnergy(int state);                       // 0.5 Ve^2, J/kg
+int flowAvailability(int state);                      // Z = (H-h_ref) + (s_ref-S)*298 + Ve^2/2 when unknown; 1 if filled in
+int nonFlowAvailability(int state);                   // Z = (U-u_ref) + (SV-v_ref)*1e5 + (s_ref-S)*298 + Ve^2/2; 1 if filled in
+
+// ===========================================================================
+// State solver (thermo_state.cpp)
+// ===========================================================================
+int completeState(int state);                         // fill in what the state's own known variables fix; 1 if anything
+int isStateVarKnown(int state, int var);              // 1 when state variable 0..9 is not '?'
+int isProcessVarKnown(int process, int var);          // 1 when process variable 0..7 is not '?'
+int stateCompleteness(int state);                     // 1 P..Z and Ve known; 0 P..Z known, Ve not; -2 some of P..Z unknown
+int processComplete(int process);                     // 1 both ends complete (1) and TS, Q, MA, MO known
+int exitsAreMixers();                                 // 0 when two processes share an exit and one is not a Mixer
+int noSourceAsExit();                                 // 0 when a process ends in a source state (kind 0 or 1)
+
+// ===========================================================================
+// Equation solvers (thermo_solvers.cpp)
+// ===========================================================================
+constexpr int kLinearMaxOrder = 20;                   // largest order of solveLinear; rows hold 21 floats (index 0 unused)
+int solveCubic(double& root1, double& root2, double& root3,
+               double a, double b, double c);        // real roots of x^3 + a x^2 + b x + c = 0: 1 or 3 reported
+int solveLinear(int n, int mode, float (*a)[kLinearMaxOrder + 1], float* x,
+                float* b);                           // A x = b, 1-based, mode 1 decomposes A; 1 ok, -1 singular
+
+// ===========================================================================
+// Steady-flow energy balance (thermo_balance.cpp)
+// ===========================================================================
+int heatFromBalance(int process);                     // Q = W + dH + dKE; 1 if filled in
+int workFromBalance(int process);                     // W = Q - dKE - dH; 1 if filled in
+int endFromBalance(int process);                      // end H or Ve from Q, W and the other terms; count filled in
+
+// ===========================================================================
+// Path end-state iteration (thermo_path.cpp)
+// ===========================================================================
+// Without convergence (or a form that cannot run) both end states are left as they were.
+int iteratePathSteady(int process);                   // SSSF end-state iteration of a path process; 1 if converged
+int iteratePathUnsteady(int process);                 // USUF end-state iteration of a path process; 1 if converged
+
+// ===========================================================================
+// Rayleigh (thermo_rayleigh*.cpp)
+// ===========================================================================
+int solveRayleigh(int process);                       // one pass of the Rayleigh relations; 0 normal, -1 after an error message
+int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2,
+                 double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible

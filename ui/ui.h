@@ -11,17 +11,36 @@
 // ===========================================================================
 struct SavedBox;                            // the screen image under a dialog
 SavedBox* openSavedBox(int left, int right, int top, int bottom);  // saves (rect + 2 px) and draws a raised box; nullptr when too large
-void closeSavedBox(SavedBox* box);          // puts the image back and frees it
-void drawRaisedBox(int left, int right, int top, int bottom);
-void drawInsetFrame(int left, int top, int right, int bottom, int colour1, int colour2);
-void drawButton(int left, int top, int right, int bottom, int innerColour, const char* text, int textColour);
+void closeSavedBox(SavedBox* box);          // puts the image back and frees it (nothing for nullptr)
+void discardSavedBox(SavedBox* box);        // frees it without touching the screen (nothing for nullptr)
+class SavedBoxGuard {                       // frees a saved box on every way out of a dialog (CalcAbort, ProgramExit)
+ public:
+  explicit SavedBoxGuard(SavedBox* box) : box_(box) {}
+  SavedBoxGuard(const SavedBoxGuard&) = delete;
+  SavedBoxGuard& operator=(const SavedBoxGuard&) = delete;
+  ~SavedBoxGuard() { discardSavedBox(box_); }
+  explicit operator bool() const { return box_ != nullptr; }
+  void close() { closeSavedBox(box_); box_ = nullptr; }  // the normal end: screen restored
+ private:
+  SavedBox* box_;
+};
+constexpr long kMaxSavedImage = 65500;      // larger screen images are refused, bytes
+void drawRaisedBox(int left, int right, int top, int bottom);  // colour 15 inside, 7 outline inset 1, 8 on the edge
+void drawInsetFrame(int left, int top, int right, int bottom, int colour1, int colour2);  // colour1 inset 1, colour2 inset 2
+void drawButton(int left, int top, int right, int bottom, int innerColour, const char* text, int textColour);  // labelled, text centred
 
 // ===========================================================================
 // Message box
 // ===========================================================================
 int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK/acknowledged, 0 CANCEL, -1 not shown
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, or 0 for a left press
-extern void (*gMessageObserver)(const char* text, int kind);  // test harness hook: every text MessageBox shows
+extern void (*gMessageObserver)(const char* text, int kind);  // test harness hook: every text MessageBox shows, called once the box is drawn
+struct MessageBoxGeometry {
+  int left, right, top, bottom;              // the box
+  int okLeft, okTop, okRight, okBottom;      // "OK" button (questions)
+  int cancelLeft, cancelTop, cancelRight, cancelBottom;  // "CANCEL" button (questions)
+};
+MessageBoxGeometry messageBoxGeometry(const char* text);  // where MessageBox puts the box and its buttons, px
 
 // Start-up values of every UI global (runProgram calls these before anything else)
 void resetUi();                             // layout, palette, tool, window stack, editor state
@@ -36,6 +55,14 @@ void hidePointer();
 void setPointerShape(int request, bool remember);  // 0,1,3,4 a shape; 2 the remembered tool shape
 void setPointerPosition(int x, int y);
 int leftButtonUp();                         // 1 when the live left button is not held
+void resetPointer();                        // remembered tool shape 0
+int pointerShape();                         // the shape last set (0, 1, 3 or 4)
+struct PointerShape {
+  uint16_t screenMask[16];                  // AND mask, one row per entry, bit 15 the leftmost pixel
+  uint16_t cursorMask[16];                  // XOR mask
+  int hotX, hotY;                           // hot spot from the top-left corner, px
+};
+const PointerShape& pointerShapeData(int shape);  // the bitmaps of shape 0, 1, 3 or 4 (others give shape 0)
 
 // ===========================================================================
 // Screen layout, menu bar, palette (what the main loop routes with)
@@ -47,6 +74,7 @@ struct Layout {
   int paletteWidth;                         // 29
   int drawLeft, drawTop, drawRight, drawBottom;
   int hBarLeft;                             // drawLeft + 227
+  int charWidth, charHeight;                // cw, ch: cell of the data font the layout was computed with
 };
 extern Layout gLayout;
 extern int16_t currentTool;                 // selected palette tool (process type numbering)
@@ -63,6 +91,22 @@ void drawMenuBar();
 void drawPalette();
 void drawStatusBoxes();                     // tool-name and document-name boxes
 void redrawScreen();                        // menu bar, palette, status boxes, drawing area, windows
+extern int16_t palettePage;                 // palette page shown, 0 or 1
+constexpr float kPaletteIconScale = 0.425f; // icon scale in the palette
+void drawPaletteEntry(int tool, int colour);  // one palette entry (colour 1 normal, 12 selected); nothing off-page
+void selectTool(int tool);                  // make `tool` current: name box, pointer shape, palette highlight
+int toolPointerShape(int tool);             // pointer shape chosen with a tool (0, 1 or 4)
+void showToolName(const char* text);        // tool name box at the bottom left
+void showDocumentName(const char* text);    // document name box beside it
+void drawScrollBars();                      // both bars with arrows and thumbs
+bool inDrawingArea(int x, int y);           // drawLeft..drawRight, drawTop..drawBottom inclusive
+struct MenuRecord {
+  char title[10];
+  int16_t itemCount;
+  int16_t width;                            // pull-down width, pixels
+  const char* items[10];
+};
+extern const MenuRecord kMenus[6];          // File, Edit, Setup, Misc, List, Help
 
 // ===========================================================================
 // Diagram editor and data windows (main-loop entries)
@@ -78,3 +122,101 @@ struct WindowRecord {
   int16_t kind;                             // 0 process, 1 state
   int16_t index;
 };
+
+// Editing the diagram (tools 0..12, 15, 16 add; 13 text; 14 SHOW/MODIFY)
+constexpr float kIconScale = 0.65f;         // scale of state and process icons in the diagram
+constexpr int kHitRadius = 10;              // pixels: an object is "at" a point this close
+constexpr int32_t kNoDistance = 0x0FFFFFFF; // distance reported when nothing exists
+void clampIntoDrawingArea(int& x, int& y);  // a new state's point pulled inside the drawing area less its margins
+int addState(int x, int y, int kind);       // append a state at a screen point; 0 when 30 exist ("Too Many States.")
+int addSourceState(int x, int y, int tool); // place an Infinite (0) or Finite (1) Source near the point; 1 placed
+int addProcess(int type, int x, int y);     // rubber band from the state at (x, y) to the next press; 1 added
+int checkNewConnection(int p);              // connection rules for the new process p; 1 accepted, 0 refused
+int closesMixerLoop(int p);                 // 1 when Mixer p's exit leads back to p
+void applyProcessPresets(int p);            // 'P' values of the process type (and a Reactor's exit composition)
+int findStateNear(int x, int y, int32_t& distance);    // nearest state within kHitRadius or -1; distance always set
+int findProcessNear(int x, int y, int32_t& distance);  // nearest process within kHitRadius or -1
+int findTextAt(int x, int y, int32_t& distance);       // label whose box holds the point (distance 0) or -1
+void pickObject(int x, int y);              // SHOW/MODIFY: open the data dialog of a state/process, edit a label
+int enterTextLabels(int x, int y);          // Text tool: labels line by line; 0 when the 50-label limit stops it
+void editTextLabel(int i);                  // edit label i in place (Esc restores it)
+void drawState(int i);                      // state icon (with its source icon)
+void drawProcess(int i);                    // line, arrowhead and icon of process i
+void drawTextLabel(int i, int colour);      // label i in the colour (0 shown, 7 erased)
+void eraseStateIcon(int i);                 // draw state i in the background colour
+void eraseProcessIcon(int i);               // draw process i in the background colour
+void drawArrowHead(int inlet, int exit, int colour);  // the two strokes at the exit state
+bool isViewValid(float zoom);               // the screen stays inside the world square with the current pans
+void zoomBy(float factor);                  // Zoom In 1.5 / Zoom Out 0.7; refused when the view would be invalid
+void panHorizontal(int step);               // world units; taken back when the view would be invalid
+void panVertical(int step);                 // world units; taken back when the view would be invalid
+void drawThumbs();                          // both scroll-bar thumbs at the current pans
+
+// ===========================================================================
+// Window stack and dialogs
+// ===========================================================================
+constexpr int kMaxWindows = 4;
+extern WindowRecord gWindows[kMaxWindows];  // index 0 bottom, the last on top
+extern int16_t gWindowCount;                // 0..4
+int openWindow(int left, int right, int top, int bottom, int kind, int index);  // 1, or 0 with "Too many windows already open."
+void closeWindow(int i);                    // remove window i (the screen is not touched)
+int raiseWindow(int i);                     // put window i on top; its new number
+int findWindow(int index, int kind);        // window showing that object, or -1
+void drawWindow(int i);                     // raised box and contents
+void drawAllWindows();                      // bottom to top
+void eraseWindow(int i);                    // background, diagram and the other windows in its rectangle
+void eraseRectangle(int left, int top, int right, int bottom);  // background, diagram and every window there
+void drawWindowContents(int i);             // contents of compact window i (data windows code)
+
+struct OptionItem {
+  const char* label;
+  int16_t state;                            // 1 chosen
+  int16_t first, last;                      // exclusive group first..last; first -1 for an independent item
+};
+struct OptionList {
+  int16_t count;                            // at most 10
+  OptionItem items[10];
+};
+int optionDialog(OptionList& list);         // 1 OK (states copied in), 0 CANCEL, -1 not shown
+int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable);  // index, count for a new typed name, -1 CANCEL/empty
+
+// ===========================================================================
+// Text field editor
+// ===========================================================================
+extern int16_t insertMode;                  // 0 overwrite, 1 insert; kept for the whole run
+int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart);  // 13, 27, 26 or -1 (press outside)
+void drawFieldText(const char* text, int x, int y, int capacity, int background, int textColour, bool padToCapacity);  // text on its cells (one more when capacity > 0)
+void drawFieldChar(int character, int x, int y, int background, int textColour);  // one character cell
+
+// ===========================================================================
+// Icons
+// ===========================================================================
+extern int16_t showNumbers;                 // 1: diagram icons carry their numbers ("Show Numbers")
+void drawStateIcon(int x, int y, float s, int colour, int number);  // disc of radius 5s; number -1: none
+void drawInfiniteSourceIcon(int x, int y, float s, int colour, int labelColour);  // disc with the infinity sign, connector to the right
+void drawFiniteSourceIcon(int x, int y, float s, int colour);  // tank with its pipe to the right
+void drawProcessIcon(int type, int x, int y, float s, int colour, int labelColour, int number);  // number -1: none
+
+// ===========================================================================
+// Data windows
+// ===========================================================================
+// Object kinds of data dialogs: 0 process, 1 state, 2 specie table.
+int visibleLines(int kind, int index, int* vars);  // variables shown for a process (0) or state (1), in order; count
+float parseNumber(const char* text);        // typed number: decimal, or mantissa 'e' exponent (exponent at most 35)
+float clampStateValue(int state, float value, int var);  // SI value limited to the variable's range for that mixture
+float clampProcessValue(float value, int var);  // W, Q, eff within +-1.01e30; the others within 1e-10..1.01e30
+bool stateLineEditable(int state, int var);  // a data-dialog press may edit it (input checks may show messages)
+bool processLineEditable(int process, int var);
+void storeStateEntry(int state, int var, const char* text);  // shown units -> SI, clamped, status 'U'
+void storeProcessEntry(int process, int var, const char* text);  // the same, flow coupling, polytropic check
+bool clearStateLine(int state, int var);    // 'C'/'U' -> 0.0 '?'; false when the press may not clear it
+bool clearProcessLine(int process, int var);  // flows: all three cleared, end states freed, network solved
+void recalculateAfterEntry();               // with Auto Calculate: calculate and redraw every compact window
+void drawCompactWindow(int window);         // contents of compact window `window` (same as drawWindowContents)
+
+// Specie editors
+int openSpecieDialog(int specie);           // the specie table editor starting at `specie`; 1 OK, -1 CANCEL
+int editComposition(int state);             // composition editor of a state; 1 OK, -1 CANCEL (the SPECIES button)
+void removeSpecieDownstream(int specie, int state);  // drop the specie from every state fed from `state`, onward
+bool deleteSpecie(int specie);              // remove it from the table and every composition (renumbered); false for the last one
+int addSpecie();                            // append "NEW" (below 19 species); its index, or -1

@@ -1,0 +1,66 @@
+// Redrawing the drawing area of a maximal diagram: 30 states, 30 processes,
+// 50 text labels and 4 compact data windows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "harness/harness.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+void buildMaximalDiagram() {
+  grSetMode(VideoMode::Vga480);
+  screenWidth = static_cast<int16_t>(grWidth());
+  screenHeight = static_cast<int16_t>(grHeight());
+  kxtest::useDataFont();
+  initDocument();
+  resetUi();
+  showNumbers = 1;
+  // six rows of five states, each state feeding the next one
+  for (int i = 0; i < kMaxStates; ++i) {
+    int x = 70 + (i % 5) * 110 + ((i / 5) % 2) * 30;
+    int y = 60 + (i / 5) * 65;
+    addState(x, y, i == 0 ? kInfiniteSource : kIsobaric);
+  }
+  const int16_t types[] = {kCompressor, kTurbine, kReactor, kMixer,      kRayleigh,  kIsobaric,    kIsothermal, kIsentropic,
+                           kIsochoric,  kPolytropic, kIrreversible, kNozzle, kDiffuser};
+  for (int p = 0; p < kMaxProcesses; ++p) {
+    ProcessRecord& r = gDoc.processes[p];
+    resetProcess(p);
+    r.type = types[p % 13];
+    r.inlet = static_cast<int16_t>(p == 29 ? 0 : p);
+    r.exit = static_cast<int16_t>(p == 29 ? 15 : p + 1);
+    r.x = static_cast<int16_t>((gDoc.states[r.inlet].x + gDoc.states[r.exit].x) / 2);
+    r.y = static_cast<int16_t>((gDoc.states[r.inlet].y + gDoc.states[r.exit].y) / 2);
+    gDoc.processCount = static_cast<int16_t>(p + 1);
+  }
+  for (int t = 0; t < kMaxTexts; ++t) {
+    TextLabel& label = gDoc.texts[t];
+    label.text = static_cast<char*>(std::calloc(kTextBufferSize, 1));
+    std::snprintf(label.text, kTextBufferSize, "label %d of the maximal diagram", t);
+    label.x = static_cast<int16_t>(40 + (t % 2) * 290);
+    label.y = static_cast<int16_t>(40 + (t / 2) * 16);
+    gDoc.textCount = static_cast<int16_t>(t + 1);
+  }
+  for (int w = 0; w < kMaxWindows; ++w)
+    openWindow(40 + w * 140, 40 + w * 140 + 130, 250, 430, w % 2, w);
+  redrawScreen();
+}
+
+void BM_RedrawDrawingArea(benchmark::State& state) {
+  buildMaximalDiagram();
+  for (auto _ : state) {
+    redrawDrawingArea();
+    benchmark::DoNotOptimize(frameBuffer()[320 * 640 + 200]);
+  }
+  clearDocument();
+}
+BENCHMARK(BM_RedrawDrawingArea)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The calculation driver: input checks, the discarding of earlier results,
+// the propagation sweeps over every process and state, the path iterations,
+// the flow-rate coupling and the check of the entropy change of the universe.
+//
+//   1. Options
+//   2. Discarding calculated values, input checks
+//   3. Propagation sweep and calculate()
+//   4. Entropy change of the universe
+//
+// The calculation always ends: sweeps, path-iteration rounds and the restarts
+// the mixer balance asks for are bounded, and only positive rule results count
+// as progress, so an error answer (-1) that recurs on every sweep does not
+// keep the sweeps going.
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+
+#include "calc/calc.h"
+#include "calc/calc_relations_internal.h"
+#include "document/document.h"
+#include "shell/shell.h"
+#include "thermo/thermo.h"
+#include "ui/ui.h"
+
+using namespace relations;
+
+// ---------------------------------------------------------------------------
+// 1. Options (check marks of the options menu)
+// ---------------------------------------------------------------------------
+int16_t autoCalculate = 1;
+int16_t entropyCheckOn = 0;
+
+void resetCalculationOptions() {
+  autoCalculate = 1;
+  entropyCheckOn = 0;
+}
+
+namespace {
+
+constexpr int kSweepLimit = 200;        // propagation sweeps before the driver stops sweeping
+constexpr int kPathRoundLimit = 50;     // rounds of path iterations, each followed by sweeps
+constexpr int kRestartLimit = 10;       // calculations restarted by the mixer balance
+constexpr int kCalculatedProcessVars = 5;  // W, TW, Q, TS, eff/n; flows belong to the network solver
+constexpr int kCodeNegativeFlow = 12;
+
+constexpr char kMissingSpecies[] = "Missing specie data at state %d.";
+constexpr char kNegativeFlow[] = "! Negative flow rates in process %d.";
+constexpr char kDecreaseMessage[] = "!Process %d decreases Univeral Entropy by %12.4e ";
+constexpr char kTotalMessage[] = "Total change in Univeral Entropy = %12.4e ";
+constexpr char kSteadyUnits[] = "J/s/K.";
+constexpr char kUnsteadyUnits[] = "J/K.";
+
+// Entropy check decision: the property inverses are accurate to 1 J/kg/K
+// each, so a group only counts as decreasing the entropy of the universe when
+// dS - B lies below -(2 J/kg/K times the mass of the group) by more than a
+// relative 1e-6 of the larger of |dS| and |B|.
+constexpr double kEntropyResolution = 2.0;    // J/kg/K
+constexpr double kEntropyRelative = 1.0e-6;
+
+// ---------------------------------------------------------------------------
+// 3. Propagation sweep
+// ---------------------------------------------------------------------------
+enum class SweepResult { Progress, Settled, Restart };
+enum class RunResult { Finished, Stopped, Restart };
+
+// Counts the values a sweep found; every rule result passes through here so
+// that a floating-point fault inside a rule abandons the calculation.
+struct SweepCount {
+  int changes = 0;
+  void add(int result) {
+    checkFloatingPoint();
+    if (result > 0) changes += result;
+  }
+};
+
+using Rule = int (*)(int);
+
+// Relations of one process in their binding order, per analysis.
+constexpr Rule kUnsteadyRules[] = {usufPathHeat, usufHeatBalance, usufWorkBalance, usufStateBalance,
+                                   usufPathWork, usufPathFromWork, pathHeatRelations};
+constexpr Rule kSteadyRules[] = {heatFromBalance, workFromBalance, endFromBalance, flowPathFromWork,
+                                 flowPathWorkHeat, pathHeatRelations, solveRayleigh, efficiencyRelations};
+constexpr Rule kPathRules[] = {pathEqualities, polytropicExponentRule};
+
+// The energy-balance rules on an end state that a Mixer shares with others.
+bool skippedForMixer(Rule rule) { return rule == usufStateBalance || rule == endFromBalance; }
+
+SweepResult sweepProcesses(SweepCount& count) {
+  for (int j = 0; j < gDoc.processCount; ++j) {
+    Ends d;
+    if (!processEnds(j, d)) continue;
+    const bool mixer = processType(j) == kMixer;
+    auto completeEnds = [&] {
+      count.add(completeState(d.i));
+      count.add(completeState(d.e));
+    };
+    auto apply = [&](Rule rule) {
+      if (mixer && skippedForMixer(rule)) return;
+      count.add(rule(j));
+      completeEnds();
+    };
+    completeEnds();
+    for (Rule rule : kPathRules) apply(rule);
+    if (gDoc.flowType == kUSUF)
+      for (Rule rule : kUnsteadyRules) apply(rule);
+    if (gDoc.flowType == kSSSF)
+      for (Rule rule : kSteadyRules) apply(rule);
+    completeEnds();
+    const int mixed = mixerEnergyBalance(j);
+    checkFloatingPoint();
+    if (mixed < 0) return SweepResult::Restart;
+    count.add(mixed);
+    completeEnds();
+  }
+  return SweepResult::Progress;
+}
+
+SweepResult sweep() {
+  SweepCount count;
+  if (sweepProcesses(count) == SweepResult::Restart) return SweepResult::Restart;
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    count.add(stateFlowBalance(s));
+    count.add(completeState(s));
+  }
+  return count.changes > 0 ? SweepResult::Progress : SweepResult::Settled;
+}
+
+// Sweeps until nothing new is found (or the limit); Restart when the mixer balance asks.
+bool propagate() {
+  for (int k = 0; k < kSweepLimit; ++k) {
+    const SweepResult r = sweep();
+    if (r == SweepResult::Restart) return false;
+    if (r == SweepResult::Settled) return true;
+  }
+  diagnostic("ERR SW1");
+  return true;
+}
+
+int iteratePaths() {
+  int found = 0;
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const int r = gDoc.flowType == kSSSF ? iteratePathSteady(p) : iteratePathUnsteady(p);
+    checkFloatingPoint();
+    if (r > 0) found += r;
+  }
+  return found;
+}
+
+RunResult runOnce() {
+  if (!checkCalculationInputs()) return RunResult::Stopped;
+  clearCalculated();
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    if (!setUpMixture(s)) {
+      diagnostic("ERR 4");
+      return RunResult::Stopped;
+    }
+  }
+  for (int round = 0; round < kPathRoundLimit; ++round) {
+    if (!propagate()) return RunResult::Restart;
+    if (iteratePaths() == 0) return RunResult::Finished;
+  }
+  diagnostic("ERR PI1");
+  return RunResult::Finished;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Entropy change of the universe
+// ---------------------------------------------------------------------------
+bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
+
+// Members of the group that p heads: p alone, or every Mixer into p's exit
+// when p is the lowest of them. False when the group is not evaluated here.
+bool entropyGroup(int p, int* members, int& count) {
+  count = 0;
+  if (processType(p) != kMixer) {
+    members[count++] = p;
+    return true;
+  }
+  const int x = gDoc.processes[p].exit;
+  for (int k = 0; k < gDoc.processCount; ++k) {
+    if (gDoc.processes[k].exit != x) continue;
+    if (k < p) return false;
+    if (processType(k) != kMixer) diagnostic("ERR S1");
+    if (!processComplete(k)) return false;
+    members[count++] = k;
+  }
+  return count > 0;
+}
+
+// dS = sum MA (S(e) - S(i) - Q/TS); B = the part of the change due to the
+// change of composition at reference conditions; mass = sum MA.
+bool groupEntropy(const int* members, int count, double& dS, double& b, double& mass) {
+  dS = 0.0;
+  b = 0.0;
+  mass = 0.0;
+  double moles = 0.0;
+  for (int k = 0; k < count; ++k) {
+    const int m = members[k];
+    const ProcessRecord& r = gDoc.processes[m];
+    double heatTerm;
+    if (!safeDivide(pVal(m, kQ), pVal(m, kTS), heatTerm)) return false;
+    dS += pVal(m, kMA) * (val(r.exit, kS) - val(r.inlet, kS) - heatTerm);
+    mass += pVal(m, kMA);
+    moles += pVal(m, kMO);
+    b -= mixtureMolarRefEntropy(r.inlet) * pVal(m, kMO);
+  }
+  b += mixtureMolarRefEntropy(gDoc.processes[members[0]].exit) * moles;
+  return storable(dS) && storable(b);
+}
+
+bool decreasesUniverse(double dS, double b, double mass) {
+  const double tolerance = kEntropyResolution * std::fabs(mass) + kEntropyRelative * std::fmax(std::fabs(dS), std::fabs(b));
+  return dS - b < -tolerance;
+}
+
+void entropyMessage(const char* head, int index, double amount, bool withIndex) {
+  char text[128];
+  const char* units = gDoc.flowType == kSSSF ? kSteadyUnits : kUnsteadyUnits;
+  int n = withIndex ? std::snprintf(text, sizeof text, head, index, amount) : std::snprintf(text, sizeof text, head, amount);
+  if (n < 0) return;
+  if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
+  std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%s", units);
+  MessageBox(text, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Discarding calculated values, input checks
+// ---------------------------------------------------------------------------
+void clearCalculatedState(int s) {
+  if (!validState(s)) return;
+  for (int v = 0; v < kStateVars; ++v)
+    if (gDoc.states[s].varStatus[v] == kCalculated) forgetState(s, v);
+}
+
+void clearCalculated() {
+  for (int p = 0; p < gDoc.processCount; ++p)
+    for (int v = 0; v < kCalculatedProcessVars; ++v)
+      if (gDoc.processes[p].varStatus[v] == kCalculated) forgetProcessVar(p, v);
+  for (int s = 0; s < gDoc.stateCount; ++s) clearCalculatedState(s);
+}
+
+int checkCompositionsKnown() {
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    if (!compositionKnown(s)) {
+      messageNumber(kMissingSpecies, s);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int checkFlowSigns() {
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    if (pKnown(p, kMO) && pVal(p, kMO) < 0.0) {
+      messageNumber(kNegativeFlow, p);
+      recordError(kCodeNegativeFlow);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int checkCalculationInputs() {
+  const int compositions = checkCompositionsKnown();
+  const int signs = checkFlowSigns();
+  const int sumsFaulty = checkCompositionSums(-1);
+  return compositions && signs && !sumsFaulty ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// 3. calculate
+// ---------------------------------------------------------------------------
+int calculate() {
+  // Flags left by work outside the calculation must not abandon it.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  int result = 0;
+  for (int restart = 0; restart < kRestartLimit; ++restart) {
+    const RunResult r = runOnce();
+    if (r == RunResult::Restart) {
+      if (restart + 1 == kRestartLimit) diagnostic("ERR MX1");
+      continue;
+    }
+    result = r == RunResult::Finished ? 1 : 0;
+    break;
+  }
+  for (int p = 0; p < gDoc.processCount; ++p) coupleFlowRates(p, kMO);
+  if (entropyCheckOn == 1) universeEntropyCheck(0);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Entropy change of the universe
+// ---------------------------------------------------------------------------
+float mixtureMolarRefEntropy(int s) {
+  if (!validState(s)) return 0.0f;
+  const StateRecord& st = gDoc.states[s];
+  double sum = 0.0;
+  for (int k = 0; k < st.specieCount && k < kMaxSpecies; ++k) {
+    const CompositionEntry& c = st.composition[k];
+    if (c.specie < 0 || c.specie >= gDoc.specieCount || !(c.fraction > 0.0f)) continue;
+    const SpecieRecord& sp = gDoc.species[c.specie];
+    const double x = c.fraction;
+    sum += x * (static_cast<double>(sp.moleWt) * sp.refS - 1000.0 * kGasConstant * std::log(x));
+  }
+  return storable(sum) ? static_cast<float>(sum) : 0.0f;
+}
+
+void universeEntropyCheck(int mode) {
+  double total = 0.0;
+  int members[kMaxProcesses];
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    if (!processComplete(p) || isPathType(processType(p))) continue;
+    int count;
+    double dS, b, mass;
+    if (!entropyGroup(p, members, count) || !groupEntropy(members, count, dS, b, mass)) continue;
+    total += dS;
+    if (decreasesUniverse(dS, b, mass)) {
+      entropyMessage(kDecreaseMessage, p, dS - b, true);
+      if (mode == 0) return;
+    }
+  }
+  if (mode == 1) entropyMessage(kTotalMessage, 0, total, false);
+}

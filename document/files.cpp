@@ -1,0 +1,569 @@
+// Document and species files.
+//
+// Both are little-endian: int16 integers, IEEE single floats, records written
+// field by field in the order of their structs, with no padding and no
+// checksum. A file is read whole into a bounded buffer, decoded into a staging
+// image and checked there; the document (or the specie table) is replaced only
+// by an image that passed every check, so a damaged file never leaves half a
+// diagram behind. Saving writes a temporary file beside the target and renames
+// it over the old one, so a failed save never destroys the previous file.
+//
+//   1. Byte codec
+//   2. Record codecs
+//   3. Checks
+//   4. Document file
+//   5. Species file
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kTitleSize = 100;
+constexpr int kHeaderBytes = 126;             // title, version, scale, zoom, pans, flow type, 4 counts
+constexpr int kStateBytes = 280;
+constexpr int kProcessBytes = 58;
+constexpr int kSpecieBytes = 70;
+constexpr int kTextItemBytes = kTextBufferSize + 4;
+constexpr int kSpecieNameSize = 30;
+constexpr int kMaxDocumentBytes = kHeaderBytes + (kProcessBytes + 4) * kMaxProcesses +
+                                  (kStateBytes + 4) * kMaxStates + (kTextItemBytes + 4) * kMaxTexts +
+                                  kSpecieBytes * kMaxSpecies;
+constexpr int kSpeciesHeaderBytes = 106;
+constexpr int kMaxSpeciesBytes = kSpeciesHeaderBytes + kSpecieBytes * kMaxSpecies;
+constexpr float kVersionTolerance = 1e-5f;
+// Plausible view values: outside them the coordinate arithmetic would leave int range.
+constexpr float kMinScreenScale = 0.1f, kMaxScreenScale = 10.0f;
+constexpr float kMaxZoom = 10000.0f;
+constexpr int kWorldLimit = 1280;             // world square after the display adjustment
+constexpr int kPathSize = 512;
+
+// Message texts
+constexpr const char* kVersionNote = "Note: File created with Kalvex version %3.2f";
+constexpr const char* kTooMuchData = "File contains more data than this version permits";
+constexpr const char* kSpeciesVersion = "Species file created with different Kalvex version.";
+constexpr const char* kBadSpecies = "Bad or missing species data file.";
+constexpr const char* kReplaceFile = "! Replace %s File?";
+constexpr const char* kSaveSpecies = "! Save changes to specie data?";
+constexpr const char* kCantWrite = "Can't Open Input/Output File";
+constexpr const char* kSpeciesPattern = "*.sp?";
+constexpr const char* kSpeciesSuggestion = "Kalvex.sp";
+
+// ===========================================================================
+// 1. Byte codec
+// ===========================================================================
+class ByteWriter {
+ public:
+  ByteWriter(uint8_t* buffer, int capacity) : buf_(buffer), cap_(capacity) {}
+  void i16(int16_t v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    byte(static_cast<uint8_t>(u & 0xff));
+    byte(static_cast<uint8_t>(u >> 8));
+  }
+  void f32(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    for (int shift = 0; shift < 32; shift += 8) byte(static_cast<uint8_t>((u >> shift) & 0xff));
+  }
+  // a text field: the characters up to the NUL, zeros after it
+  void text(const char* s, int size) {
+    int i = 0;
+    for (; s && i < size - 1 && s[i]; ++i) byte(static_cast<uint8_t>(s[i]));
+    for (; i < size; ++i) byte(0);
+  }
+  void field(const int16_t& v) { i16(v); }
+  void field(const float& v) { f32(v); }
+  int size() const { return len_; }
+  bool ok() const { return ok_; }
+
+ private:
+  void byte(uint8_t b) {
+    if (len_ < cap_) buf_[len_++] = b;
+    else ok_ = false;
+  }
+  uint8_t* buf_;
+  int cap_;
+  int len_ = 0;
+  bool ok_ = true;
+};
+
+// Reads past the end deliver zeros and mark the reader failed.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, int size) : data_(data), size_(size) {}
+  int16_t i16() {
+    uint16_t lo = byte(), hi = byte();
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  }
+  float f32() {
+    uint32_t u = 0;
+    for (int shift = 0; shift < 32; shift += 8) u |= static_cast<uint32_t>(byte()) << shift;
+    float v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+  }
+  void bytes(char* out, int n) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<char>(byte());
+  }
+  void text(char* out, int size) { bytes(out, size); }
+  void field(int16_t& v) { v = i16(); }
+  void field(float& v) { v = f32(); }
+  bool ok() const { return ok_; }
+
+ private:
+  uint8_t byte() {
+    if (pos_ < size_) return data_[pos_++];
+    ok_ = false;
+    return 0;
+  }
+  const uint8_t* data_;
+  int size_;
+  int pos_ = 0;
+  bool ok_ = true;
+};
+
+// The whole file, at most capacity bytes (anything beyond is not looked at); -1 unopenable.
+int readFileBytes(const char* path, uint8_t* buffer, int capacity) {
+  FileHandle f(std::fopen(path, "rb"));
+  if (!f) return -1;
+  size_t n = std::fread(buffer, 1, static_cast<size_t>(capacity), f.get());
+  return static_cast<int>(n);
+}
+
+// Writes through a temporary file in the same folder that replaces the target
+// only once it is complete.
+bool writeFileBytes(const char* path, const uint8_t* data, int size) {
+  char temp[kPathSize];
+  int n = std::snprintf(temp, sizeof temp, "%s.kxtmp", path);
+  if (n < 0 || n >= static_cast<int>(sizeof temp)) return false;
+  bool written = false;
+  {
+    FileHandle f(std::fopen(temp, "wb"));
+    if (!f) return false;
+    written = std::fwrite(data, 1, static_cast<size_t>(size), f.get()) == static_cast<size_t>(size);
+    written = std::fflush(f.get()) == 0 && written;
+    written = std::fclose(f.release()) == 0 && written;
+  }
+  if (written && replaceFile(temp, path)) return true;
+  removeFile(temp);
+  return false;
+}
+
+void writeTitle(ByteWriter& w) { w.text(kProductName, kTitleSize); }
+
+void skipTitle(ByteReader& r) {
+  char title[kTitleSize];
+  r.bytes(title, kTitleSize);
+}
+
+// ===========================================================================
+// 2. Record codecs: one field list per record, in the order of the struct,
+//    serving the writer (const records) and the reader alike
+// ===========================================================================
+template <class Codec, class State>
+void stateFields(Codec& c, State& s) {
+  c.field(s.x);
+  c.field(s.y);
+  c.field(s.kind);
+  c.field(s.specieCount);
+  for (auto& v : s.varStatus) c.field(v);
+  for (auto& v : s.var) c.field(v);
+  c.field(s.refVolume);
+  c.field(s.refU);
+  c.field(s.gasConst);
+  c.field(s.moleWt);
+  c.field(s.refH);
+  c.field(s.refS);
+  for (auto& v : s.cp) c.field(v);
+  c.field(s.tMin);
+  c.field(s.tMax);
+  for (auto& e : s.composition) {
+    c.field(e.specie);
+    c.field(e.fraction);
+    c.field(e.status);
+  }
+}
+
+template <class Codec, class Process>
+void processFields(Codec& c, Process& p) {
+  c.field(p.x);
+  c.field(p.y);
+  c.field(p.type);
+  for (auto& v : p.varStatus) c.field(v);
+  for (auto& v : p.var) c.field(v);
+  c.field(p.inlet);
+  c.field(p.exit);
+}
+
+template <class Codec, class Specie>
+void specieFields(Codec& c, Specie& s) {
+  c.text(s.name, kSpecieNameSize);
+  c.field(s.moleWt);
+  c.field(s.refH);
+  c.field(s.refS);
+  for (auto& v : s.cp) c.field(v);
+  c.field(s.tMin);
+  c.field(s.tMax);
+}
+
+template <class Codec, class Point>
+void pointFields(Codec& c, Point& p) {
+  c.field(p.x);
+  c.field(p.y);
+}
+
+// ===========================================================================
+// 3. Checks (what every loaded record must satisfy before it enters gDoc)
+// ===========================================================================
+bool finite(float v) { return std::isfinite(v); }
+
+template <size_t N>
+bool allFinite(const float (&v)[N]) {
+  for (float x : v)
+    if (!finite(x)) return false;
+  return true;
+}
+
+bool isStatusLetter(int16_t s) { return s == kUnknown || s == kUser || s == kCalculated || s == kPreset; }
+
+template <size_t N>
+bool allStatusLetters(const int16_t (&v)[N]) {
+  for (int16_t s : v)
+    if (!isStatusLetter(s)) return false;
+  return true;
+}
+
+bool terminated(const char* text, int size) { return std::memchr(text, '\0', static_cast<size_t>(size)) != nullptr; }
+
+bool isProcessType(int type) {
+  return (type >= kCompressor && type <= kIrreversible) || type == kNozzle || type == kDiffuser;
+}
+
+bool isStateKind(int kind) {
+  return kind == kInfiniteSource || kind == kFiniteSource || isProcessType(kind) || kind == kFreeState;
+}
+
+bool validSpecie(const SpecieRecord& s) {
+  return terminated(s.name, kSpecieNameSize) && finite(s.moleWt) && finite(s.refH) && finite(s.refS) &&
+         allFinite(s.cp) && finite(s.tMin) && finite(s.tMax);
+}
+
+bool validState(const StateRecord& s, int specieCount) {
+  if (!isStateKind(s.kind) || s.specieCount < 0 || s.specieCount > kMaxSpecies) return false;
+  if (!allStatusLetters(s.varStatus) || !allFinite(s.var) || !allFinite(s.cp)) return false;
+  for (float v : {s.refVolume, s.refU, s.gasConst, s.moleWt, s.refH, s.refS, s.tMin, s.tMax})
+    if (!finite(v)) return false;
+  for (int i = 0; i < kMaxSpecies; ++i) {
+    const CompositionEntry& c = s.composition[i];
+    if (!finite(c.fraction)) return false;
+    bool inTable = c.specie >= 0 && c.specie < specieCount;
+    if (i < s.specieCount) {
+      if (!inTable || !isStatusLetter(c.status)) return false;
+    } else if (!inTable && c.specie != -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool validProcess(const ProcessRecord& p, const StateRecord* states, int stateCount) {
+  if (!isProcessType(p.type) || !allStatusLetters(p.varStatus) || !allFinite(p.var)) return false;
+  if (p.inlet < 0 || p.inlet >= stateCount || p.exit < 0 || p.exit >= stateCount || p.inlet == p.exit)
+    return false;
+  int exitKind = states[p.exit].kind;
+  return exitKind != kInfiniteSource && exitKind != kFiniteSource;
+}
+
+// ===========================================================================
+// 4. Document file
+// ===========================================================================
+
+// A decoded document file before it replaces gDoc.
+struct DocumentImage {
+  float version, screenScale, zoom;
+  int16_t panX, panY, flowType;
+  int16_t processCount, stateCount, textCount, specieCount;
+  ProcessRecord processes[kMaxProcesses];
+  WorldPoint processWorld[kMaxProcesses];
+  StateRecord states[kMaxStates];
+  WorldPoint stateWorld[kMaxStates];
+  char texts[kMaxTexts][kTextBufferSize];
+  int16_t textX[kMaxTexts], textY[kMaxTexts];
+  WorldPoint textWorld[kMaxTexts];
+  SpecieRecord species[kMaxSpecies];
+};
+
+enum class Decoded { Ok, Failed, OverLimits };
+
+void readHeader(ByteReader& r, DocumentImage& d) {
+  skipTitle(r);
+  d.version = r.f32();
+  d.screenScale = r.f32();
+  d.zoom = r.f32();
+  d.panX = r.i16();
+  d.panY = r.i16();
+  d.flowType = r.i16();
+  d.processCount = r.i16();
+  d.stateCount = r.i16();
+  d.textCount = r.i16();
+  d.specieCount = r.i16();
+}
+
+bool viewPlausible(const DocumentImage& d) {
+  return finite(d.screenScale) && d.screenScale >= kMinScreenScale && d.screenScale <= kMaxScreenScale &&
+         finite(d.zoom) && d.zoom > 0.0f && d.zoom <= kMaxZoom &&
+         (d.flowType == kSSSF || d.flowType == kUSUF || d.flowType == kUndecided);
+}
+
+bool overLimits(const DocumentImage& d) {
+  return d.processCount > kMaxProcesses || d.stateCount > kMaxStates || d.textCount > kMaxTexts ||
+         d.specieCount > kMaxSpecies;
+}
+
+bool countsNegative(const DocumentImage& d) {
+  return d.processCount < 0 || d.stateCount < 0 || d.textCount < 0 || d.specieCount < 0;
+}
+
+void readBody(ByteReader& r, DocumentImage& d) {
+  for (int i = 0; i < d.processCount; ++i) processFields(r, d.processes[i]);
+  for (int i = 0; i < d.processCount; ++i) pointFields(r, d.processWorld[i]);
+  for (int i = 0; i < d.stateCount; ++i) stateFields(r, d.states[i]);
+  for (int i = 0; i < d.stateCount; ++i) pointFields(r, d.stateWorld[i]);
+  for (int i = 0; i < d.textCount; ++i) {
+    r.bytes(d.texts[i], kTextBufferSize);
+    d.textX[i] = r.i16();
+    d.textY[i] = r.i16();
+  }
+  for (int i = 0; i < d.textCount; ++i) pointFields(r, d.textWorld[i]);
+  for (int i = 0; i < d.specieCount; ++i) specieFields(r, d.species[i]);
+}
+
+bool bodyValid(const DocumentImage& d) {
+  for (int i = 0; i < d.specieCount; ++i)
+    if (!validSpecie(d.species[i])) return false;
+  for (int i = 0; i < d.stateCount; ++i)
+    if (!validState(d.states[i], d.specieCount)) return false;
+  for (int i = 0; i < d.processCount; ++i)
+    if (!validProcess(d.processes[i], d.states, d.stateCount)) return false;
+  for (int i = 0; i < d.textCount; ++i)
+    if (!terminated(d.texts[i], kTextBufferSize)) return false;
+  return true;
+}
+
+Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
+  ByteReader r(data, size);
+  readHeader(r, d);
+  if (!r.ok() || !finite(d.version)) return Decoded::Failed;
+  if (std::fabs(d.version - kProgramVersion) > kVersionTolerance) {
+    char note[64];
+    std::snprintf(note, sizeof note, kVersionNote, static_cast<double>(d.version));
+    MessageBox(note, 1);
+  }
+  if (overLimits(d)) return Decoded::OverLimits;
+  if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
+  readBody(r, d);
+  if (!r.ok() || !bodyValid(d)) return Decoded::Failed;
+  return Decoded::Ok;
+}
+
+// The image replaces the document; false (and a cleared document) when a text
+// buffer cannot be allocated.
+bool commitDocument(const DocumentImage& d) {
+  clearDocument();
+  gDoc.zoom = d.zoom;
+  gDoc.panX = d.panX;
+  gDoc.panY = d.panY;
+  gDoc.flowType = d.flowType;
+  for (int i = 0; i < d.processCount; ++i) {
+    gDoc.processes[i] = d.processes[i];
+    gDoc.processWorld[i] = d.processWorld[i];
+  }
+  gDoc.processCount = d.processCount;
+  for (int i = 0; i < d.stateCount; ++i) {
+    gDoc.states[i] = d.states[i];
+    gDoc.stateWorld[i] = d.stateWorld[i];
+  }
+  gDoc.stateCount = d.stateCount;
+  for (int i = 0; i < d.textCount; ++i) {
+    char* buffer = static_cast<char*>(std::malloc(kTextBufferSize));
+    if (!buffer) {
+      clearDocument();
+      return false;
+    }
+    std::memcpy(buffer, d.texts[i], kTextBufferSize);
+    gDoc.texts[i].text = buffer;
+    gDoc.texts[i].x = d.textX[i];
+    gDoc.texts[i].y = d.textY[i];
+    gDoc.textWorld[i] = d.textWorld[i];
+    gDoc.textCount = static_cast<int16_t>(i + 1);
+  }
+  // A document without a specie table of its own keeps the current one.
+  if (d.specieCount > 0) {
+    for (int i = 0; i < d.specieCount; ++i) gDoc.species[i] = d.species[i];
+    gDoc.specieCount = d.specieCount;
+  }
+  return true;
+}
+
+int16_t adjustedY(int16_t y, float f) {
+  float v = static_cast<float>(y) * f + 0.5f;
+  if (v < -kWorldLimit) v = -kWorldLimit;
+  if (v > kWorldLimit) v = kWorldLimit;
+  return static_cast<int16_t>(static_cast<int>(v));
+}
+
+// World y of everything rescaled when the file was laid out on the other display height.
+void adjustToDisplay(float fileScale) {
+  float current = gDoc.screenScale;
+  if (!(current > 0.0f)) return;
+  float ratio = fileScale / current;
+  if (ratio >= 0.97f && ratio <= 1.03f) return;
+  float f = fileScale > 0.9f ? current : 1.0f / fileScale;
+  for (int i = 0; i < gDoc.processCount; ++i) gDoc.processWorld[i].y = adjustedY(gDoc.processWorld[i].y, f);
+  for (int i = 0; i < gDoc.stateCount; ++i) gDoc.stateWorld[i].y = adjustedY(gDoc.stateWorld[i].y, f);
+  for (int i = 0; i < gDoc.textCount; ++i) gDoc.textWorld[i].y = adjustedY(gDoc.textWorld[i].y, f);
+  recomputeScreenPositions();
+}
+
+// ===========================================================================
+// 5. Species file
+// ===========================================================================
+struct SpeciesImage {
+  int16_t count;
+  SpecieRecord species[kMaxSpecies];
+};
+
+// false on a short, damaged or other-version file (the version message shown here)
+bool decodeSpecies(const uint8_t* data, int size, SpeciesImage& s) {
+  ByteReader r(data, size);
+  skipTitle(r);
+  float version = r.f32();
+  if (!r.ok()) return false;
+  if (!finite(version) || std::fabs(version - kProgramVersion) > kVersionTolerance) {
+    MessageBox(kSpeciesVersion, 1);
+    return false;
+  }
+  s.count = r.i16();
+  if (s.count > kMaxSpecies) s.count = kMaxSpecies;
+  if (!r.ok() || s.count < 1) return false;
+  for (int i = 0; i < s.count; ++i) specieFields(r, s.species[i]);
+  if (!r.ok()) return false;
+  for (int i = 0; i < s.count; ++i)
+    if (!validSpecie(s.species[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Public operations
+// ===========================================================================
+int writeDocument(const char* path) {
+  if (!path || gDoc.processCount < 0 || gDoc.processCount > kMaxProcesses || gDoc.stateCount < 0 ||
+      gDoc.stateCount > kMaxStates || gDoc.textCount < 0 || gDoc.textCount > kMaxTexts ||
+      gDoc.specieCount < 0 || gDoc.specieCount > kMaxSpecies)
+    return 0;
+  static uint8_t buffer[kMaxDocumentBytes];
+  ByteWriter w(buffer, kMaxDocumentBytes);
+  writeTitle(w);
+  w.f32(gDoc.version);
+  w.f32(gDoc.screenScale);
+  w.f32(gDoc.zoom);
+  w.i16(gDoc.panX);
+  w.i16(gDoc.panY);
+  w.i16(gDoc.flowType);
+  w.i16(gDoc.processCount);
+  w.i16(gDoc.stateCount);
+  w.i16(gDoc.textCount);
+  w.i16(gDoc.specieCount);
+  for (int i = 0; i < gDoc.processCount; ++i) processFields(w, gDoc.processes[i]);
+  for (int i = 0; i < gDoc.processCount; ++i) pointFields(w, gDoc.processWorld[i]);
+  for (int i = 0; i < gDoc.stateCount; ++i) stateFields(w, gDoc.states[i]);
+  for (int i = 0; i < gDoc.stateCount; ++i) pointFields(w, gDoc.stateWorld[i]);
+  for (int i = 0; i < gDoc.textCount; ++i) {
+    w.text(gDoc.texts[i].text, kTextBufferSize);
+    w.i16(gDoc.texts[i].x);
+    w.i16(gDoc.texts[i].y);
+  }
+  for (int i = 0; i < gDoc.textCount; ++i) pointFields(w, gDoc.textWorld[i]);
+  for (int i = 0; i < gDoc.specieCount; ++i) specieFields(w, gDoc.species[i]);
+  if (!w.ok()) return 0;
+  return writeFileBytes(path, buffer, w.size()) ? 1 : 0;
+}
+
+int readDocument(const char* path) {
+  static uint8_t buffer[kMaxDocumentBytes];
+  int size = path ? readFileBytes(path, buffer, kMaxDocumentBytes) : -1;
+  if (size < 0) return 0;
+  static DocumentImage image;
+  std::memset(&image, 0, sizeof image);
+  Decoded result = decodeDocument(buffer, size, image);
+  if (result == Decoded::OverLimits) {
+    clearDocument();
+    MessageBox(kTooMuchData, 1);
+  }
+  bool loaded = result == Decoded::Ok && commitDocument(image);
+  if (!loaded) {
+    clearDocument();
+    selectLabelTables();
+    return 0;
+  }
+  adjustToDisplay(image.screenScale);
+  selectLabelTables();
+  return 1;
+}
+
+int writeSpecies(const char* path) {
+  if (!path || gDoc.specieCount < 0 || gDoc.specieCount > kMaxSpecies) return 0;
+  if (fileExists(path)) {
+    char question[kPathSize];
+    std::snprintf(question, sizeof question, kReplaceFile, path);
+    if (MessageBox(question, 0) != 1) return -1;
+  }
+  uint8_t buffer[kMaxSpeciesBytes];
+  ByteWriter w(buffer, kMaxSpeciesBytes);
+  writeTitle(w);
+  w.f32(gDoc.version);
+  w.i16(gDoc.specieCount);
+  for (int i = 0; i < gDoc.specieCount; ++i) specieFields(w, gDoc.species[i]);
+  if (!w.ok()) return 0;
+  return writeFileBytes(path, buffer, w.size()) ? 1 : 0;
+}
+
+int readSpecies(const char* path) {
+  uint8_t buffer[kMaxSpeciesBytes];
+  int size = path ? readFileBytes(path, buffer, kMaxSpeciesBytes) : -1;
+  static SpeciesImage image;
+  if (size >= 0 && decodeSpecies(buffer, size, image)) {
+    for (int i = 0; i < image.count; ++i) gDoc.species[i] = image.species[i];
+    gDoc.specieCount = image.count;
+    return 1;
+  }
+  MessageBox(kBadSpecies, 1);
+  loadFallbackSpecie();
+  return 0;
+}
+
+int offerSpeciesSave() {
+  if (!gDoc.speciesModified) return 1;
+  if (MessageBox(kSaveSpecies, 0) == 1) {
+    char path[kFileNameSize];
+    std::snprintf(path, sizeof path, "%s", kSpeciesSuggestion);
+    if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return 0;
+    int written = writeSpecies(path);
+    if (written < 0) return 0;
+    // a table that could not be saved stays marked, and the caller does not go on
+    if (written == 0) {
+      MessageBox(kCantWrite, 1);
+      return 0;
+    }
+  }
+  gDoc.speciesModified = 0;
+  return 1;
+}

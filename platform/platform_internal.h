@@ -1,0 +1,54 @@
+// Shared state of the platform files: the framebuffer, the pointer picture,
+// the change counters that let present() and the screenshots skip work, and
+// the SDL presenter's entry points (platform_sdl.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace kxplat {
+
+constexpr int kMaxWidth = 640;
+constexpr int kMaxHeight = 480;
+
+struct Screen {
+  int width = kMaxWidth;
+  int height = kMaxHeight;
+  uint8_t pixels[kMaxWidth * kMaxHeight] = {};
+};
+extern Screen gScreen;
+
+// Counts every change of the framebuffer or of the pointer's look; equal
+// values mean an identical picture.
+extern uint64_t gPictureVersion;
+inline void pictureChanged() { ++gPictureVersion; }
+
+// One drawing operation from another platform file (text output): pixels
+// go through the clip rectangle, and the operation's status becomes 2 when
+// any was cut.
+void opBegin();
+void opPlot(long long x, long long y, int color);
+void opEnd();
+
+// The picture as shown: framebuffer plus the pointer when visible.
+// out holds gScreen.width * gScreen.height colour indexes.
+void composePicture(uint8_t* out);
+
+// PNG of an indexed picture (standard palette) or of 0xRRGGBB pixels.
+bool writeIndexedPng(const char* path, const uint8_t* pixels, int width, int height);
+bool writeRgbPng(const char* path, const uint32_t* pixels, int width, int height);
+
+// The mode was left for text: the presenter hides its window.
+void presenterTextMode();
+bool inTextMode();
+
+// SDL presenter (only platform_sdl.cpp includes SDL)
+bool sdlOpen();                                     // video subsystem; false when no display opens
+void sdlClose();                                    // everything SDL, the window included
+void sdlCloseWindow();                              // text mode: the window goes, SDL stays
+void sdlShow(const uint8_t* picture, int width, int height);  // upload, scale and present
+void sdlPump();                                     // window events: keys, buttons, close
+int sdlButtons();                                   // live button bits
+bool sdlReadBack(const uint8_t* picture, int width, int height, const char* path);
+void sdlTone(double hz, int microseconds);
+
+}  // namespace kxplat

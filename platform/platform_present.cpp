@@ -1,0 +1,211 @@
+// The presenter (an SDL window or none at all), screenshots and PNG output.
+//
+// present() shows the picture at most 60 times a second and only when it
+// changed; a frame held back by that limit goes out at the next present(),
+// pollWindow() or busy wait. Screenshots are independent of the presenter.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+using kxplat::gPictureVersion;
+using kxplat::gScreen;
+
+namespace {
+
+constexpr double kMinFrameInterval = 1.0 / 60.0;
+
+struct Presenter {
+  bool started = false;
+  bool window = false;           // the SDL window presenter is active
+  uint64_t shownVersion = 0;     // picture version on the window
+  double shownAt = -1.0;
+  uint64_t shotVersion = 0;      // picture version last considered for a screenshot
+  bool shotWritten = false;
+  int shotWidth = 0, shotHeight = 0;
+};
+Presenter gPresenter;
+
+uint8_t gPicture[kxplat::kMaxWidth * kxplat::kMaxHeight];
+uint8_t gLastShot[kxplat::kMaxWidth * kxplat::kMaxHeight];
+
+const char* shotsDirectory() {
+  const char* dir = std::getenv("KX_SHOTS");
+  return (dir != nullptr && dir[0] != '\0') ? dir : nullptr;
+}
+
+bool shotPath(char* out, size_t capacity, const char* dir, const char* name) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return std::snprintf(out, capacity, "%s/%s", dir, name) < static_cast<int>(capacity);
+}
+
+void noteHeadless(const char* why) {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "Kalvex runs headless (%s); set KX_SHOTS=DIR to capture every screen as PNG files in DIR.\n", why);
+}
+
+void showNow() {
+  kxplat::composePicture(gPicture);
+  kxplat::sdlShow(gPicture, gScreen.width, gScreen.height);
+  gPresenter.shownVersion = gPictureVersion;
+  gPresenter.shownAt = clockSeconds();
+}
+
+}  // namespace
+
+bool platformStart() {
+  if (gPresenter.started) return true;
+  gPresenter = Presenter{};
+  gPresenter.started = true;
+  const char* choice = std::getenv("KX_DISPLAY");
+  if (choice != nullptr && std::strcmp(choice, "headless") == 0) return true;
+  const bool asked = choice != nullptr && std::strcmp(choice, "window") == 0;
+  const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!asked && !display) {
+    noteHeadless("no display");
+    return true;
+  }
+  gPresenter.window = kxplat::sdlOpen();
+  if (!gPresenter.window) noteHeadless("the window could not be opened");
+  return true;
+}
+
+void platformStop() {
+  if (gPresenter.window) kxplat::sdlClose();
+  gPresenter = Presenter{};
+}
+
+bool platformHeadless() { return !gPresenter.window; }
+
+void kxplat::presenterTextMode() {
+  if (gPresenter.window) kxplat::sdlCloseWindow();
+  gPresenter.shownVersion = 0;
+}
+
+void present() {
+  if (!gPresenter.window || kxplat::inTextMode()) return;
+  kxplat::sdlPump();
+  if (gPresenter.shownVersion == gPictureVersion) return;
+  if (clockSeconds() - gPresenter.shownAt < kMinFrameInterval) return;  // goes out with a later call
+  showNow();
+}
+
+void pollWindow() {
+  if (!gPresenter.window) return;
+  present();
+}
+
+void noteEventDelivered(long eventNumber) {
+  const char* dir = shotsDirectory();
+  if (dir == nullptr || gPresenter.shotVersion == gPictureVersion) return;
+  gPresenter.shotVersion = gPictureVersion;
+  kxplat::composePicture(gPicture);
+  const size_t bytes = static_cast<size_t>(gScreen.width) * gScreen.height;
+  if (gPresenter.shotWritten && gPresenter.shotWidth == gScreen.width && gPresenter.shotHeight == gScreen.height &&
+      std::memcmp(gPicture, gLastShot, bytes) == 0)
+    return;
+  char name[32], path[1024];
+  std::snprintf(name, sizeof name, "%06ld.png", eventNumber);
+  if (!shotPath(path, sizeof path, dir, name)) return;
+  if (!kxplat::writeIndexedPng(path, gPicture, gScreen.width, gScreen.height)) return;
+  std::memcpy(gLastShot, gPicture, bytes);
+  gPresenter.shotWritten = true;
+  gPresenter.shotWidth = gScreen.width;
+  gPresenter.shotHeight = gScreen.height;
+}
+
+void writeFinalShot() {
+  const char* dir = shotsDirectory();
+  char path[1024];
+  if (dir != nullptr && shotPath(path, sizeof path, dir, "final.png")) writePng(path);
+}
+
+bool writePng(const char* path) {
+  kxplat::composePicture(gPicture);
+  return kxplat::writeIndexedPng(path, gPicture, gScreen.width, gScreen.height);
+}
+
+bool windowShot(const char* path) {
+  if (!gPresenter.window || kxplat::inTextMode()) return false;
+  kxplat::composePicture(gPicture);
+  const bool ok = kxplat::sdlReadBack(gPicture, gScreen.width, gScreen.height, path);
+  gPresenter.shownVersion = gPictureVersion;
+  gPresenter.shownAt = clockSeconds();
+  return ok;
+}
+
+// ===========================================================================
+// PNG files (libpng reports errors by longjmp: no C++ objects live here)
+// ===========================================================================
+namespace {
+
+template <typename RowFill>
+bool writePngFile(const char* path, int width, int height, int colorType, int channels, RowFill fill) {
+  if (path == nullptr || width <= 0 || height <= 0) return false;
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  static png_byte row[kxplat::kMaxWidth * 2 * 3 * 4];
+  if (png == nullptr || info == nullptr || static_cast<size_t>(width) * channels > sizeof row) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::remove(path);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::remove(path);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+      const uint32_t rgb = grPaletteRgb(i);
+      palette[i].red = static_cast<png_byte>(rgb >> 16);
+      palette[i].green = static_cast<png_byte>(rgb >> 8);
+      palette[i].blue = static_cast<png_byte>(rgb);
+    }
+    png_set_PLTE(png, info, palette, 16);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    fill(y, row);
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+bool kxplat::writeIndexedPng(const char* path, const uint8_t* pixels, int width, int height) {
+  return writePngFile(path, width, height, PNG_COLOR_TYPE_PALETTE, 1, [&](int y, png_byte* row) {
+    for (int x = 0; x < width; ++x) row[x] = static_cast<png_byte>(pixels[y * width + x] & 15);
+  });
+}
+
+bool kxplat::writeRgbPng(const char* path, const uint32_t* pixels, int width, int height) {
+  return writePngFile(path, width, height, PNG_COLOR_TYPE_RGB, 3, [&](int y, png_byte* row) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+      row[3 * x] = static_cast<png_byte>(p >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(p);
+    }
+  });
+}

@@ -1,0 +1,250 @@
+// The SDL2 presenter: the window (the framebuffer scaled 2x, nearest
+// neighbour, resizable), the translation of SDL key events into PC
+// characters and scan codes, the live mouse buttons, the read-back of the
+// window and the square-wave beeps. The only file that includes SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+constexpr int kScale = 2;
+constexpr int kMaxEventsPerPump = 256;
+constexpr int kAudioRate = 44100;
+constexpr int16_t kToneAmplitude = 2500;
+constexpr double kMaxQueuedSeconds = 0.5;
+
+struct SdlState {
+  bool video = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  int buttons = 0;
+  bool audioTried = false;
+  SDL_AudioDeviceID audio = 0;
+  int audioRate = kAudioRate;
+};
+SdlState gSdl;
+
+// Keys that have no character of their own (or whose character SDL does not
+// deliver as text), with the PC character and scan code they stand for.
+struct KeyCode {
+  SDL_Keycode key;
+  int character;
+  int scan;
+};
+using namespace pckey;
+constexpr KeyCode kSpecialKeys[] = {
+    {SDLK_RETURN, kEnter, kScanEnter},   {SDLK_KP_ENTER, kEnter, kScanEnter},
+    {SDLK_ESCAPE, kEsc, kScanEsc},       {SDLK_BACKSPACE, kBackspace, kScanBackspace},
+    {SDLK_TAB, kTab, kScanTab},          {SDLK_LEFT, 0, kScanLeft},
+    {SDLK_RIGHT, 0, kScanRight},            {SDLK_UP, 0, kScanUp},
+    {SDLK_DOWN, 0, kScanDown},              {SDLK_HOME, 0, kScanHome},
+    {SDLK_END, 0, kScanEnd},                {SDLK_PAGEUP, 0, kScanPageUp},
+    {SDLK_PAGEDOWN, 0, kScanPageDown},      {SDLK_INSERT, 0, kScanInsert},
+    {SDLK_DELETE, 0, kScanDelete},          {SDLK_F1, 0, kScanF1},
+    {SDLK_F2, 0, kScanF1 + 1},              {SDLK_F3, 0, kScanF1 + 2},
+    {SDLK_F4, 0, kScanF1 + 3},              {SDLK_F5, 0, kScanF1 + 4},
+    {SDLK_F6, 0, kScanF1 + 5},              {SDLK_F7, 0, kScanF1 + 6},
+    {SDLK_F8, 0, kScanF1 + 7},              {SDLK_F9, 0, kScanF1 + 8},
+    {SDLK_F10, 0, kScanF1 + 9},
+};
+
+// Scan codes of the printable keys of a US keyboard, by unshifted and
+// shifted character; the index in each row is the scan code minus `first`.
+struct ScanRow {
+  int first;
+  const char* plain;
+  const char* shifted;
+};
+constexpr ScanRow kScanRows[] = {
+    {2, "1234567890-=", "!@#$%^&*()_+"},
+    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {57, " ", " "},
+};
+
+int scanOfCharacter(int c) {
+  for (const ScanRow& row : kScanRows)
+    for (const char* set : {row.plain, row.shifted})
+      if (const char* at = std::strchr(set, c); at != nullptr && c != 0)
+        return row.first + static_cast<int>(at - set);
+  return 0;
+}
+
+int buttonBit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+void handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: keyPush(kEsc, kScanEsc); break;  // closing the window is Esc
+    case SDL_KEYDOWN:
+      for (const KeyCode& k : kSpecialKeys)
+        if (k.key == e.key.keysym.sym) keyPush(k.character, k.scan);
+      break;
+    case SDL_TEXTINPUT: {
+      // one byte per ASCII character; other characters have no PC code here
+      for (const char* p = e.text.text; *p != '\0' && p < e.text.text + sizeof e.text.text; ++p)
+        if (static_cast<unsigned char>(*p) < 128) keyPush(*p, scanOfCharacter(*p));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: gSdl.buttons |= buttonBit(e.button.button); break;
+    case SDL_MOUSEBUTTONUP: gSdl.buttons &= ~buttonBit(e.button.button); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        kxplat::pictureChanged();  // draw it again
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gSdl.buttons = 0;
+      break;
+    default: break;
+  }
+}
+
+void destroyWindow() {
+  if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
+  if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);
+  if (gSdl.window) SDL_DestroyWindow(gSdl.window);
+  gSdl.texture = nullptr;
+  gSdl.renderer = nullptr;
+  gSdl.window = nullptr;
+  gSdl.textureWidth = gSdl.textureHeight = 0;
+  gSdl.buttons = 0;
+}
+
+bool ensureWindow(int width, int height) {
+  if (gSdl.window == nullptr) {
+    gSdl.window = SDL_CreateWindow("Kalvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * kScale,
+                                   height * kScale, SDL_WINDOW_RESIZABLE);
+    if (gSdl.window == nullptr) return false;
+    gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    if (gSdl.renderer == nullptr) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (gSdl.renderer == nullptr) {
+      destroyWindow();
+      return false;
+    }
+  }
+  if (gSdl.texture == nullptr || gSdl.textureWidth != width || gSdl.textureHeight != height) {
+    if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
+    gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (gSdl.texture == nullptr) return false;
+    if (gSdl.textureWidth != 0) SDL_SetWindowSize(gSdl.window, width * kScale, height * kScale);
+    gSdl.textureWidth = width;
+    gSdl.textureHeight = height;
+    SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
+  }
+  return true;
+}
+
+// Uploads the picture and draws it into the back buffer (not yet shown).
+bool render(const uint8_t* picture, int width, int height) {
+  if (!ensureWindow(width, height)) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(gSdl.texture, nullptr, &pixels, &pitch) != 0) return false;
+  uint32_t palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | grPaletteRgb(i);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < width; ++x) row[x] = palette[picture[y * width + x] & 15];
+  }
+  SDL_UnlockTexture(gSdl.texture);
+  SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(gSdl.renderer);
+  SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool kxplat::sdlOpen() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A 640-pixel picture needs no GPU: the software renderer on the plain
+  // window surface works on every X server (Xvfb included) and loads no GL
+  // driver. The environment variables of the same names still override.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  gSdl = SdlState{};
+  gSdl.video = true;
+  if (!ensureWindow(grWidth(), grHeight())) {
+    sdlClose();
+    return false;
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+void kxplat::sdlClose() {
+  destroyWindow();
+  if (gSdl.audio != 0) SDL_CloseAudioDevice(gSdl.audio);
+  if (gSdl.video) SDL_Quit();
+  gSdl = SdlState{};
+}
+
+void kxplat::sdlCloseWindow() { destroyWindow(); }
+
+void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
+  if (render(picture, width, height)) SDL_RenderPresent(gSdl.renderer);
+}
+
+void kxplat::sdlPump() {
+  if (!gSdl.video) return;
+  SDL_Event e;
+  for (int i = 0; i < kMaxEventsPerPump && SDL_PollEvent(&e); ++i) handle(e);
+}
+
+int kxplat::sdlButtons() {
+  sdlPump();
+  return gSdl.buttons;
+}
+
+bool kxplat::sdlReadBack(const uint8_t* picture, int width, int height, const char* path) {
+  if (!render(picture, width, height)) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(gSdl.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  std::vector<uint32_t> shot(static_cast<size_t>(w) * h);
+  const bool read = SDL_RenderReadPixels(gSdl.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.data(), w * 4) == 0;
+  SDL_RenderPresent(gSdl.renderer);
+  return read && writeRgbPng(path, shot.data(), w, h);
+}
+
+void kxplat::sdlTone(double hz, int microseconds) {
+  if (!gSdl.video || hz <= 0.0 || microseconds <= 0) return;
+  if (!gSdl.audioTried) {
+    gSdl.audioTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = kAudioRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      gSdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (gSdl.audio != 0) {
+        gSdl.audioRate = have.freq;
+        SDL_PauseAudioDevice(gSdl.audio, 0);
+      }
+    }
+  }
+  if (gSdl.audio == 0 || hz * 2.0 >= gSdl.audioRate) return;
+  if (SDL_GetQueuedAudioSize(gSdl.audio) > kMaxQueuedSeconds * gSdl.audioRate * sizeof(int16_t)) return;
+  const long count = std::min<long>(static_cast<long>(gSdl.audioRate * (microseconds / 1e6)), gSdl.audioRate);
+  std::vector<int16_t> samples(static_cast<size_t>(std::max<long>(count, 1)));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double phase = static_cast<double>(i) * hz / gSdl.audioRate;
+    samples[i] = (phase - static_cast<long>(phase)) < 0.5 ? kToneAmplitude : static_cast<int16_t>(-kToneAmplitude);
+  }
+  SDL_QueueAudio(gSdl.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+}

@@ -1,0 +1,144 @@
+// The clock, busy waits, square-wave sound, and the few file-system
+// operations: the program's own path, existence, removal, atomic
+// replacement, listing by DOS-style pattern, and the environment.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace fs = std::filesystem;
+
+// ===========================================================================
+// Clock, waits, sound
+// ===========================================================================
+namespace {
+constexpr double kTicksPerSecond = 1193180.0 / 65536.0;  // the PC timer's 18.2 Hz
+constexpr long kLongestWaitMs = 10L * 60 * 1000;
+
+std::chrono::steady_clock::time_point clockBase() {
+  static const std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
+  return base;
+}
+}  // namespace
+
+double clockSeconds() {
+  const auto base = clockBase();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - base).count();
+}
+
+long clockTicks() { return static_cast<long>(clockSeconds() * kTicksPerSecond); }
+
+void busyWaitMs(long ms) {
+  pollWindow();
+  if (ms <= 0) return;
+  const double end = clockSeconds() + std::min(ms, kLongestWaitMs) / 1000.0;
+  for (double now = clockSeconds(); now < end; now = clockSeconds()) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(end - now, 0.001)));
+    pollWindow();
+  }
+}
+
+void soundTone(double hz, int microseconds) {
+  if (!platformHeadless()) kxplat::sdlTone(hz, microseconds);
+}
+
+// ===========================================================================
+// Files
+// ===========================================================================
+namespace {
+
+constexpr long kMaxDirectoryEntries = 100000;
+constexpr int kNameCapacity = 100;
+
+// '*' matches any run of characters, '?' any one; everything else itself.
+bool matchesPattern(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || *pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+bool copyOut(const std::string& text, char* out, size_t capacity) {
+  if (out == nullptr || text.empty() || text.size() + 1 > capacity) return false;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool executablePath(const char* argv0, char* out, size_t capacity) {
+  std::error_code ec;
+  fs::path path;
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    path = fs::weakly_canonical(fs::absolute(argv0, ec), ec);
+  } else {
+    path = fs::read_symlink("/proc/self/exe", ec);
+  }
+  if (ec) return false;
+  return copyOut(path.string(), out, capacity);
+}
+
+bool fileExists(const char* path) {
+  std::error_code ec;
+  return path != nullptr && path[0] != '\0' && fs::is_regular_file(path, ec);
+}
+
+bool removeFile(const char* path) {
+  std::error_code ec;
+  if (path == nullptr || path[0] == '\0' || fs::is_directory(path, ec)) return false;
+  return fs::remove(path, ec);
+}
+
+bool replaceFile(const char* tempPath, const char* path) {
+  if (tempPath == nullptr || path == nullptr) return false;
+  std::error_code ec;
+  fs::rename(tempPath, path, ec);
+  return !ec;
+}
+
+int listDirectory(const char* directory, const char* pattern, char names[][100], int capacity) {
+  if (names == nullptr || pattern == nullptr || capacity <= 0) return 0;
+  // A folder part in the pattern ("sub/*.rec") is a folder below `directory`.
+  fs::path folder = (directory == nullptr || directory[0] == '\0') ? fs::path(".") : fs::path(directory);
+  const char* slash = std::strrchr(pattern, '/');
+  if (slash != nullptr) {
+    folder /= std::string(pattern, static_cast<size_t>(slash - pattern));
+    pattern = slash + 1;
+  }
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  int count = 0;
+  for (long seen = 0; !ec && it != end && count < capacity && seen < kMaxDirectoryEntries; it.increment(ec), ++seen) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() >= kNameCapacity || !matchesPattern(pattern, name.c_str())) continue;
+    std::memcpy(names[count], name.c_str(), name.size() + 1);
+    ++count;
+  }
+  return count;
+}
+
+const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }

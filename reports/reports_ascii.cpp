@@ -1,0 +1,299 @@
+// The three ASCII reports: State/Process Data, the process flow summary and the
+// work/heat summary. Every report is the common header and a body of column
+// blocks (4 objects per block in page format, 20 in landscape); values are
+// written in the current units with the document's label and unit tables.
+//
+//   1. Common pieces (delimiter, header, blocks)
+//   2. Composition and process blocks
+//   3. Report bodies
+//   4. Work/heat totals and the public writers
+#include <cstdio>
+
+#include "document/document.h"
+#include "reports/reports.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kPageColumns = 4;
+constexpr int kLandscapeColumns = 20;
+constexpr const char* kMissingMassFlow = "Can't evaluate Work/Heat. Missing mass flow data.";
+
+// ===========================================================================
+// 1. Common pieces
+// ===========================================================================
+struct Writer {
+  FILE* out;
+  const char* delim;  // in front of every number
+  int columns;
+};
+
+Writer makeWriter(FILE* out, const ReportFormat& format) {
+  return Writer{out, format.tabDelimited ? "\t" : "  ", format.landscape ? kLandscapeColumns : kPageColumns};
+}
+
+bool isSource(int state) {
+  return state >= 0 && state < gDoc.stateCount &&
+         (gDoc.states[state].kind == kInfiniteSource || gDoc.states[state].kind == kFiniteSource);
+}
+
+void writeHeader(FILE* out, const ReportFormat& format) {
+  std::fprintf(out, "%s v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+  if (gDoc.fileName[0]) std::fprintf(out, "File: %s\n", gDoc.fileName);
+  else std::fputs("\n", out);
+  std::fprintf(out, "Time: %s\n", format.timeText ? format.timeText : "");
+  std::fputs(gDoc.flowType == kSSSF ? "Flow Type: SSSF\n\n" : "Flow Type: USUF\n\n", out);
+}
+
+void number(const Writer& w, float value) { std::fprintf(w.out, "%s%11.3e", w.delim, static_cast<double>(value)); }
+void blank(const Writer& w, const char* text) { std::fprintf(w.out, "%s%11s", w.delim, text); }
+
+float stateValue(int state, int var) {
+  if (state < 0 || state >= gDoc.stateCount) return 0.0f;
+  return gDoc.states[state].var[var] * toDisplayFactor(var, false);
+}
+
+// ===========================================================================
+// 2. Composition and process blocks
+// ===========================================================================
+
+// Species of every state's composition, in order of first appearance.
+int speciesListed(int16_t (&list)[kMaxSpecies]) {
+  int n = 0;
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    const StateRecord& st = gDoc.states[s];
+    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
+      int16_t sp = st.composition[e].specie;
+      bool seen = false;
+      for (int k = 0; k < n; ++k) seen = seen || list[k] == sp;
+      if (!seen && n < kMaxSpecies) list[n++] = sp;
+    }
+  }
+  return n;
+}
+
+const char* specieName(int specie) {
+  return specie >= 0 && specie < gDoc.specieCount ? gDoc.species[specie].name : "";
+}
+
+// One composition cell of a state column.
+void compositionCell(const Writer& w, int state, int specie) {
+  if (state < 0 || state >= gDoc.stateCount) {
+    blank(w, "?");
+    return;
+  }
+  const StateRecord& st = gDoc.states[state];
+  for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
+    if (st.composition[e].specie != specie) continue;
+    if (st.composition[e].status == kUnknown) blank(w, "?");
+    else number(w, st.composition[e].fraction);
+    return;
+  }
+  blank(w, st.specieCount == 0 ? "?" : " ");
+}
+
+// Columns a..b are states, or (byInlet) processes shown by their inlet state.
+void compositionBlock(const Writer& w, int a, int b, bool byInlet) {
+  std::fputs("Composition:\n", w.out);
+  int16_t list[kMaxSpecies];
+  int n = speciesListed(list);
+  for (int k = 0; k < n; ++k) {
+    std::fprintf(w.out, "%8.8s             ", specieName(list[k]));
+    for (int j = a; j <= b; ++j) compositionCell(w, byInlet ? gDoc.processes[j].inlet : j, list[k]);
+    std::fputs("\n", w.out);
+  }
+}
+
+void stateBlock(const Writer& w, int a, int b) {
+  std::fputs("State #              ", w.out);
+  for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%11d", w.delim, j);
+  std::fputs("\n", w.out);
+  for (int i = 0; i < kStateVars; ++i) {
+    std::fprintf(w.out, "%-8s%-12s ", varLabel(i, false), unitsLabel(i, false));
+    for (int j = a; j <= b; ++j) number(w, stateValue(j, i));
+    std::fputs("\n", w.out);
+  }
+  compositionBlock(w, a, b, false);
+}
+
+int endState(int process, bool inlet) {
+  return inlet ? gDoc.processes[process].inlet : gDoc.processes[process].exit;
+}
+
+// A range row: the larger (max) or smaller end value of a state variable.
+void rangeRow(const Writer& w, const char* label, int var, bool max, int a, int b) {
+  std::fprintf(w.out, label, unitsLabel(var, false));
+  for (int j = a; j <= b; ++j) {
+    float in = stateValue(endState(j, true), var), out = stateValue(endState(j, false), var);
+    number(w, (max ? in > out : in < out) ? in : out);
+  }
+}
+
+bool showsEfficiency(int type) { return type == kCompressor || type == kTurbine || type == kPolytropic; }
+
+void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiencyRow) {
+  std::fputs("Process #            ", w.out);
+  for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%11d", w.delim, j);
+  std::fputs("\nInlet State#         ", w.out);
+  for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%11d", w.delim, gDoc.processes[j].inlet);
+  std::fputs("\nExit  State#         ", w.out);
+  for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%11d", w.delim, gDoc.processes[j].exit);
+  std::fputs("\nProcess Type          ", w.out);
+  for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%-11.11s", w.delim, processTypeName(gDoc.processes[j].type));
+  std::fputs("\n", w.out);
+  if (rangeRows) {
+    rangeRow(w, "Max Press%-12s", kP, true, a, b);
+    rangeRow(w, "\nMin Press%-12s", kP, false, a, b);
+    rangeRow(w, "\nMax Temp%-12s ", kT, true, a, b);
+    rangeRow(w, "\nMin Temp%-12s ", kT, false, a, b);
+    std::fputs("\n", w.out);
+  }
+  for (int i = 0; i < kProcessVars; ++i) {
+    if (i == kTW && gDoc.flowType != kUSUF) continue;
+    if (i == kEff && !efficiencyRow) continue;
+    if (i == kEff) std::fputs("Effic/PolytropVal[1] ", w.out);
+    else std::fprintf(w.out, "%-8s%-12s ", varLabel(i, true), unitsLabel(i, true));
+    for (int j = a; j <= b; ++j) {
+      const ProcessRecord& p = gDoc.processes[j];
+      if (i == kEff && !showsEfficiency(p.type)) blank(w, "N/A");
+      else number(w, p.var[i] * toDisplayFactor(i, true));
+    }
+    std::fputs("\n", w.out);
+  }
+}
+
+int blockEnd(const Writer& w, int a, int n) { return a + w.columns - 1 < n - 1 ? a + w.columns - 1 : n - 1; }
+
+// ===========================================================================
+// 3. Report bodies
+// ===========================================================================
+void stateProcessBody(const Writer& w) {
+  std::fputs("State Parameters\n", w.out);
+  for (int a = 0, b; a < gDoc.stateCount; a = b + 1) {
+    b = blockEnd(w, a, gDoc.stateCount);
+    std::fputs("\n", w.out);
+    stateBlock(w, a, b);
+  }
+  std::fputs("\nProcess Parameters\n", w.out);
+  for (int a = 0, b; a < gDoc.processCount; a = b + 1) {
+    b = blockEnd(w, a, gDoc.processCount);
+    std::fputs("\n", w.out);
+    processBlock(w, a, b, false, true);
+  }
+}
+
+void flowSummaryBody(const Writer& w) {
+  std::fputs("Process Flow Summary\n", w.out);
+  for (int a = 0, b; a < gDoc.processCount; a = b + 1) {
+    b = blockEnd(w, a, gDoc.processCount);
+    std::fputs("\n", w.out);
+    processBlock(w, a, b, true, false);
+    compositionBlock(w, a, b, true);
+  }
+}
+
+void totalLine(const Writer& w, const char* label, int var, float value) {
+  std::fprintf(w.out, label, unitsLabel(var, true), w.delim, static_cast<double>(value * toDisplayFactor(var, true)));
+}
+
+void workHeatBody(const Writer& w, const WorkHeatTotals& t) {
+  bool sssf = gDoc.flowType == kSSSF;
+  std::fputs("Work/Heat Summary\n", w.out);
+  totalLine(w, "Work Input        %-12s%s%f\n", kW, t.workIn);
+  totalLine(w, "Work Output       %-12s%s%f\n", kW, t.workOut);
+  totalLine(w, "Net Work Output   %-12s%s%f\n", kW, t.workOut - t.workIn);
+  totalLine(w, "Heat Input        %-12s%s%f\n", kQ, t.heatIn);
+  totalLine(w, "Heat Output       %-12s%s%f\n", kQ, t.heatOut);
+  totalLine(w, "Net Heat Input    %-12s%s%f\n", kQ, t.heatIn - t.heatOut);
+  std::fprintf(w.out, "Overall Efficiency[1]         %s", w.delim);
+  if (t.heatIn > 0.0f) std::fprintf(w.out, "%f\n", static_cast<double>((t.workOut - t.workIn) / t.heatIn));
+  else std::fputs("N/A\n", w.out);
+  std::fputs(sssf ? "Total Mole Rate   " : "Total Moles       ", w.out);
+  totalLine(w, "%-12s%s%f\n", kMO, t.moles);
+  std::fputs(sssf ? "Total Mass Rate   " : "Total Mass        ", w.out);
+  totalLine(w, "%-12s%s%f\n", kMA, t.mass);
+  std::fputs(sssf ? "Volume Rate       " : "Volume            ", w.out);
+  totalLine(w, "%-12s%s%f\n", kVR, t.volume);
+}
+
+void writeEvaluated(FILE* out, ReportKind kind, const ReportFormat& format, const WorkHeatTotals& totals) {
+  Writer w = makeWriter(out, format);
+  writeHeader(out, format);
+  if (kind == ReportKind::StateProcess) stateProcessBody(w);
+  else if (kind == ReportKind::FlowSummary) flowSummaryBody(w);
+  else workHeatBody(w, totals);
+}
+
+// The work/heat totals are evaluated before the file is opened, so that an
+// unevaluable summary leaves no file behind.
+int writeReportFile(const char* path, ReportKind kind, const ReportFormat& format) {
+  WorkHeatTotals totals{};
+  if (kind == ReportKind::WorkHeat && !evaluateWorkHeat(totals)) return 0;
+  FileHandle f(path ? std::fopen(path, "w") : nullptr);
+  if (!f) return 0;
+  writeEvaluated(f.get(), kind, format, totals);
+  return std::fclose(f.release()) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// ===========================================================================
+// 4. Work/heat totals and the public writers
+// ===========================================================================
+int evaluateWorkHeat(WorkHeatTotals& t) {
+  t = WorkHeatTotals{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < gDoc.processCount; ++i) {
+    const ProcessRecord& p = gDoc.processes[i];
+    if (!isKnown(p.varStatus[kMA])) {
+      MessageBox(kMissingMassFlow, 1);
+      return 0;
+    }
+    float ma = p.var[kMA];
+    if (isKnown(p.varStatus[kW])) {
+      if (p.var[kW] < 0.0f) t.workIn += -p.var[kW] * ma;
+      else t.workOut += p.var[kW] * ma;
+    }
+    if (isKnown(p.varStatus[kQ])) {
+      if (p.var[kQ] < 0.0f) t.heatOut += -p.var[kQ] * ma;
+      else t.heatIn += p.var[kQ] * ma;
+    }
+    if (isSource(p.inlet)) {
+      if (isKnown(p.varStatus[kMO])) {
+        t.moles += p.var[kMO];
+        t.volume += p.var[kVR];
+      }
+      t.mass += ma;
+    }
+  }
+  // Specific values per kg entering from the sources: without any there is nothing to divide by.
+  if (t.mass == 0.0f) {
+    MessageBox(kMissingMassFlow, 1);
+    return 0;
+  }
+  t.workIn /= t.mass;
+  t.workOut /= t.mass;
+  t.heatIn /= t.mass;
+  t.heatOut /= t.mass;
+  return 1;
+}
+
+int writeReport(FILE* out, ReportKind kind, const ReportFormat& format) {
+  if (!out) return 0;
+  WorkHeatTotals totals{};
+  if (kind == ReportKind::WorkHeat && !evaluateWorkHeat(totals)) return 0;
+  writeEvaluated(out, kind, format, totals);
+  return 1;
+}
+
+int writeStateProcessReport(const char* path, const ReportFormat& format) {
+  return writeReportFile(path, ReportKind::StateProcess, format);
+}
+
+int writeFlowSummaryReport(const char* path, const ReportFormat& format) {
+  return writeReportFile(path, ReportKind::FlowSummary, format);
+}
+
+int writeWorkHeatReport(const char* path, const ReportFormat& format) {
+  return writeReportFile(path, ReportKind::WorkHeat, format);
+}

@@ -1,0 +1,306 @@
+// Clipboard and undo: Cut, Copy and Paste of one state, process or text
+// label, and the undo snapshot (a document file in the program folder).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "shell/shell_commands_internal.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kEventLimit = 1000000;  // events one picking or placing loop reads at most
+
+struct Clipboard {
+  int16_t kind;  // 0 state, 1 process, 2 text, -1 none
+  StateRecord state;
+  ProcessRecord process;
+  char text[kTextBufferSize];
+  int16_t valid;
+  int16_t undoValid;
+};
+Clipboard gClip{};
+
+void writeUndoSnapshot() {
+  char path[kFileNameSize];
+  undoSnapshotPath(path, sizeof path);
+  noteTemporaryFile(path);
+  gClip.undoValid = writeDocument(path) == 1 ? 1 : 0;
+}
+
+void showCurrentToolName() {
+  if (currentTool >= 0 && currentTool < kProcessTypeCount) showToolName(kProcessTypeNames[currentTool]);
+}
+
+}  // namespace
+
+void resetClipboard() {
+  gClip = Clipboard{};
+  gClip.kind = -1;
+}
+
+int clipboardKind() { return gClip.kind; }
+bool clipboardValid() { return gClip.valid == 1; }
+bool undoAvailable() { return gClip.undoValid == 1; }
+void invalidateUndo() { gClip.undoValid = 0; }
+
+void undoSnapshotPath(char* out, size_t capacity) { pathInProgramDir(out, capacity, "kalxxxxx", "xxx"); }
+
+// ===========================================================================
+// Commands
+// ===========================================================================
+void commandUndo() {
+  if (gClip.undoValid == 1) {
+    char path[kFileNameSize];
+    undoSnapshotPath(path, sizeof path);
+    // The snapshot is the same document: it keeps its name, and it differs
+    // from what was last saved.
+    char name[kFileNameSize];
+    std::snprintf(name, sizeof name, "%s", gDoc.fileName);
+    if (readDocument(path) == 1) {
+      std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", name);
+      selectLabelTables();
+      gDoc.modified = 1;
+    }
+    redrawDrawingArea();
+    drawStatusBoxes();
+  }
+  gClip.undoValid = 0;
+}
+
+void commandCut() {
+  setPointerShape(3, false);
+  writeUndoSnapshot();
+  gClip.valid = 0;
+  showToolName("Cut");
+  if (selectObjects(false)) gClip.valid = 1;
+  setPointerShape(2, false);
+  gDoc.modified = 1;
+}
+
+void commandCopy() {
+  gClip.valid = 0;
+  showToolName("Copy");
+  if (selectObjects(true)) gClip.valid = 1;
+  gDoc.modified = 1;
+}
+
+void commandPaste() {
+  if (gClip.valid == 0) {
+    MessageBox("No previous cut or copy operation.", 1);
+    return;
+  }
+  writeUndoSnapshot();
+  showToolName("Paste");
+  pasteObject();
+  gDoc.modified = 1;
+}
+
+// ===========================================================================
+// Picking what Cut and Copy take
+// ===========================================================================
+namespace {
+
+// 0 state, 1 process, 2 text by the rule of the nearest distances; -1 nothing.
+int pick(int x, int y, int& index) {
+  int32_t sd = 0, pd = 0, td = 0;
+  const int s = findStateNear(x, y, sd);
+  const int p = findProcessNear(x, y, pd);
+  const int t = findTextAt(x, y, td);
+  if (s < 0 && p < 0 && t < 0) {
+    MessageBox("No data selected.", 1);
+    return -1;
+  }
+  if (sd < pd && sd < td) {
+    index = s;
+    return s >= 0 ? 0 : -1;
+  }
+  if (pd >= td) {
+    if (t < 0) {
+      diagnostic("ERR 21");
+      return -1;
+    }
+    index = t;
+    return 2;
+  }
+  index = p;
+  return p >= 0 ? 1 : -1;
+}
+
+void take(int kind, int index, bool copyOnly) {
+  gClip.kind = static_cast<int16_t>(kind);
+  if (kind == 0) {
+    gClip.state = gDoc.states[index];
+    if (!copyOnly) deleteState(index);
+  } else if (kind == 1) {
+    gClip.process = gDoc.processes[index];
+    if (!copyOnly) deleteProcess(index);
+  } else {
+    std::snprintf(gClip.text, sizeof gClip.text, "%s", gDoc.texts[index].text ? gDoc.texts[index].text : "");
+    if (!copyOnly) deleteText(index);
+  }
+}
+
+}  // namespace
+
+int selectObjects(bool copyOnly) {
+  int taken = 0;
+  for (int n = 0; n < kEventLimit; ++n) {
+    int16_t x, y, buttons = 0, key = 0;
+    const int kind = readEvent(x, y, buttons, key);
+    if (kind == -2) break;
+    if (kind == 0) continue;
+    if (!(buttons & 1)) {
+      if (!copyOnly) setPointerShape(inDrawingArea(x, y) ? 3 : 0, false);
+      continue;
+    }
+    if (!inDrawingArea(x, y) || windowAt(x, y) >= 0) break;
+    int index = -1;
+    const int what = pick(x, y, index);
+    if (what < 0) continue;
+    take(what, index, copyOnly);
+    playSound(4);
+    taken = 1;
+    if (copyOnly) break;
+  }
+  showCurrentToolName();
+  return taken;
+}
+
+// ===========================================================================
+// Paste
+// ===========================================================================
+namespace {
+
+constexpr int kMarginLeft = 14, kMarginTop = 14, kMarginRight = 28, kMarginBottom = 14;
+
+void clampToDrawingArea(int& x, int& y) {
+  const Layout& l = gLayout;
+  if (x < l.drawLeft + kMarginLeft) x = l.drawLeft + kMarginLeft;
+  if (x > l.drawRight - kMarginRight) x = l.drawRight - kMarginRight;
+  if (y < l.drawTop + kMarginTop) y = l.drawTop + kMarginTop;
+  if (y > l.drawBottom - kMarginBottom) y = l.drawBottom - kMarginBottom;
+}
+
+// A pasted source decides the flow type of an undecided document and may not
+// join a document of the other analysis.
+bool sourceFitsFlowType(int kind) {
+  if (kind != kInfiniteSource && kind != kFiniteSource) return true;
+  const int16_t wanted = kind == kInfiniteSource ? kSSSF : kUSUF;
+  if (gDoc.flowType == kUndecided) {
+    gDoc.flowType = wanted;
+    selectLabelTables();
+    return true;
+  }
+  if (gDoc.flowType == wanted) return true;
+  MessageBox("! Can't mix steady flow analysis with unsteady.", 1);
+  recordError(3);
+  return false;
+}
+
+// Species deleted from the table since the copy leave the pasted composition.
+void dropMissingSpecies(int state) {
+  StateRecord& s = gDoc.states[state];
+  int kept = 0;
+  for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e)
+    if (s.composition[e].specie >= 0 && s.composition[e].specie < gDoc.specieCount)
+      s.composition[kept++] = s.composition[e];
+  for (int e = kept; e < kMaxSpecies; ++e) s.composition[e] = {-1, 0.0f, kUnknown};
+  s.specieCount = static_cast<int16_t>(kept);
+}
+
+void pasteState(int x, int y) {
+  clampToDrawingArea(x, y);
+  const int16_t kind = (gClip.state.kind == kInfiniteSource || gClip.state.kind == kFiniteSource)
+                           ? gClip.state.kind
+                           : kFreeState;
+  if (!sourceFitsFlowType(kind)) return;
+  if (addState(x, y, kind) != 1) return;
+  const int s = gDoc.stateCount - 1;
+  gDoc.states[s] = gClip.state;
+  gDoc.states[s].kind = kind;
+  gDoc.states[s].x = static_cast<int16_t>(x);
+  gDoc.states[s].y = static_cast<int16_t>(y);
+  worldFromScreen(gDoc.states[s].x, gDoc.states[s].y, gDoc.stateWorld[s].x, gDoc.stateWorld[s].y);
+  dropMissingSpecies(s);
+  drawState(s);
+}
+
+void pasteProcess(int x, int y) {
+  const int type = gClip.process.type;
+  if (gDoc.flowType == kUSUF && (type == kCompressor || type == kTurbine || type == kRayleigh)) {
+    MessageBox("Process type not possible for USUF process.", 1);
+    return;
+  }
+  if (addProcess(type, x, y) != 1) return;
+  const int p = gDoc.processCount - 1;
+  const ProcessRecord placed = gDoc.processes[p];
+  gDoc.processes[p] = gClip.process;
+  gDoc.processes[p].inlet = placed.inlet;
+  gDoc.processes[p].exit = placed.exit;
+  gDoc.processes[p].x = placed.x;
+  gDoc.processes[p].y = placed.y;
+  worldFromScreen(placed.x, placed.y, gDoc.processWorld[p].x, gDoc.processWorld[p].y);
+}
+
+void pasteText(int x, int y) {
+  if (gDoc.textCount >= kMaxTexts) return;
+  char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
+  if (!buffer) {
+    MessageBox("Out of Memory.", 1);
+    recordError(1);
+    return;
+  }
+  std::snprintf(buffer, kTextBufferSize, "%s", gClip.text);
+  const int t = gDoc.textCount;
+  gDoc.texts[t] = {buffer, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  worldFromScreen(gDoc.texts[t].x, gDoc.texts[t].y, gDoc.textWorld[t].x, gDoc.textWorld[t].y);
+  gDoc.textCount = static_cast<int16_t>(t + 1);
+  drawTextLabel(t, 0);
+}
+
+void drawFollowingText(int x, int y, int colour) {
+  hidePointer();
+  grSetColor(colour);
+  grOutText(x, y, gClip.text);
+  showPointer();
+}
+
+}  // namespace
+
+void pasteObject() {
+  int16_t x = static_cast<int16_t>(mouseX()), y = static_cast<int16_t>(mouseY());
+  const int half = lineHeight / 2;
+  bool shown = false;
+  int shownX = 0, shownY = 0;
+  bool placed = false;
+  for (int n = 0; n < kEventLimit; ++n) {
+    int16_t buttons = 0, key = 0;
+    const int kind = readEvent(x, y, buttons, key);
+    if (kind == -2) break;
+    if (kind == 0 || (buttons & 1)) {
+      placed = true;
+      break;
+    }
+    if (gClip.kind != 2) continue;
+    if (shown) drawFollowingText(shownX, shownY, 7);
+    shownX = x;
+    shownY = y - half;
+    drawFollowingText(shownX, shownY, 0);
+    shown = true;
+  }
+  if (shown) drawFollowingText(shownX, shownY, 7);
+  if (placed) {
+    if (gClip.kind == 0)
+      pasteState(x, y);
+    else if (gClip.kind == 1)
+      pasteProcess(x, y);
+    else if (gClip.kind == 2)
+      pasteText(x, y - half);
+  }
+  showCurrentToolName();
+}

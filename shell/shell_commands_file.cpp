@@ -1,0 +1,163 @@
+// File menu commands, Read Specie Data and the file dialog.
+#include <cfloat>
+#include <cstdio>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "reports/reports.h"
+#include "shell/shell.h"
+#include "shell/shell_commands_internal.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr const char* kDocumentPattern = "*.kx?";
+constexpr const char* kSpeciesPattern = "*.sp?";
+constexpr const char* kAnyPattern = "*.*";
+
+// Write ASCII options (the order of the list in shell_commands.cpp)
+constexpr int kTab = 0, kDxf = 2, kFlowSummary = 4, kWorkHeat = 5, kLandscape = 6;
+
+void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out, capacity, "%s", name); }
+
+}  // namespace
+
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
+  static FileList list;
+  const int count = listFiles("", pattern, list);
+  const char* names[kFileListCapacity];
+  for (int k = 0; k < count; ++k) names[k] = list.names[k];
+  char name[kFileNameSize];
+  copyName(name, sizeof name, count > 0 ? path : "");
+  const int chosen = listSelector(count, names, name, sizeof name, true);
+  if (chosen < 0) return -1;
+  const char* result = chosen < count ? names[chosen] : name;
+  if (result[0] == '\0') return -1;
+  if (mustExist && !fileExists(result)) return -1;
+  copyName(path, static_cast<size_t>(capacity), result);
+  return chosen;
+}
+
+void commandOpen() {
+  if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
+  char path[kFileNameSize];
+  copyName(path, sizeof path, gDoc.fileName);
+  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (readDocument(path) == 1) {
+    copyName(gDoc.fileName, sizeof gDoc.fileName, path);
+    selectLabelTables();
+    redrawDrawingArea();
+    drawStatusBoxes();
+    gDoc.modified = 0;
+    return;
+  }
+  commandStop();
+  MessageBox("File not found, or could not be read.", 1);
+  shutdown();
+}
+
+void commandClose() {
+  if (gDoc.modified && MessageBox("! Delete Current File?", 0) == 0) return;
+  clearDocument();
+  redrawDrawingArea();
+  drawStatusBoxes();
+}
+
+void commandSave() {
+  if (gDoc.fileName[0] == '\0') {
+    char path[kFileNameSize] = "";
+    if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+    copyName(gDoc.fileName, sizeof gDoc.fileName, path);
+    drawStatusBoxes();
+  }
+  if (writeDocument(gDoc.fileName) == 1)
+    gDoc.modified = 0;
+  else
+    MessageBox("Can't Save File.", 1);
+}
+
+void commandSaveAs() {
+  char path[kFileNameSize];
+  copyName(path, sizeof path, gDoc.fileName);
+  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (writeDocument(path) != 1) {
+    MessageBox("Can't Save File.", 1);
+    return;
+  }
+  copyName(gDoc.fileName, sizeof gDoc.fileName, path);
+  drawStatusBoxes();
+  gDoc.modified = 0;
+  commandSave();
+}
+
+void commandWriteAscii() {
+  OptionList& options = commandOptions(CommandOptions::WriteAscii);
+  if (optionDialog(options) != 1) return;
+  const bool dxf = options.items[kDxf].state == 1;
+  ReportFormat format;
+  format.tabDelimited = !dxf && options.items[kTab].state == 1;
+  format.landscape = options.items[kLandscape].state == 1;
+  char path[kFileNameSize];
+  if (dxf) {
+    // A report that cannot be written must not leave an earlier one to convert.
+    pathInProgramDir(path, sizeof path, "dxf", "xxx");
+    noteTemporaryFile(path);
+    removeFile(path);
+  } else {
+    joinFileName(path, sizeof path, "", gDoc.fileName, "TXT");
+    if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+    if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
+  }
+  if (options.items[kFlowSummary].state == 1)
+    writeFlowSummaryReport(path, format);
+  else if (options.items[kWorkHeat].state == 1)
+    writeWorkHeatReport(path, format);
+  else
+    writeStateProcessReport(path, format);
+  if (dxf) convertToDxf(path);
+}
+
+int commandQuit() {
+  if (gDoc.modified && MessageBox("! File Not Saved.  Quit?", 0) == 0) return 1;
+  if (offerSpeciesSave() == 0) return 1;
+  return -1;
+}
+
+namespace {
+
+// Compositions after a new specie table: entries of species the table no
+// longer has get fraction 0, and entries without a fraction leave the state.
+bool pruneCompositions() {
+  bool changed = false;
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    StateRecord& st = gDoc.states[s];
+    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
+      if (st.composition[e].specie >= gDoc.specieCount || st.composition[e].specie < 0) {
+        st.composition[e].fraction = 0.0f;
+        changed = true;
+      }
+    }
+    int kept = 0;
+    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
+      if (st.composition[e].fraction < FLT_MIN) {
+        changed = true;
+        continue;
+      }
+      st.composition[kept++] = st.composition[e];
+    }
+    for (int e = kept; e < kMaxSpecies; ++e) st.composition[e] = {-1, 0.0f, kUnknown};
+    st.specieCount = static_cast<int16_t>(kept);
+  }
+  return changed;
+}
+
+}  // namespace
+
+void commandReadSpecies() {
+  if (offerSpeciesSave() == 0) return;
+  char path[kFileNameSize] = "";
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
+  readSpecies(path);
+  if (pruneCompositions()) MessageBox("Some state specie sets have been modified.", 1);
+}

@@ -1,0 +1,18 @@
+// Shared by the menu-command files: the commands the dispatcher calls.
+#pragma once
+
+// File menu (shell_commands_file.cpp)
+void commandOpen();
+void commandClose();
+void commandSaveAs();
+void commandSave();
+void commandWriteAscii();
+int commandQuit();                         // -1 when Quit is confirmed
+void commandReadSpecies();                 // Setup > Read Specie Data
+
+// Edit menu (shell_commands_clip.cpp)
+void commandUndo();
+void commandCut();
+void commandCopy();
+void commandPaste();
+void resetClipboard();                     // empty clipboard, no undo snapshot

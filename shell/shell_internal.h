@@ -1,0 +1,21 @@
+// Helpers shared between the shell's own files (and its tests); not part of
+// the shell's public operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
+constexpr int16_t kStartLineHeight = 14;
+
+double speakerPitch(double frequency);     // Hz the speaker sounds when asked for `frequency` (0 when silent)
+unsigned firstLoopEstimate(long reads);    // loops per ms guessed from the clock reads of one tick
+unsigned loopsFromTicks(unsigned estimate, long ticks);  // loops per ms after delay(550) took `ticks` (0: unusable)
+int lessonNumber(const char* argument);    // leading decimal digits as a number (0 when none)
+void lessonFileName(char* out, size_t capacity, float screenScale, int lesson);  // "vgatuto1.rec" / "egatuto1.rec"
+int eventPauseMs(int pause);               // wait before an event: 2 x pause with the Text tool, else pace x pause
+void closeRecordingFiles();                // playback and record files closed and forgotten
+bool createRecordFile(const char* path);   // a new recording with the screen-scale header; false when not created
+extern char recordingPath[100];            // the last recording path, offered by Record and Playback
+void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
+void resetTemporaryFiles();                // forget the list without deleting

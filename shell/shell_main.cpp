@@ -1,0 +1,383 @@
+// Program entry, start-up, the main loop with its recovery point, and the
+// orderly shutdown.
+//
+//   runProgram       argument check, start-up 1..10, the loop, the exit status
+//   screenStartUp    fonts, video mode, logo and title, data font, mouse, layout
+//   mainLoop         one event at a time, routed by screen region
+//   recover          after abortToMainLoop: message, code 0, screen rebuilt
+//   shutdown         files closed, this run's temporary files deleted, title
+//
+// A calculation is abandoned by throwing CalcAbort, which only the main loop
+// catches; shutdown throws ProgramExit, which only runProgram catches.
+// Everything between must release what it holds through guards
+// (SavedBoxGuard, FileHandle).
+#include <cfenv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "shell/shell_internal.h"
+#include "ui/ui.h"
+
+char programDir[96];
+char scratchPath[100];
+void (*gShutdownObserver)() = nullptr;
+void (*gMainLoopObserver)(int kind) = nullptr;
+
+namespace {
+
+constexpr const char* kUsage = "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n";
+constexpr const char* kNoHandler = "ERR -1\n";
+constexpr const char* kPathTooLong = "Path too long.\n";
+constexpr const char* kNoFont = "Error: can't register font.\n";
+constexpr const char* kNoGraphics = "Incompatible graphics card.\n";
+constexpr const char* kNoMouse = "Bad or missing mouse driver.";
+constexpr const char* kUnrealistic = "Unrealistic data set.";
+constexpr const char* kBadGraphics = "Bad Graphics Op.: %d\n";
+constexpr const char* kBadPlayback = "Bad playback file.";
+
+constexpr size_t kPathSlack = 15;          // the program path may be this much longer than 80
+constexpr size_t kMaxPathLength = 80;
+constexpr float kScale480 = 1.0f;
+constexpr float kScale350 = 0.7292f;
+constexpr float kEgaBelow = 0.9f;
+constexpr int kBackground = 7;
+constexpr int kSelectedTool = 12;           // palette entry colour of the selected tool
+constexpr int kLeftButton = 1;
+constexpr int kFpFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+constexpr int kMaxTemporaryFiles = 16;
+char gTemporaryFiles[kMaxTemporaryFiles][100];
+int gTemporaryCount = 0;
+
+FILE* gDiagnosticStream = nullptr;   // nullptr: standard output
+bool gGraphicsUp = false;            // a graphics mode is set (messages go to the box)
+bool gShuttingDown = false;
+
+// A failure before the screen works: one line on standard output, then out.
+[[noreturn]] void exitEarly(const char* message) {
+  if (gGraphicsUp) {
+    grTextMode();
+    gGraphicsUp = false;
+  }
+  std::fputs(message, stdout);
+  std::fflush(stdout);
+  throw ProgramExit{0};
+}
+
+// Program folder from argument 0: a path with a '/' is resolved itself (so
+// a copy of the program in another folder uses that folder), a bare name
+// through the running executable.
+void findProgramDir(const char* argv0) {
+  char path[512];
+  if (!executablePath(argv0, path, sizeof path)) std::snprintf(path, sizeof path, "%s", argv0 ? argv0 : "");
+  const size_t length = std::strlen(path);
+  if (length > kMaxPathLength + kPathSlack) exitEarly(kPathTooLong);
+  std::memcpy(programDir, path, length + 1);
+  char* slash = std::strrchr(programDir, '/');
+  if (slash) {
+    slash[1] = '\0';
+  } else {
+    programDir[0] = '\0';
+  }
+}
+
+void screenStartUp(bool withLogo) {
+  grUnregisterFonts();
+  if (grRegisterFonts(programDir[0] ? programDir : ".") <= 0) exitEarly(kNoFont);
+  if (grSetMode(VideoMode::Vga480)) {
+    gDoc.screenScale = kScale480;
+  } else if (grSetMode(VideoMode::Ega350)) {
+    gDoc.screenScale = kScale350;
+  } else {
+    gGraphicsUp = true;  // restore the text mode on the way out
+    exitEarly(kNoGraphics);
+  }
+  gGraphicsUp = true;
+  screenWidth = static_cast<int16_t>(grWidth());
+  screenHeight = static_cast<int16_t>(grHeight());
+  grSetFillStyle(1, kBackground);
+  grSetTextDirection(false);
+  grClear(kBackground);
+  if (withLogo) {
+    showLogo();
+    showTitle();
+    grClear(kBackground);
+  }
+  setUpDataFont();
+  if (initMouse() != -1) {
+    MessageBox(kNoMouse, 1);
+    shutdown();
+  }
+  computeLayout();
+  drawMenuBar();
+  drawPalette();
+  drawPaletteEntry(currentTool, kSelectedTool);
+  drawStatusBoxes();
+  drawScrollBars();
+}
+
+void openLessonRecording(const char* argument) {
+  char name[40];
+  lessonFileName(name, sizeof name, gDoc.screenScale, lessonNumber(argument));
+  std::snprintf(recordingPath, sizeof recordingPath, "%s", name);
+  char path[160];
+  pathInProgramDir(path, sizeof path, name, "");
+  openPlayback(path);
+}
+
+void recover() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  MessageBox(kUnrealistic, 1);
+  recordError(0);
+  screenStartUp(false);
+  showPointer();
+  redrawScreen();
+}
+
+// A left press, routed by the region it falls in. Returns false when the
+// press was on the menu bar outside every title (nothing else happens then).
+bool routePress(int x, int y) {
+  if (inMenuBar(y)) {
+    int left = 0;
+    const int menu = menuAt(x, &left);
+    if (menu < 0) return false;
+    const int item = pullDownMenu(menu, left);
+    if (item >= 0 && runCommand(menu * 256 + item) < 0) shutdown();
+  } else if (inPalette(x, y)) {
+    selectToolAt(y);
+  } else if (inPageButton(x, y)) {
+    togglePalettePage();
+  } else if (inScrollBars(x, y)) {
+    scrollBarPress(x, y);
+  } else if (const int window = windowAt(x, y); window >= 0) {
+    // Released within 100 ms: a click that opens the window's object;
+    // still held: the window follows the pointer.
+    delay(100);
+    if (leftButtonUp()) {
+      const WindowRecord& record = gWindows[window];
+      openDataDialog(record.index, record.kind, window);
+    } else {
+      dragWindow(window);
+    }
+  } else {
+    gDoc.modified = 1;
+    invalidateUndo();
+    onDrawingAreaClick(x, y);
+  }
+  return true;
+}
+
+void checkGraphicsStatus() {
+  const int status = grStatus();
+  if (status == kGrOk || status == kGrClipped) return;
+  char message[40];
+  std::snprintf(message, sizeof message, kBadGraphics, status);
+  MessageBox(message, 1);
+  shutdown();
+}
+
+// One pass of the main loop: read, route, set the pointer shape.
+void handleNextEvent() {
+  int16_t x = 0, y = 0, buttons = 0, key = 0;
+  const int kind = readEvent(x, y, buttons, key);
+  std::feclearexcept(FE_ALL_EXCEPT);  // whatever runs now starts with clean flags
+  if (kind == 1) {
+    if ((buttons & kLeftButton) && !routePress(x, y)) {
+      if (gMainLoopObserver) gMainLoopObserver(kind);
+      return;  // the menu bar outside every title: no status check, no pointer change
+    }
+    checkGraphicsStatus();
+  } else if (kind == -2) {
+    MessageBox(kBadPlayback, 1);
+    shutdown();
+  } else if (kind != 0 && kind != -1) {
+    diagnostic("ERR 47");
+    int16_t px = 0, py = 0;
+    waitPressOrKey(px, py);
+    shutdown();
+  }
+  setPointerShape(inDrawingArea(x, y) && windowAt(x, y) < 0 ? 2 : 0, false);
+  if (gMainLoopObserver) gMainLoopObserver(kind);
+}
+
+// The loop ends only through shutdown (end of the recording, Esc, Quit, a
+// graphics failure); every pass consumes an event of the recording.
+[[noreturn]] void mainLoop() {
+  bool recovering = false;
+  for (;;) {
+    try {
+      if (recovering) {
+        recovering = false;
+        recover();
+      }
+      for (;;) handleNextEvent();
+    } catch (const CalcAbort&) {
+      recovering = true;
+    }
+  }
+}
+
+// Every global the program keeps goes back to its start-up value, so that a
+// second run in the same process starts as the first did.
+void resetProgramState() {
+  programDir[0] = '\0';
+  scratchPath[0] = '\0';
+  gGraphicsUp = false;
+  gShuttingDown = false;
+  resetTemporaryFiles();
+  resetPlayback();
+  resetTiming();
+  soundEnabled = 1;
+  charWidth = kStartCharWidth;
+  lineHeight = kStartLineHeight;
+  initDocument();
+  resetErrorLog();
+  resetUi();
+  resetDataUi();
+  resetCommands();
+  resetPointer();
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void startUp(int argc, char** argv) {
+  if (argc != 2) exitEarly(kUsage);
+  delay(2);
+  // Floating-point faults are not trapped: the calculation asks
+  // checkFloatingPoint after every relation.
+  if (std::feclearexcept(FE_ALL_EXCEPT) != 0) exitEarly(kNoHandler);
+  findProgramDir(argv[0]);
+  gDoc.flowType = kUndecided;
+  selectLabelTables();
+  resetState(0);
+  resetProcess(0);
+  if (!platformStart()) exitEarly(kNoGraphics);
+  screenStartUp(true);
+  setPointerShape(0, false);
+  showPointer();
+  openLessonRecording(argv[1]);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+  resetProgramState();
+  int status = 0;
+  try {
+    startUp(argc, argv);
+    mainLoop();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  closeRecordingFiles();
+  if (gGraphicsUp) grTextMode();
+  gGraphicsUp = false;
+  platformStop();
+  return status;
+}
+
+[[noreturn]] void abortToMainLoop() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  throw CalcAbort{};
+}
+
+void checkFloatingPoint() {
+  if (std::fetestexcept(kFpFlags) == 0) return;
+  abortToMainLoop();
+}
+
+[[noreturn]] void shutdown() {
+  if (gShuttingDown) throw ProgramExit{0};  // a failure inside the shutdown itself
+  gShuttingDown = true;
+  if (gShutdownObserver) gShutdownObserver();
+  writeFinalShot();
+  hidePointer();
+  grResetClip();
+  grClear(kBackground);
+  closeRecordingFiles();
+  deleteTemporaryFiles();
+  showTitle();
+  grUnregisterFonts();
+  grTextMode();
+  gGraphicsUp = false;
+  throw ProgramExit{0};
+}
+
+// ---------------------------------------------------------------------------
+// Paths and temporary files
+// ---------------------------------------------------------------------------
+void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext) {
+  if (!out || capacity == 0) return;
+  const char* dir = directory ? directory : "";
+  const char* base = name ? name : "";
+  const char* extension = ext ? ext : "";
+  // Only the name decides about the extension: a folder with a '.' in it
+  // must not lose the rest of the path.
+  const char* dot = std::strchr(base, '.');
+  if (dot && extension[0] == '\0') {
+    std::snprintf(out, capacity, "%s%s", dir, base);
+  } else if (dot) {
+    std::snprintf(out, capacity, "%s%.*s%s", dir, static_cast<int>(dot - base + 1), base, extension);
+  } else {
+    std::snprintf(out, capacity, "%s%s.%s", dir, base, extension);
+  }
+}
+
+void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext) {
+  joinFileName(out, capacity, programDir, name, ext);
+}
+
+void noteTemporaryFile(const char* path) {
+  if (!path || !path[0]) return;
+  for (int i = 0; i < gTemporaryCount; ++i) {
+    if (std::strcmp(gTemporaryFiles[i], path) == 0) return;
+  }
+  if (gTemporaryCount >= kMaxTemporaryFiles) {
+    diagnostic("ERR tmp: no room to note %s", path);
+    return;
+  }
+  std::snprintf(gTemporaryFiles[gTemporaryCount], sizeof gTemporaryFiles[0], "%s", path);
+  ++gTemporaryCount;
+}
+
+void deleteTemporaryFiles() {
+  for (int i = 0; i < gTemporaryCount; ++i) {
+    if (fileExists(gTemporaryFiles[i])) removeFile(gTemporaryFiles[i]);
+  }
+  gTemporaryCount = 0;
+}
+
+void resetTemporaryFiles() { gTemporaryCount = 0; }
+
+int lessonNumber(const char* argument) {
+  constexpr int kMaxLesson = 99999999;  // more digits are read but no longer counted
+  int n = 0;
+  for (int i = 0; argument && i < 64 && argument[i] >= '0' && argument[i] <= '9'; ++i) {
+    if (n <= kMaxLesson / 10) n = n * 10 + (argument[i] - '0');
+  }
+  return n;
+}
+
+void lessonFileName(char* out, size_t capacity, float screenScale, int lesson) {
+  std::snprintf(out, capacity, "%stuto%d.rec", screenScale < kEgaBelow ? "ega" : "vga", lesson);
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+void setDiagnosticStream(FILE* stream) { gDiagnosticStream = stream; }
+
+void diagnostic(const char* format, ...) {
+  FILE* stream = gDiagnosticStream ? gDiagnosticStream : stdout;
+  char line[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stream, "%s\n", line);
+  std::fflush(stream);
+}

@@ -1,0 +1,410 @@
+// The test harness: recordings, in-process and child-process runs.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace kxtest {
+
+namespace {
+
+constexpr int kEnter = 13, kEnterScan = 28, kEsc = 27, kEscScan = 1;
+constexpr int kMenuWidth = 60;
+constexpr int kChildTimeoutSeconds = 120;   // a hung child is killed, not waited for forever
+
+void putLe16(std::vector<uint8_t>& out, int value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+void putLeFloat(std::vector<uint8_t>& out, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+
+// Height of the data font as the program will select it: the menu bar and
+// its pull-down items are that plus 7 pixels high.
+int dataFontHeight() {
+  static int height = 0;
+  if (height == 0) {
+    useDataFont();  // the fonts the program registers, with the data font selected
+    height = grCharHeight();
+  }
+  return height;
+}
+
+std::string lessonName(bool ega, int lesson) {
+  return std::string(ega ? "ega" : "vga") + "tuto" + std::to_string(lesson) + ".rec";
+}
+
+// "kxlogo.img" skips that file, "*.fon" every file with that extension.
+bool isSkipped(const std::string& name, const RunOptions& options) {
+  for (const std::string& s : options.skipData) {
+    if (s == name) return true;
+    if (s.size() > 1 && s[0] == '*' && name.size() >= s.size() - 1 &&
+        name.compare(name.size() - (s.size() - 1), s.size() - 1, s, 1, std::string::npos) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Copies the run-time data (every plain non-executable file beside the
+// executables except recordings) into the folder.
+void copyRuntimeData(const std::string& folder, const RunOptions& options) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(KX_RUNTIME_DIR, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const fs::perms perms = entry.status(ec).permissions();
+    if ((perms & fs::perms::owner_exec) != fs::perms::none) continue;
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".rec" || isSkipped(name, options)) continue;
+    fs::copy_file(entry.path(), fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+void prepareFolder(const TempFolder& folder, const Recording* recording, const RunOptions& options) {
+  copyRuntimeData(folder.path(), options);
+  if (options.writeRecording) {
+    const std::string path = folder.file(lessonName(options.ega, options.lesson));
+    if (!options.rawRecording.empty()) {
+      writeFile(path, options.rawRecording);
+    } else if (recording) {
+      recording->save(path);
+    }
+  }
+  for (const ExtraFile& f : options.files) writeFile(folder.file(f.name), f.bytes);
+}
+
+std::vector<std::string> programArguments(const RunOptions& options) {
+  if (options.arguments) return *options.arguments;
+  return {std::to_string(options.lesson)};
+}
+
+// Standard output of this process goes into a file while it lives.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = dup(STDOUT_FILENO);
+    if (file_ && saved_ >= 0) dup2(fileno(file_), STDOUT_FILENO);
+  }
+  ~StdoutCapture() { finish(); }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  std::string finish() {
+    std::string text;
+    if (saved_ < 0) return text;
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    saved_ = -1;
+    if (file_) {
+      std::rewind(file_);
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+    return text;
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  int saved_ = -1;
+};
+
+// What the observers collect during an in-process run.
+RunResult* gCollecting = nullptr;
+const std::function<void(int)>* gAfterEvent = nullptr;
+
+void collectMessage(const char* text, int kind) {
+  if (!gCollecting) return;
+  gCollecting->messages.emplace_back(text);
+  gCollecting->messageKinds.push_back(kind);
+}
+
+void collectScreen() {
+  if (!gCollecting) return;
+  gCollecting->width = grWidth();
+  gCollecting->height = grHeight();
+  gCollecting->screen = screenCopy();
+}
+
+void forwardEvent(int kind) {
+  if (gAfterEvent && *gAfterEvent) (*gAfterEvent)(kind);
+}
+
+void drainKeyboard() {
+  for (int i = 0; i < 10000 && keyWaiting(); ++i) keyRead();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------
+Recording& Recording::raw(int kind, int data, int x, int y, int pause) {
+  events_.push_back({static_cast<int16_t>(kind), static_cast<int16_t>(data), static_cast<int16_t>(x),
+                     static_cast<int16_t>(y), static_cast<int16_t>(pause)});
+  return *this;
+}
+
+Recording& Recording::mouse(int x, int y, int buttons, int pause) { return raw(1, buttons, x, y, pause); }
+Recording& Recording::press(int x, int y, int pause) { return mouse(x, y, 1, pause); }
+Recording& Recording::release(int x, int y, int pause) { return mouse(x, y, 0, pause); }
+Recording& Recording::click(int x, int y, int pause) { return press(x, y, pause).release(x, y); }
+Recording& Recording::move(int x, int y, int buttons, int pause) { return raw(-1, buttons, x, y, pause); }
+
+Recording& Recording::key(int character, int scanCode, int pause) {
+  return raw(0, (character & 0xFF) | ((scanCode & 0xFF) << 8), 0, 0, pause);
+}
+
+Recording& Recording::text(const char* characters) {
+  for (const char* c = characters; c && *c; ++c) key(static_cast<unsigned char>(*c));
+  return *this;
+}
+
+Recording& Recording::enter() { return key(kEnter, kEnterScan); }
+Recording& Recording::escape() { return key(kEsc, kEscScan); }
+
+Recording& Recording::menu(int menuIndex, int item) {
+  const int barHeight = dataFontHeight() + 7;
+  const int x = menuIndex * kMenuWidth + 10;
+  press(x, barHeight / 2);
+  return press(x, barHeight + item * barHeight + barHeight / 2);
+}
+
+std::vector<uint8_t> Recording::bytes() const {
+  std::vector<uint8_t> out;
+  putLeFloat(out, scale_);
+  for (const RecordedEvent& e : events_) {
+    putLe16(out, e.kind);
+    putLe16(out, e.data);
+    putLe16(out, e.x);
+    putLe16(out, e.y);
+    putLe16(out, e.pause);
+  }
+  return out;
+}
+
+bool Recording::save(const std::string& path) const { return writeFile(path, bytes()); }
+
+// ---------------------------------------------------------------------------
+// Results, files, folders
+// ---------------------------------------------------------------------------
+int RunResult::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  return at < screen.size() ? screen[at] : -1;
+}
+
+bool RunResult::shown(const std::string& text) const {
+  for (const std::string& m : messages) {
+    if (m == text) return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> screenCopy() {
+  const uint8_t* fb = frameBuffer();
+  const size_t n = static_cast<size_t>(grWidth()) * static_cast<size_t>(grHeight());
+  return fb ? std::vector<uint8_t>(fb, fb + n) : std::vector<uint8_t>{};
+}
+
+TempFolder::TempFolder() {
+  char pattern[] = "/tmp/kxXXXXXX";
+  const char* made = mkdtemp(pattern);
+  path_ = made ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+TempFolder::~TempFolder() {
+  if (keep_ || path_ == "/tmp/") return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  old_ = old ? old : "";
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+  resetTiming();  // CPU_COUNT is read again by the next delay
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+  resetTiming();
+}
+
+PlaybackSource::PlaybackSource(const Recording& recording) {
+  resetPlayback();
+  gDoc.screenScale = recording.scale();
+  const std::string path = folder_.file("events.rec");
+  recording.save(path);
+  openPlayback(path.c_str());
+  start_ = eventsDelivered();
+}
+
+PlaybackSource::~PlaybackSource() { resetPlayback(); }
+
+long PlaybackSource::consumed() const { return eventsDelivered() - start_; }
+
+void useDataFont() {
+  grUnregisterFonts();
+  grRegisterFonts(KX_RUNTIME_DIR);
+  setUpDataFont();
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+// ---------------------------------------------------------------------------
+RunResult runKxtutor(const Recording& recording, const RunOptions& options) {
+  RunResult result;
+  TempFolder folder;
+  if (options.keepFolder) folder.keep();
+  result.folder = folder.path();
+  prepareFolder(folder, &recording, options);
+  writeFile(folder.file("kxtutor"), {});  // argument 0 names a file in the folder
+
+  ScopedEnv display("KX_DISPLAY", "headless");
+  ScopedEnv noWaits("CPU_COUNT", "0");
+  ScopedEnv adapter("KX_ADAPTER", options.ega ? "ega" : nullptr);
+  drainKeyboard();
+  for (const auto& k : options.liveKeys) keyPush(k.first, k.second);
+
+  std::vector<std::string> args = {folder.file(options.programPath.empty() ? "kxtutor" : options.programPath)};
+  for (const std::string& a : programArguments(options)) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  auto* const previousMessage = gMessageObserver;
+  auto* const previousShutdown = gShutdownObserver;
+  auto* const previousEvent = gMainLoopObserver;
+  gCollecting = &result;
+  gAfterEvent = &options.afterEvent;
+  gMessageObserver = collectMessage;
+  gShutdownObserver = collectScreen;
+  gMainLoopObserver = forwardEvent;
+  {
+    StdoutCapture capture;
+    result.status = runProgram(static_cast<int>(args.size()), argv.data());
+    result.out = capture.finish();
+  }
+  gMessageObserver = previousMessage;
+  gShutdownObserver = previousShutdown;
+  gMainLoopObserver = previousEvent;
+  gCollecting = nullptr;
+  gAfterEvent = nullptr;
+
+  result.errors = gErrorLog;
+  result.events = eventsDelivered();
+  if (!result.messages.empty()) result.lastMessage = result.messages.back();
+  return result;
+}
+
+ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const Recording* recording,
+                               const RunOptions& options) {
+  ProcessResult result;
+  TempFolder folder;
+  TempFolder outputs;   // kept apart so that the program's folder holds only its own files
+  prepareFolder(folder, recording, options);
+  const std::string program = folder.file("kxtutor");
+  std::error_code ec;
+  fs::copy_file(fs::path(KX_RUNTIME_DIR) / "kxtutor", program, fs::copy_options::overwrite_existing, ec);
+  if (ec) return result;
+  fs::permissions(program, fs::perms::owner_all, fs::perm_options::add, ec);
+  const std::string outPath = outputs.file("out.txt");
+  const std::string errPath = outputs.file("err.txt");
+
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    setenv("KX_DISPLAY", "headless", 1);
+    setenv("CPU_COUNT", "0", 1);
+    if (options.ega) {
+      setenv("KX_ADAPTER", "ega", 1);
+    } else {
+      unsetenv("KX_ADAPTER");
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < kChildTimeoutSeconds * 100; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    usleep(10000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  if (ended && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  const std::vector<uint8_t> out = readFile(outPath);
+  const std::vector<uint8_t> err = readFile(errPath);
+  result.out.assign(out.begin(), out.end());
+  result.err.assign(err.begin(), err.end());
+  return result;
+}
+
+}  // namespace kxtest

@@ -1,0 +1,281 @@
+// kxcalc, run as a child process on documents the tests save: the numbers of
+// a Brayton chain (hand-calculated with constant cp), the report options, the
+// JSON object, and the exit status with its message for every failure.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "document/files_fixture.h"
+
+using namespace files_test;
+
+namespace {
+
+struct KxcalcRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// kxcalc with the arguments (none of them may contain spaces or quotes).
+KxcalcRun kxcalc(const TempDir& dir, const std::string& arguments) {
+  const std::string binary = KX_RUNTIME_DIR "/kxcalc";
+  KxcalcRun r;
+  if (!std::filesystem::exists(binary)) {
+    ADD_FAILURE() << binary << " is missing: build the kxcalc target first";
+    return r;
+  }
+  std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+  std::string command = binary + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+  int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = readText(out);
+  r.err = readText(err);
+  return r;
+}
+
+void known(int state, int var, float value) {
+  gDoc.states[state].var[var] = value;
+  gDoc.states[state].varStatus[var] = kUser;
+}
+
+void knownProcess(int p, int var, float value, int16_t status = kUser) {
+  gDoc.processes[p].var[var] = value;
+  gDoc.processes[p].varStatus[var] = status;
+}
+
+// Source (1 bar, 300 K, air) -> Compressor (eff 0.85, to 10 bar) -> Isobaric
+// (to 1400 K) -> Turbine (eff 0.90, to 1 bar); one kg-mole/s.
+std::string saveBrayton(const TempDir& dir) {
+  initDocument();
+  gDoc.flowType = kSSSF;
+  gDoc.stateCount = 4;
+  const int16_t kinds[4] = {kInfiniteSource, kCompressor, kIsobaric, kTurbine};
+  for (int i = 0; i < 4; ++i) {
+    gDoc.states[i].kind = kinds[i];
+    known(i, kVe, 0.0f);  // the energy balances need the velocities
+    gDoc.stateWorld[i] = WorldPoint{static_cast<int16_t>(100 + 120 * i), 240};
+  }
+  known(0, kP, 1e5f);
+  known(0, kT, 300.0f);
+  setComposition(0, {{0, 1.0f, kUser}});
+  known(1, kP, 1e6f);
+  known(2, kT, 1400.0f);
+  known(3, kP, 1e5f);
+  gDoc.processCount = 3;
+  const int16_t types[3] = {kCompressor, kIsobaric, kTurbine};
+  for (int p = 0; p < 3; ++p) {
+    gDoc.processes[p].type = types[p];
+    gDoc.processes[p].inlet = static_cast<int16_t>(p);
+    gDoc.processes[p].exit = static_cast<int16_t>(p + 1);
+    knownProcess(p, kTS, 298.0f);
+    gDoc.processWorld[p] = WorldPoint{static_cast<int16_t>(160 + 120 * p), 240};
+  }
+  knownProcess(0, kQ, 0.0f, kPreset);
+  knownProcess(2, kQ, 0.0f, kPreset);
+  knownProcess(0, kEff, 0.85f);
+  knownProcess(2, kEff, 0.90f);
+  knownProcess(0, kMO, 1.0f);
+  recomputeScreenPositions();
+  std::string path = dir.file("brayton.kx1");
+  EXPECT_EQ(writeDocument(path.c_str()), 1);
+  initDocument();
+  return path;
+}
+
+// Hand calculation with cp = 1029.6 J/kg/K and R = 8314.34 / 28.97 = 286.998 J/kg/K:
+// T2s = 300 * 10^(R/cp) = 569.99 K, T2 = 300 + (T2s - 300) / 0.85 = 617.64 K,
+// T4s = 1400 / 10^(R/cp) = 736.85 K, T4 = 1400 - 0.9 * (1400 - T4s) = 803.17 K.
+// The temperature from an entropy is found to within 1 J/kg/K, about T/cp =
+// 0.7 K at these ideal end states, so temperatures agree to 1 K and the work
+// and heat to cp * 1 K.
+constexpr double kCp = 1029.6;
+constexpr double kT2 = 617.637, kT4 = 803.167;
+constexpr double kTempTolerance = 1.0, kEnergyTolerance = kCp * kTempTolerance;
+constexpr double kCompressorW = -kCp * (kT2 - 300.0);  // -327039 J/kg
+constexpr double kHeat = kCp * (1400.0 - kT2);          // 805521 J/kg
+constexpr double kTurbineW = kCp * (1400.0 - kT4);      // 614499 J/kg
+
+class Kxcalc : public ::testing::Test {
+ protected:
+  void TearDown() override { initDocument(); }
+  TempDir dir;
+};
+
+// The numbers of a report line after its 21-character label.
+std::vector<double> rowValues(const std::string& text, const std::string& label) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::istringstream values(line.substr(21));
+    std::vector<double> out;
+    for (double v; values >> v;) out.push_back(v);
+    return out;
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST_F(Kxcalc, JsonOfTheBraytonChain) {
+  std::string doc = saveBrayton(dir);
+  KxcalcRun r = kxcalc(dir, "--json " + doc);
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+  std::vector<std::string> keys;
+  for (auto& item : j.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "messages", "states", "processes"}));
+  EXPECT_EQ(j["flowType"], 1);
+  EXPECT_EQ(j["result"], 1);
+  EXPECT_TRUE(j["messages"].empty()) << j["messages"];
+  ASSERT_EQ(j["states"].size(), 4u);
+  ASSERT_EQ(j["processes"].size(), 3u);
+  const nlohmann::ordered_json& s1 = j["states"][1];
+  EXPECT_EQ(s1["index"], 1);
+  EXPECT_EQ(s1["kind"], kCompressor);
+  EXPECT_NEAR(s1["var"][kT].get<double>(), kT2, kTempTolerance);
+  EXPECT_EQ(s1["status"].get<std::string>().substr(0, 2), "UC");
+  EXPECT_NEAR(s1["moleWt"].get<double>(), 28.97, 1e-4);
+  EXPECT_NEAR(s1["gasConst"].get<double>(), 286.998, 1e-3);
+  ASSERT_EQ(s1["composition"].size(), 1u);
+  EXPECT_EQ(s1["composition"][0]["name"], "AiR");
+  EXPECT_EQ(s1["composition"][0]["specie"], 0);
+  EXPECT_EQ(s1["composition"][0]["fraction"], 1.0);
+  EXPECT_NEAR(j["states"][3]["var"][kT].get<double>(), kT4, kTempTolerance);
+  EXPECT_NEAR(j["states"][2]["var"][kP].get<double>(), 1e6, 1.0);
+  EXPECT_NEAR(j["states"][0]["var"][kH].get<double>(), kCp * 2.0, 0.01);  // h = cp (T - 298)
+  const nlohmann::ordered_json& compressor = j["processes"][0];
+  EXPECT_EQ(compressor["name"], "Compressor");
+  EXPECT_EQ(compressor["inlet"], 0);
+  EXPECT_EQ(compressor["exit"], 1);
+  EXPECT_EQ(compressor["status"].get<std::string>().size(), 8u);
+  EXPECT_EQ(compressor["status"].get<std::string>()[kQ], 'P');
+  EXPECT_NEAR(compressor["var"][kW].get<double>(), kCompressorW, kEnergyTolerance);
+  EXPECT_NEAR(j["processes"][1]["var"][kQ].get<double>(), kHeat, kEnergyTolerance);
+  EXPECT_NEAR(j["processes"][2]["var"][kW].get<double>(), kTurbineW, kEnergyTolerance);
+  for (int p = 0; p < 3; ++p) EXPECT_NEAR(j["processes"][p]["var"][kMA].get<double>(), 28.97, 1e-3) << p;
+}
+
+TEST_F(Kxcalc, JsonNumbersGiveBackTheSameFloats) {
+  buildSmallDiagram();
+  const float values[] = {0.1f, 1.0f / 3.0f, 1e-30f, 3.4028235e38f, -2.7182817f, 16777217.0f};
+  for (int i = 0; i < 6; ++i) gDoc.states[2].var[i] = values[i];
+  std::string path = dir.file("floats.kx1");
+  ASSERT_EQ(writeDocument(path.c_str()), 1);
+  KxcalcRun r = kxcalc(dir, "--json --no-calc " + path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_TRUE(j["result"].is_null());
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(static_cast<float>(j["states"][2]["var"][i].get<double>()), values[i]) << i;
+  EXPECT_EQ(j["states"][1]["composition"][1]["status"], "?");
+  EXPECT_EQ(j["processes"][1]["name"], "Isobaric");
+}
+
+TEST_F(Kxcalc, TextReportsOfTheBraytonChain) {
+  std::string doc = saveBrayton(dir);
+  KxcalcRun data = kxcalc(dir, doc);
+  ASSERT_EQ(data.status, 0) << data.err;
+  EXPECT_EQ(data.out.rfind("Kalvex v1.00\nFile: " + doc + "\nTime: ", 0), 0u);
+  std::vector<double> t = rowValues(data.out, "Temp    [Kelvin]");
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_NEAR(t[1], kT2, kTempTolerance + 0.05);  // and three decimals of the mantissa
+  EXPECT_NEAR(t[3], kT4, kTempTolerance + 0.05);
+  std::vector<double> w = rowValues(data.out, "Work    [J/kg]");
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_NEAR(w[0], kCompressorW, kEnergyTolerance + 500.0);
+  EXPECT_NEAR(w[2], kTurbineW, kEnergyTolerance + 500.0);
+
+  KxcalcRun english = kxcalc(dir, "--english --landscape " + doc);
+  ASSERT_EQ(english.status, 0) << english.err;
+  std::vector<double> rankine = rowValues(english.out, "Temp    [Rankine]");
+  ASSERT_EQ(rankine.size(), 4u);
+  EXPECT_NEAR(rankine[1], 1.8 * kT2, 1.8 * kTempTolerance + 0.5);
+
+  KxcalcRun tab = kxcalc(dir, "--tab --report flow " + doc);
+  ASSERT_EQ(tab.status, 0) << tab.err;
+  EXPECT_NE(tab.out.find("Process Flow Summary\n"), std::string::npos);
+  EXPECT_NE(tab.out.find("Min Press[Pa]        \t  1.000e+05\t  1.000e+06\t  1.000e+05\n"), std::string::npos);
+
+  // net work 287459 J/kg out of 805521 J/kg heat: 0.3569
+  KxcalcRun wq = kxcalc(dir, "--report workheat " + doc);
+  ASSERT_EQ(wq.status, 0) << wq.err;
+  size_t at = wq.out.find("Overall Efficiency[1]           ");
+  ASSERT_NE(at, std::string::npos) << wq.out;
+  EXPECT_NEAR(std::stod(wq.out.substr(at + 32)), (kTurbineW + kCompressorW) / kHeat, 3e-3);
+}
+
+TEST_F(Kxcalc, DxfAndOutputFile) {
+  std::string doc = saveBrayton(dir), out = dir.file("cycle.dxf");
+  KxcalcRun r = kxcalc(dir, "--dxf -o " + out + " " + doc);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string dxf = readText(out);
+  EXPECT_EQ(dxf.rfind("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n", 0), 0u);
+  EXPECT_NE(dxf.find(" 20\n-1.050000\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\nFlow Type: SSSF\n"), std::string::npos);
+  EXPECT_EQ(dxf.find('\t'), std::string::npos);
+  EXPECT_EQ(dxf.substr(dxf.size() - 19), "  0\nENDSEC\n  0\nEOF\n");
+}
+
+TEST_F(Kxcalc, StoppedCalculationExitsOne) {
+  std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  gDoc.processes[0].var[kMO] = -1.0f;  // refused by the input checks
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  KxcalcRun r = kxcalc(dir, "--json " + doc);
+  EXPECT_EQ(r.status, 1);
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(j["result"], 0);
+  ASSERT_FALSE(j["messages"].empty());
+  // every message-box text is also a line of standard error
+  for (const auto& m : j["messages"]) EXPECT_NE(r.err.find(m.get<std::string>() + "\n"), std::string::npos) << m;
+
+  // a summary that cannot be evaluated is not written
+  initDocument();
+  buildSmallDiagram();
+  gDoc.processes[0].varStatus[kMA] = kUnknown;
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  KxcalcRun wq = kxcalc(dir, "--no-calc --report workheat " + doc);
+  EXPECT_EQ(wq.status, 1);
+  EXPECT_EQ(wq.out, "");
+  EXPECT_NE(wq.err.find("Can't evaluate Work/Heat. Missing mass flow data.\n"), std::string::npos) << wq.err;
+}
+
+TEST_F(Kxcalc, BadArgumentsAndUnreadableDocumentsExitTwo) {
+  std::string doc = saveBrayton(dir);
+  std::string missing = dir.file("missing.kx1"), damaged = std::string(KX_TEST_DATA_DIR) + "/damaged_inlet.kx1";
+  struct Case {
+    std::string arguments, message;
+  };
+  const Case cases[] = {
+      {missing, "kxcalc: cannot read document '" + missing + "': no such file\n"},
+      {damaged, "kxcalc: cannot read document '" + damaged + "': not a readable Kalvex document"},
+      {"--bogus " + doc, "kxcalc: unknown option '--bogus'\nTry 'kxcalc --help'.\n"},
+      {"--report nope " + doc, "kxcalc: unknown report 'nope' (data, flow or workheat)\n"},
+      {doc + " --report", "kxcalc: option '--report' needs a value\n"},
+      {doc + " -o", "kxcalc: option '-o' needs a value\n"},
+      {"--json", "kxcalc: no document given\n"},
+      {doc + " " + doc, "kxcalc: more than one document given"},
+      {"--dxf --tab " + doc, "kxcalc: --dxf writes space-delimited text"},
+      {"--dxf --json " + doc, "kxcalc: --dxf and --json cannot be combined\n"},
+      {"-o " + dir.file("no/such/folder.txt") + " " + doc, "kxcalc: cannot write '" + dir.file("no/such/folder.txt")},
+  };
+  for (const Case& c : cases) {
+    KxcalcRun r = kxcalc(dir, c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.arguments;
+  }
+}
+
+TEST_F(Kxcalc, HelpAndVersion) {
+  KxcalcRun help = kxcalc(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kxcalc [options] DOCUMENT\n", 0), 0u);
+  KxcalcRun version = kxcalc(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kxcalc (Kalvex) v1.00\n");
+}

@@ -1,0 +1,139 @@
+// Mixture constants of a state from its composition and the specie table,
+// the specie plausibility check, composition copies, the differences across
+// a process, kinetic energy and availability.
+#include <algorithm>
+#include <iterator>
+
+#include "thermo/thermo.h"
+#include "thermo/thermo_internal.h"
+
+using namespace thermo_internal;
+
+namespace {
+
+constexpr float kMinMassFraction = 1.1754943508222875e-38f;  // smallest normal float
+constexpr float kOpenRangeLow = -1.01e30f;
+constexpr float kOpenRangeHigh = 1.01e30f;
+constexpr double kRuToJoules = 1000.0;                       // kJ -> J in Ru/M
+constexpr double kRefVolumeFactor = 0.00298;                 // T0 / P0, K/Pa
+constexpr double kRefPressureD = 100000.0;
+
+// Specie checks: lowest Tmin, highest Tmax, lowest mole weight.
+constexpr float kSpecieMinTemperature = 1e-10f;
+constexpr float kSpecieMaxTemperature = 1.01e30f;
+constexpr float kSpecieMinMoleWt = 0.0f;
+
+bool validSpecie(int specie) { return specie >= 0 && specie < kMaxSpecies; }
+
+bool mixtureFinite(const StateRecord& s) {
+  const float fields[] = {s.moleWt, s.gasConst, s.refH, s.refS, s.refVolume, s.refU,
+                          s.cp[0],  s.cp[1],    s.cp[2], s.cp[3], s.cp[4]};
+  return std::all_of(std::begin(fields), std::end(fields), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+bool setUpMixture(int state) {
+  if (!validState(state)) return false;
+  StateRecord& s = gDoc.states[state];
+  const int count = s.specieCount;
+  if (count <= 0 || count > kMaxSpecies) return false;
+
+  float m = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const CompositionEntry& e = s.composition[i];
+    if (e.status == kUnknown || !validSpecie(e.specie)) return false;
+    m = static_cast<float>(m + static_cast<double>(gDoc.species[e.specie].moleWt) * e.fraction);
+  }
+  s.moleWt = m;
+
+  s.gasConst = s.refH = s.refS = 0.0f;
+  std::fill(std::begin(s.cp), std::end(s.cp), 0.0f);
+  s.tMin = kOpenRangeLow;
+  s.tMax = kOpenRangeHigh;
+  for (int i = 0; i < count; ++i) {
+    const CompositionEntry& e = s.composition[i];
+    const SpecieRecord& sp = gDoc.species[e.specie];
+    const double x = e.fraction;
+    const double mi = sp.moleWt;
+    if (m == 0.0f || !(x > 0.0)) return false;
+    const float y = static_cast<float>(mi * x / m);
+    if (!(y >= kMinMassFraction)) return false;
+    s.gasConst = static_cast<float>(s.gasConst + y * (kGasConstant / mi) * kRuToJoules);
+    s.refH = static_cast<float>(s.refH + static_cast<double>(y) * sp.refH);
+    s.refS = static_cast<float>(s.refS + y * (sp.refS - kRuToJoules * kGasConstant * std::log(x) / mi));
+    for (int k = 0; k < 5; ++k) s.cp[k] = static_cast<float>(s.cp[k] + static_cast<double>(y) * sp.cp[k]);
+    s.tMin = std::max(s.tMin, sp.tMin);
+    s.tMax = std::min(s.tMax, sp.tMax);
+  }
+  s.refVolume = static_cast<float>(s.gasConst * kRefVolumeFactor);
+  s.refU = static_cast<float>(s.refH + s.refVolume * -kRefPressureD);
+  // Damaged specie data can overflow a constant: such a mixture is unusable.
+  return mixtureFinite(s);
+}
+
+bool checkSpecie(int specie) {
+  if (!validSpecie(specie)) return false;
+  const SpecieRecord& sp = gDoc.species[specie];
+  if (!(sp.tMin <= sp.tMax)) return false;
+  if (!(sp.tMin >= kSpecieMinTemperature)) return false;
+  if (!(sp.tMax <= kSpecieMaxTemperature)) return false;
+  if (!(sp.moleWt >= kSpecieMinMoleWt)) return false;
+  StateRecord& scratch = gDoc.states[kScratch];
+  scratch.specieCount = 1;
+  scratch.composition[0] = CompositionEntry{static_cast<int16_t>(specie), 1.0f, kCalculated};
+  setUpMixture(kScratch);  // a failed set-up leaves zero coefficients, which the cp test refuses
+  return cpAt(sp.tMax, kScratch) > 0.0f && cpAt(sp.tMin, kScratch) > 0.0f;
+}
+
+void copyComposition(int destination, int source) {
+  if (!validState(destination) || !validState(source) || destination == source) return;
+  const StateRecord& from = gDoc.states[source];
+  StateRecord& to = gDoc.states[destination];
+  const int count = std::clamp<int>(from.specieCount, 0, kMaxSpecies);
+  to.specieCount = static_cast<int16_t>(count);
+  for (int i = 0; i < count; ++i) {
+    to.composition[i].specie = from.composition[i].specie;
+    to.composition[i].fraction = from.composition[i].fraction;
+    to.composition[i].status = from.composition[i].status;
+  }
+}
+
+float varChange(int process, int var) {
+  StateRecord *inlet, *exit;
+  if (var < 0 || var >= kStateVars || !processEnds(process, inlet, exit)) return 0.0f;
+  return static_cast<float>(static_cast<double>(exit->var[var]) - inlet->var[var]);
+}
+
+float kineticChange(int process) {
+  StateRecord *inlet, *exit;
+  if (!processEnds(process, inlet, exit)) return 0.0f;
+  const double ve = exit->var[kVe], vi = inlet->var[kVe];
+  return static_cast<float>(0.5 * (ve * ve - vi * vi));
+}
+
+float kineticEnergy(int state) {
+  if (!validState(state)) return 0.0f;
+  const double v = gDoc.states[state].var[kVe];
+  return static_cast<float>(0.5 * v * v);
+}
+
+int flowAvailability(int state) {
+  if (!validState(state)) return 0;
+  StateRecord& s = gDoc.states[state];
+  if (varKnown(s, kZ) || !varKnown(s, kH) || !varKnown(s, kS) || !varKnown(s, kVe)) return 0;
+  const double ve = s.var[kVe];
+  const double z = (static_cast<double>(s.var[kH]) - s.refH) + (static_cast<double>(s.refS) - s.var[kS]) * kRefTemperature +
+                   0.5 * ve * ve;
+  return storeStateVar(s, kZ, z);
+}
+
+int nonFlowAvailability(int state) {
+  if (!validState(state)) return 0;
+  StateRecord& s = gDoc.states[state];
+  if (varKnown(s, kZ) || !varKnown(s, kU) || !varKnown(s, kSV) || !varKnown(s, kS) || !varKnown(s, kVe)) return 0;
+  const double ve = s.var[kVe];
+  const double z = (static_cast<double>(s.var[kU]) - s.refU) + (static_cast<double>(s.var[kSV]) - s.refVolume) * kRefPressureD +
+                   (static_cast<double>(s.refS) - s.var[kS]) * kRefTemperature + 0.5 * ve * ve;
+  return storeStateVar(s, kZ, z);
+}

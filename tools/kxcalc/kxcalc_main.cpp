@@ -1,0 +1,319 @@
+// kxcalc: calculates a saved document without the GUI and writes one of the
+// reports (or the document as JSON) to standard output or a file.
+//
+//   kxcalc [options] DOCUMENT
+//
+// The document is read with its own specie table, the flow network and the
+// calculation run as the Calculate command runs them, and the chosen report
+// is written. Message-box texts go to standard error one per line (questions
+// count as answered OK), and so do the diagnostic lines.
+//
+// Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
+// summary could not be evaluated), 2 bad arguments, an unreadable document or
+// an output that cannot be written.
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "reports/reports.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+constexpr int kExitFinished = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "Usage: kxcalc [options] DOCUMENT\n"
+    "Calculates a Kalvex document and writes a report to standard output.\n"
+    "\n"
+    "  --report data|flow|workheat  State/Process Data (default), PFSummary or WQSummary\n"
+    "  --tab                        tab delimited (two spaces otherwise)\n"
+    "  --landscape                  20 columns per block (4 otherwise)\n"
+    "  --english                    English units (SI otherwise)\n"
+    "  --dxf                        the report as a DXF drawing\n"
+    "  -o FILE                      write to FILE instead of standard output\n"
+    "  --no-calc                    report the document as stored\n"
+    "  --json                       the document and the messages as one JSON object\n"
+    "  --help, --version\n"
+    "\n"
+    "Message texts and diagnostics go to standard error.\n"
+    "Exit status: 0 calculation finished, 1 calculation stopped or summary not\n"
+    "evaluable, 2 bad arguments, unreadable document or unwritable output.\n";
+
+constexpr const char* kUnrealistic = "Unrealistic data set.";
+
+struct Options {
+  ReportKind report = ReportKind::StateProcess;
+  bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
+  const char* output = nullptr;
+  const char* document = nullptr;
+};
+
+std::vector<std::string> gMessages;
+
+void keepMessage(const char* text, int) { gMessages.emplace_back(text ? text : ""); }
+
+int usageError(const char* format, const char* what) {
+  std::fprintf(stderr, "kxcalc: ");
+  std::fprintf(stderr, format, what);
+  std::fprintf(stderr, "\nTry 'kxcalc --help'.\n");
+  return kExitUsage;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+// ---------------------------------------------------------------------------
+// -1 when the arguments are fine, otherwise the exit status to leave with.
+int parseArguments(int argc, char** argv, Options& o) {
+  struct Flag {
+    const char* name;
+    bool Options::*field;
+    bool value;
+  };
+  static constexpr Flag kFlags[] = {
+      {"--tab", &Options::tab, true},         {"--landscape", &Options::landscape, true},
+      {"--english", &Options::english, true}, {"--dxf", &Options::dxf, true},
+      {"--json", &Options::json, true},       {"--no-calc", &Options::calc, false},
+  };
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    bool matched = false;
+    for (const Flag& f : kFlags)
+      if (std::strcmp(a, f.name) == 0) {
+        o.*f.field = f.value;
+        matched = true;
+      }
+    if (matched) continue;
+    if (std::strcmp(a, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return kExitFinished;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+      return kExitFinished;
+    }
+    if (std::strcmp(a, "--report") == 0 || std::strcmp(a, "-o") == 0) {
+      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+      const char* value = argv[++i];
+      if (a[1] == 'o') {
+        o.output = value;
+      } else if (std::strcmp(value, "data") == 0) {
+        o.report = ReportKind::StateProcess;
+      } else if (std::strcmp(value, "flow") == 0) {
+        o.report = ReportKind::FlowSummary;
+      } else if (std::strcmp(value, "workheat") == 0) {
+        o.report = ReportKind::WorkHeat;
+      } else {
+        return usageError("unknown report '%s' (data, flow or workheat)", value);
+      }
+      continue;
+    }
+    if (a[0] == '-' && a[1] != '\0') return usageError("unknown option '%s'", a);
+    if (o.document) return usageError("more than one document given ('%s')", a);
+    o.document = a;
+  }
+  if (!o.document) return usageError("%s", "no document given");
+  if (o.dxf && o.tab) return usageError("%s", "--dxf writes space-delimited text; it cannot be combined with --tab");
+  if (o.dxf && o.json) return usageError("%s", "--dxf and --json cannot be combined");
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// JSON
+// ---------------------------------------------------------------------------
+// The shortest decimal that reads back as the same 32-bit float.
+Json number(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
+std::string letters(const int16_t* status, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += status[i] >= 32 && status[i] < 127 ? static_cast<char>(status[i]) : '?';
+  return s;
+}
+
+Json stateJson(int i) {
+  const StateRecord& s = gDoc.states[i];
+  Json var = Json::array(), composition = Json::array();
+  for (float v : s.var) var.push_back(number(v));
+  for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e) {
+    const CompositionEntry& c = s.composition[e];
+    bool inTable = c.specie >= 0 && c.specie < gDoc.specieCount;
+    composition.push_back({{"specie", c.specie},
+                           {"name", inTable ? gDoc.species[c.specie].name : ""},
+                           {"fraction", number(c.fraction)},
+                           {"status", letters(&c.status, 1)}});
+  }
+  return {{"index", i},
+          {"kind", s.kind},
+          {"var", var},
+          {"status", letters(s.varStatus, kStateVars)},
+          {"moleWt", number(s.moleWt)},
+          {"gasConst", number(s.gasConst)},
+          {"refH", number(s.refH)},
+          {"refS", number(s.refS)},
+          {"composition", composition}};
+}
+
+Json processJson(int i) {
+  const ProcessRecord& p = gDoc.processes[i];
+  Json var = Json::array();
+  for (float v : p.var) var.push_back(number(v));
+  return {{"index", i},
+          {"type", p.type},
+          {"name", processTypeName(p.type)},
+          {"inlet", p.inlet},
+          {"exit", p.exit},
+          {"var", var},
+          {"status", letters(p.varStatus, kProcessVars)}};
+}
+
+std::string documentJson(int result, bool calculated) {
+  Json states = Json::array(), processes = Json::array();
+  for (int i = 0; i < gDoc.stateCount; ++i) states.push_back(stateJson(i));
+  for (int i = 0; i < gDoc.processCount; ++i) processes.push_back(processJson(i));
+  Json doc = {{"flowType", gDoc.flowType},
+                        {"result", calculated ? Json(result) : Json(nullptr)},
+                        {"messages", gMessages},
+                        {"states", states},
+                        {"processes", processes}};
+  return doc.dump(2) + "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Running
+// ---------------------------------------------------------------------------
+void resetProgram() {
+  initDocument();
+  resetErrorLog();
+  resetCalculationOptions();
+  gMessages.clear();
+  gMessageObserver = keepMessage;
+  setDiagnosticStream(stderr);
+}
+
+const char* readFailure(const char* path) {
+  if (!fileExists(path)) return "no such file";
+  return "not a readable Kalvex document (damaged, truncated or over the limits)";
+}
+
+// Misc > Calculate: the flow network, then the calculation; an abandoned
+// calculation ends as the main loop ends it.
+int runCalculation() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  try {
+    solveNetwork();
+    return calculate();
+  } catch (const CalcAbort&) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    MessageBox(kUnrealistic, 1);
+    recordError(0);
+    return 0;
+  }
+}
+
+void localTime(char* out, size_t capacity) {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (!localtime_r(&now, &parts) || std::strftime(out, capacity, "%a %b %d %H:%M:%S %Y", &parts) == 0)
+    std::snprintf(out, capacity, "%s", "");
+}
+
+// The output text in a temporary stream; false when the report was not written.
+bool render(FILE* out, const Options& o, int result) {
+  if (o.json) return std::fputs(documentJson(result, o.calc).c_str(), out) >= 0;
+  char now[32];
+  localTime(now, sizeof now);
+  ReportFormat format;
+  format.tabDelimited = o.tab;
+  format.landscape = o.landscape;
+  format.timeText = now;
+  if (!o.dxf) return writeReport(out, o.report, format) == 1;
+  FILE* report = std::tmpfile();
+  if (!report) return false;
+  bool written = writeReport(report, o.report, format) == 1;
+  std::rewind(report);
+  written = written && reportToDxf(report, out) == 1;
+  std::fclose(report);
+  return written;
+}
+
+bool copyStream(FILE* from, FILE* to) {
+  std::rewind(from);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
+    if (std::fwrite(buffer, 1, n, to) != n) return false;
+  return std::fflush(to) == 0;
+}
+
+int run(const Options& o) {
+  resetProgram();
+  if (o.english) gDoc.units = 0;
+  if (readDocument(o.document) != 1) {
+    std::fprintf(stderr, "kxcalc: cannot read document '%s': %s\n", o.document, readFailure(o.document));
+    return kExitUsage;
+  }
+  std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
+  int result = o.calc ? runCalculation() : 1;
+  FILE* text = std::tmpfile();
+  if (!text) {
+    std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
+    return kExitUsage;
+  }
+  bool written = render(text, o, result);
+  if (!written) {
+    std::fclose(text);
+    std::fprintf(stderr, "kxcalc: the report could not be written\n");
+    return kExitStopped;
+  }
+  FILE* out = o.output ? std::fopen(o.output, "w") : stdout;
+  bool copied = out && copyStream(text, out);
+  if (out && out != stdout) copied = std::fclose(out) == 0 && copied;
+  std::fclose(text);
+  if (!copied) {
+    std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.output ? o.output : "standard output");
+    return kExitUsage;
+  }
+  return result == 1 ? kExitFinished : kExitStopped;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  int status = parseArguments(argc, argv, options);
+  if (status >= 0) return status;
+  try {
+    status = run(options);
+  } catch (const CalcAbort&) {
+    std::fprintf(stderr, "kxcalc: %s\n", kUnrealistic);
+    status = kExitStopped;
+  } catch (const ProgramExit&) {
+    std::fprintf(stderr, "kxcalc: the program ended early\n");
+    status = kExitStopped;
+  }
+  gMessageObserver = nullptr;
+  initDocument();
+  return status;
+}

@@ -1,0 +1,549 @@
+// Data dialogs of states and processes and the compact data windows.
+//
+//   1. Number entry and value clamps
+//   2. Visible lines
+//   3. Entering and clearing values
+//   4. Dialog geometry and drawing
+//   5. The dialog
+//   6. Compact window contents
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "reports/reports.h"
+#include "shell/shell.h"
+#include "thermo/thermo.h"
+#include "ui/ui.h"
+#include "ui/ui_data_internal.h"
+
+using namespace datadialog;
+
+namespace {
+
+constexpr float kUpper = 1.01e30f;
+constexpr float kLowest = 1e-10f;
+constexpr float kSmallestArea = 1e-15f;
+constexpr double kFloatLimit = 3.4e38;
+constexpr int kMaxExponent = 35;
+constexpr int kLabelColour = 1;
+constexpr int kValueColour = 0;
+constexpr int kStatusColour = 4;
+constexpr int kTitleColour = 4;
+constexpr int kButtonInner = 7;
+constexpr int kButtonText = 12;
+constexpr int kFieldBackground = 15;
+constexpr int kFieldText = 8;
+constexpr int kPressLimit = 1000000;  // presses one dialog answers before it gives up
+
+float toFloat(double v) {
+  if (!(v == v)) return 0.0f;
+  if (v > kFloatLimit) v = kFloatLimit;
+  if (v < -kFloatLimit) v = -kFloatLimit;
+  return static_cast<float>(v);
+}
+
+// Leading decimal number of a text ("12.5abc" -> 12.5); no digits read as 0.
+double leadingDecimal(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  double sign = 1.0;
+  if (*s == '+' || *s == '-') sign = (*s++ == '-') ? -1.0 : 1.0;
+  double v = 0.0;
+  for (int n = 0; *s >= '0' && *s <= '9' && n < 64; ++n) v = v * 10.0 + (*s++ - '0');
+  if (*s == '.') {
+    ++s;
+    double scale = 0.1;
+    for (int n = 0; *s >= '0' && *s <= '9' && n < 64; ++n, scale *= 0.1) v += (*s++ - '0') * scale;
+  }
+  return sign * v;
+}
+
+long leadingInteger(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  long sign = 1;
+  if (*s == '+' || *s == '-') sign = (*s++ == '-') ? -1 : 1;
+  long v = 0;
+  for (int n = 0; *s >= '0' && *s <= '9' && n < 9; ++n) v = v * 10 + (*s++ - '0');
+  return sign * v;
+}
+
+// A bound from the mixture functions; their floating-point flags are not the
+// user's doing and must not abandon the entry.
+template <typename F>
+float quietBound(F f, float fallback) {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  const float v = f();
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  return std::isfinite(v) ? v : fallback;
+}
+
+float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+// ===========================================================================
+// 1. Number entry and value clamps
+// ===========================================================================
+float parseNumber(const char* text) {
+  char lower[64];
+  if (std::strlen(text) > 30) diagnostic("ERR 1");
+  std::snprintf(lower, sizeof lower, "%s", text);
+  for (char* c = lower; *c; ++c)
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  char* e = std::strchr(lower, 'e');
+  if (!e) {
+    const double v = leadingDecimal(lower);
+    return toFloat(std::fmax(-1e35, std::fmin(1e35, v)));
+  }
+  *e = '\0';
+  double m = leadingDecimal(lower);
+  long k = leadingInteger(e + 1);
+  for (int n = 0; std::fabs(m) > 1.0 && n < 400; ++n) {
+    m *= 0.1;
+    ++k;
+  }
+  if (k > kMaxExponent) k = kMaxExponent;
+  if (k < -400) return 0.0f;
+  return toFloat(m * std::pow(10.0, static_cast<double>(k)));
+}
+
+float clampStateValue(int state, float value, int var) {
+  switch (var) {
+    case kP: case kT: case kS:
+      return clampTo(value, kLowest, kUpper);
+    case kH: {
+      const float lo = quietBound([&] { return enthalpyAt(kLowest, state) + 1.0f; }, -kUpper);
+      const float hi = quietBound([&] { return enthalpyAt(kUpper, state); }, kUpper);
+      return clampTo(value, lo, hi);
+    }
+    case kU: {
+      const float lo = quietBound([&] { return intEnergyAt(kLowest, state) + 1.0f; }, -kUpper);
+      const float hi = quietBound([&] { return intEnergyAt(kUpper, state); }, kUpper);
+      return clampTo(value, lo, hi);
+    }
+    case kVe:
+      return clampTo(value, 0.0f, kUpper);
+    case kA:
+      return clampTo(value, kSmallestArea, kUpper);
+    default:
+      return value;
+  }
+}
+
+float clampProcessValue(float value, int var) {
+  if (var == kW || var == kQ || var == kEff) return clampTo(value, -kUpper, kUpper);
+  return clampTo(value, kLowest, kUpper);
+}
+
+// ===========================================================================
+// 2. Visible lines
+// ===========================================================================
+namespace {
+
+bool showsEfficiency(int type) {
+  return type == kCompressor || type == kTurbine || type == kPolytropic || type == kNozzle ||
+         type == kDiffuser;
+}
+
+bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
+
+const char* lineLabel(int kind, int index, int var) {
+  if (kind == 0 && var == kEff && gDoc.processes[index].type == kPolytropic) return "Polytrop";
+  return varLabel(var, kind == 0);
+}
+
+}  // namespace
+
+int visibleLines(int kind, int index, int* vars) {
+  int n = 0;
+  if (kind == 1) {
+    for (int v = 0; v < kStateVars; ++v)
+      if (!(v == kA && gDoc.flowType == kUSUF)) vars[n++] = v;
+    return n;
+  }
+  const int type = gDoc.processes[index].type;
+  for (int v = 0; v < kProcessVars; ++v) {
+    if (v == kEff && !showsEfficiency(type)) continue;
+    if (v == kTS && isPathType(type)) continue;
+    if (v == kTW && gDoc.flowType != kUSUF) continue;
+    vars[n++] = v;
+  }
+  return n;
+}
+
+// ===========================================================================
+// 3. Entering and clearing values
+// ===========================================================================
+namespace {
+
+bool isFlow(int var) { return var == kMO || var == kMA || var == kVR; }
+bool entryStatus(int16_t s) { return s == kUnknown || s == kUser; }
+bool clearableStatus(int16_t s) { return s == kCalculated || s == kUser; }
+
+}  // namespace
+
+bool stateLineEditable(int state, int var) {
+  const StateRecord& s = gDoc.states[state];
+  if (var == kZ || var == kVo || var == kA) return false;
+  if (var == kS && s.kind == kRayleigh) return false;
+  if (!entryStatus(s.varStatus[var])) return false;
+  return checkCalculationInputs() == 1;
+}
+
+bool processLineEditable(int process, int var) {
+  if (!entryStatus(gDoc.processes[process].varStatus[var])) return false;
+  if (isFlow(var)) return true;
+  return checkCalculationInputs() == 1 && isProcessVarSpecifiable(process, var) == 1;
+}
+
+void storeStateEntry(int state, int var, const char* text) {
+  StateRecord& s = gDoc.states[state];
+  const float si = toFloat(static_cast<double>(parseNumber(text)) * toSiFactor(var, false));
+  s.var[var] = clampStateValue(state, si, var);
+  s.varStatus[var] = kUser;
+}
+
+void storeProcessEntry(int process, int var, const char* text) {
+  ProcessRecord& p = gDoc.processes[process];
+  const float si = toFloat(static_cast<double>(parseNumber(text)) * toSiFactor(var, true));
+  p.var[var] = clampProcessValue(si, var);
+  p.varStatus[var] = kUser;
+  if (isFlow(var)) {
+    coupleFlowRates(process, var);
+    solveNetwork();
+  }
+  if (p.type == kPolytropic && var == kEff && checkPolytropicValue(process) == 0) {
+    MessageBox("Data Conflict: must change an inlet/exit state variable first.", 1);
+    recordError(7);
+    p.var[kEff] = 0.0f;
+    p.varStatus[kEff] = kUnknown;
+  }
+}
+
+bool clearStateLine(int state, int var) {
+  StateRecord& s = gDoc.states[state];
+  if (!clearableStatus(s.varStatus[var])) return false;
+  if (checkCalculationInputs() != 1) return false;
+  s.var[var] = 0.0f;
+  s.varStatus[var] = kUnknown;
+  return true;
+}
+
+bool clearProcessLine(int process, int var) {
+  ProcessRecord& p = gDoc.processes[process];
+  if (!clearableStatus(p.varStatus[var])) return false;
+  if (!isFlow(var) && checkCalculationInputs() != 1) return false;
+  p.var[var] = 0.0f;
+  p.varStatus[var] = kUnknown;
+  if (isFlow(var)) {
+    coupleFlowRates(process, var);
+    if (p.inlet >= 0) clearCalculatedState(p.inlet);
+    if (p.exit >= 0) clearCalculatedState(p.exit);
+    solveNetwork();
+  }
+  return true;
+}
+
+void recalculateAfterEntry() {
+  if (autoCalculate != 1) return;
+  calculate();
+  drawAllWindows();
+}
+
+// ===========================================================================
+// 4. Dialog geometry and drawing
+// ===========================================================================
+namespace datadialog {
+
+DialogLayout layoutFor(int kind) {
+  const int W = screenWidth, H = screenHeight, cw = charWidth, ch = lineHeight;
+  const int a = ch + 3;
+  DialogLayout g{};
+  g.pitch = a;
+  g.frame = {W / 2 - 200, H / 2 - 90, W / 2 + 200, H / 2 + (kind == 0 ? 8 : 10) * a - 75};
+  g.box = {g.frame.l + 21 * cw, g.frame.t + 7, g.frame.l + 32 * cw + 4, g.frame.b - 7};
+  g.ok = {g.frame.r - 3 * cw - 10, g.frame.t + 7, g.frame.r - 10, g.frame.t + 7 + a};
+  g.cancel = {g.frame.r - 7 * cw - 10, g.frame.b - 7 - a, g.frame.r - 10, g.frame.b - 7};
+  g.reduce = {g.cancel.l, g.cancel.t - 3 - a, g.cancel.r, g.cancel.t - 3};
+  g.species = {g.ok.l - 10 - 7 * cw, g.ok.t, g.ok.l - 10, g.ok.b};
+  g.refProps = {g.species.l, g.species.b + 3, g.species.l + 12 * cw, g.species.b + 3 + a};
+  g.add = {g.species.l, g.species.b + 3, g.species.l + 3 * cw + 4, g.species.b + 3 + a};
+  g.remove = {g.add.r + 4, g.add.t, g.ok.r, g.add.b};
+  g.titleX = g.frame.r - 110;
+  g.titleY = (g.frame.t + g.frame.b) / 2 - ch / 2;
+  return g;
+}
+
+int lineTop(const DialogLayout& g, int line) { return g.box.t + 2 + line * g.pitch; }
+
+int lineAt(const DialogLayout& g, int y, int lineCount) {
+  if (lineCount <= 0) return 0;
+  const int line = (y - (g.box.t + 2)) / (g.pitch > 0 ? g.pitch : 1);
+  return line < 0 ? 0 : (line >= lineCount ? lineCount - 1 : line);
+}
+
+bool inStatusStrip(const DialogLayout& g, int x, int y) {
+  return x > g.box.r && x <= g.box.r + 20 && y >= g.box.t && y <= g.box.b;
+}
+
+bool nextPress(const Rect& ok, const Rect& cancel, int16_t& x, int16_t& y) {
+  for (int n = 0; n < kPressLimit; ++n) {
+    int16_t buttons = 0, key = 0;
+    const int kind = readEvent(x, y, buttons, key);
+    if (kind == -2) return false;
+    if (kind == 0) {
+      const Rect* target = buttons == 13 ? &ok : (buttons == 27 ? &cancel : nullptr);
+      if (!target) continue;
+      x = static_cast<int16_t>(target->r - 2);
+      y = static_cast<int16_t>(target->b - 2);
+      setPointerPosition(x, y);
+      return true;
+    }
+    if (buttons & 1) return true;
+  }
+  return false;
+}
+
+void removeEntry(int state, int entry) {
+  StateRecord& s = gDoc.states[state];
+  const int n = s.specieCount;
+  if (entry < 0 || entry >= n) return;
+  for (int e = entry; e + 1 < n; ++e) s.composition[e] = s.composition[e + 1];
+  s.composition[n - 1] = {-1, 0.0f, kUnknown};
+  s.specieCount = static_cast<int16_t>(n - 1);
+}
+
+void fill(int l, int t, int r, int b, int colour) {
+  grSetFillStyle(1, colour);
+  grBar(l, t, r, b);
+}
+
+void drawText(int x, int y, int colour, const char* text) {
+  grSetColor(colour);
+  grOutText(x, y, text);
+}
+
+void drawValueBox(const DialogLayout& g) {
+  fill(g.box.l, g.box.t, g.box.r, g.box.b, 15);
+  grSetColor(8);
+  grRectangle(g.box.l, g.box.t, g.box.r, g.box.b);
+}
+
+void drawDialogLine(const DialogLayout& g, int line, const char* head, float value, int status) {
+  const int y = lineTop(g, line);
+  fill(g.frame.l + 2, y, g.box.l - 1, y + g.pitch - 2, 15);
+  fill(g.box.l + 1, y, g.box.r - 1, y + g.pitch - 2, 15);
+  fill(g.box.r + 1, y, g.box.r + 20, y + g.pitch - 2, 15);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.21s", head);
+  drawText(g.frame.l + 2, y, kLabelColour, text);
+  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
+  drawText(g.box.l + 2, y, kValueColour, text);
+  if (status == 0) return;
+  std::snprintf(text, sizeof text, "%1c", static_cast<char>(status));
+  drawText(g.box.l + 2 + 12 * charWidth, y, kStatusColour, text);
+}
+
+}  // namespace datadialog
+
+namespace {
+
+void drawLine(const DialogLayout& g, int kind, int index, int line, int var) {
+  const bool process = kind == 0;
+  const float value = process ? gDoc.processes[index].var[var] : gDoc.states[index].var[var];
+  const int16_t status = process ? gDoc.processes[index].varStatus[var] : gDoc.states[index].varStatus[var];
+  char head[48];
+  std::snprintf(head, sizeof head, "%-8s%-12s ", lineLabel(kind, index, var), unitsLabel(var, process));
+  drawDialogLine(g, line, head, value * toDisplayFactor(var, process), status);
+}
+
+void drawButtons(const DialogLayout& g, int kind) {
+  drawButton(g.ok.l, g.ok.t, g.ok.r, g.ok.b, kButtonInner, "OK", kButtonText);
+  drawButton(g.cancel.l, g.cancel.t, g.cancel.r, g.cancel.b, kButtonInner, "CANCEL", kButtonText);
+  drawButton(g.reduce.l, g.reduce.t, g.reduce.r, g.reduce.b, kButtonInner, "REDUCE", kButtonText);
+  if (kind != 1) return;
+  drawButton(g.species.l, g.species.t, g.species.r, g.species.b, kButtonInner, "SPECIES", kButtonText);
+  drawButton(g.refProps.l, g.refProps.t, g.refProps.r, g.refProps.b, kButtonInner, "Ref. Prop.s",
+             kButtonText);
+}
+
+void drawDialog(const DialogLayout& g, int kind, int index) {
+  hidePointer();
+  drawRaisedBox(g.frame.l, g.frame.r, g.frame.t, g.frame.b);
+  drawValueBox(g);
+  int vars[kStateVars];
+  const int n = visibleLines(kind, index, vars);
+  for (int k = 0; k < n; ++k) drawLine(g, kind, index, k, vars[k]);
+  char title[48];
+  if (kind == 1) {
+    std::snprintf(title, sizeof title, "State #%-2d", index);
+    drawText(g.titleX, g.titleY, kTitleColour, title);
+  } else {
+    std::snprintf(title, sizeof title, "Process #%-2d", index);
+    drawText(g.titleX, g.titleY, kTitleColour, title);
+    std::snprintf(title, sizeof title, "(%s)", processTypeName(gDoc.processes[index].type));
+    drawText(g.titleX, g.titleY + g.pitch, kTitleColour, title);
+  }
+  drawButtons(g, kind);
+  showPointer();
+}
+
+// ===========================================================================
+// 5. The dialog
+// ===========================================================================
+void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
+  const bool process = kind == 0;
+  if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return;
+  const float value = process ? gDoc.processes[index].var[var] : gDoc.states[index].var[var];
+  char text[32];
+  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
+  const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1);
+  if (key != 27) {
+    if (process)
+      storeProcessEntry(index, var, text);
+    else
+      storeStateEntry(index, var, text);
+  }
+  if (autoCalculate == 1) {
+    recalculateAfterEntry();
+    drawDialog(g, kind, index);
+  } else {
+    hidePointer();
+    drawLine(g, kind, index, line, var);
+    showPointer();
+  }
+}
+
+void clearLine(const DialogLayout& g, int kind, int index, int var) {
+  const bool cleared = kind == 0 ? clearProcessLine(index, var) : clearStateLine(index, var);
+  if (!cleared) return;
+  recalculateAfterEntry();
+  drawDialog(g, kind, index);
+}
+
+bool validObject(int index, int kind) {
+  if (kind == 1) return index >= 0 && index < gDoc.stateCount;
+  return index >= 0 && index < gDoc.processCount;
+}
+
+}  // namespace
+
+int openDataDialog(int index, int kind, int window) {
+  if (kind == 2) return openSpecieDialog(index);
+  if (!validObject(index, kind)) return -1;
+  StateRecord savedState{};
+  ProcessRecord savedProcess{};
+  if (kind == 1) {
+    savedState = gDoc.states[index];
+  } else {
+    coupleFlowRates(index, kMO);
+    savedProcess = gDoc.processes[index];
+  }
+
+  // A compact window of the object gives way to the dialog; REDUCE puts it back there.
+  bool haveRect = false;
+  Rect remembered{};
+  const int w = window >= 0 ? window : findWindow(index, kind);
+  if (w >= 0 && w < gWindowCount) {
+    const WindowRecord& r = gWindows[w];
+    remembered = {r.left, r.top, r.right, r.bottom};
+    haveRect = true;
+    eraseWindow(w);
+    closeWindow(w);
+  }
+
+  const DialogLayout g = layoutFor(kind);
+  drawDialog(g, kind, index);
+  setPointerShape(0, false);
+  showPointer();
+
+  int result = -1;
+  for (int n = 0; n < kPressLimit; ++n) {
+    int16_t x, y;
+    if (!nextPress(g.ok, g.cancel, x, y)) break;
+    int vars[kStateVars];
+    const int lines = visibleLines(kind, index, vars);
+    if (g.box.contains(x, y)) {
+      const int line = lineAt(g, y, lines);
+      editLine(g, kind, index, line, vars[line]);
+    } else if (inStatusStrip(g, x, y)) {
+      clearLine(g, kind, index, vars[lineAt(g, y, lines)]);
+    } else if (kind == 1 && g.species.contains(x, y)) {
+      editComposition(index);
+      if (autoCalculate == 1) {
+        calculate();
+        drawAllWindows();
+      }
+      drawDialog(g, kind, index);
+    } else if (kind == 1 && g.refProps.contains(x, y)) {
+      showReferenceProperties(index);
+    } else if (g.ok.contains(x, y)) {
+      result = 1;
+      break;
+    } else if (g.cancel.contains(x, y)) {
+      result = -1;
+      break;
+    } else if (g.reduce.contains(x, y)) {
+      result = 2;
+      break;
+    }
+  }
+  if (result == -1) {
+    if (kind == 1)
+      gDoc.states[index] = savedState;
+    else
+      gDoc.processes[index] = savedProcess;
+  }
+
+  hidePointer();
+  eraseRectangle(g.frame.l, g.frame.t, g.frame.r, g.frame.b);
+  if (result == 2) {
+    const int cw = charWidth, ch = lineHeight;
+    Rect r = haveRect ? remembered
+                      : Rect{g.box.l - 3 * cw, g.box.t - ch - 7, g.box.r + 4 * cw, g.box.b + 7};
+    if (openWindow(r.l, r.r, r.t, r.b, kind, index) == 1) drawWindow(gWindowCount - 1);
+  }
+  showPointer();
+  return result;
+}
+
+// ===========================================================================
+// 6. Compact window contents
+// ===========================================================================
+void drawWindowContents(int i) {
+  if (i < 0 || i >= gWindowCount) return;
+  const WindowRecord& w = gWindows[i];
+  const int kind = w.kind, index = w.index;
+  if (!validObject(index, kind)) return;
+  const int cw = charWidth, ch = lineHeight;
+  const int l = w.left + 3 * cw, t = w.top + ch + 7, r = l + 11 * cw + 4, b = w.bottom - 7;
+  fill(l, t, r, b, 15);
+  grSetColor(8);
+  grRectangle(l, t, r, b);
+  char text[32];
+  std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
+  drawText(l, t - ch, kTitleColour, text);
+  const bool process = kind == 0;
+  const char* codes = process ? kProcessVarCodes : kStateVarCodes;
+  int vars[kStateVars];
+  const int n = visibleLines(kind, index, vars);
+  for (int k = 0; k < n; ++k) {
+    const int v = vars[k];
+    const int y = t + 2 + k * (ch + 3);
+    char code[3] = {codes[2 * v], codes[2 * v + 1], '\0'};
+    drawText(l - 2 * cw - 2, y, kLabelColour, code);
+    const float value = process ? gDoc.processes[index].var[v] : gDoc.states[index].var[v];
+    const int16_t status = process ? gDoc.processes[index].varStatus[v] : gDoc.states[index].varStatus[v];
+    std::snprintf(text, sizeof text, "%+11.3e %1c", static_cast<double>(value * toDisplayFactor(v, process)),
+                  static_cast<char>(status));
+    drawText(l + 2, y, kValueColour, text);
+  }
+}
+
+void drawCompactWindow(int window) { drawWindowContents(window); }
+
+void resetDataUi() {}

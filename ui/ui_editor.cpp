@@ -1,0 +1,415 @@
+// The diagram editor: what a click in the drawing area does with the selected
+// tool — placing sources, drawing processes under the connection rules,
+// picking objects — and the hit tests of states, processes and labels.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "thermo/thermo.h"
+#include "ui/ui.h"
+#include "ui/ui_editor_internal.h"
+
+namespace {
+
+// Margins that keep a placed state's icon inside the drawing area.
+constexpr int kMarginLeft = 14, kMarginTop = 14, kMarginRight = 28, kMarginBottom = 14;
+constexpr int kSourceOffset = 19;          // trunc(0.65 * (20 + 10))
+constexpr int32_t kMinProcessLength2 = 900;  // 30 pixels, squared
+constexpr float kSinkTemperature = 298.0f;   // K, TS of a new process
+
+struct Refusal {
+  const char* text;
+  int code;
+};
+constexpr Refusal kTooManyProcesses{"Too many Processes.", 2};
+constexpr Refusal kTooManyStatesTool{"Too many States.", 2};
+constexpr Refusal kTooManyStates{"Too Many States.", 2};
+constexpr Refusal kFlowTypeMix{"! Can't mix steady flow analysis with unsteady.", 3};
+constexpr Refusal kNoInlet{"Must Start With A State.", 4};
+constexpr Refusal kSameState{"Bad State Configuration.", 5};
+constexpr Refusal kSourceTaken{"A source state is already present in this region.", 6};
+constexpr Refusal kTooClose{"Inlet and exit states too close.", 6};
+constexpr Refusal kSharedExit{"Can only combine MIXER type processes.", 7};
+constexpr Refusal kSourceAsSink{"Sources cannot be used as sinks.", 18};
+constexpr Refusal kClosedLoop{"Attempted CLOSED flow loop.", 18};
+
+int refuse(const Refusal& r) {
+  MessageBox(r.text, 1);
+  recordError(r.code);
+  return 0;
+}
+
+int32_t distanceTo(int x, int y, int ox, int oy) {
+  int64_t dx = x - ox, dy = y - oy;
+  double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+  return d >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(d);
+}
+
+// Nearest of n positions: the first with the smallest distance.
+template <typename PositionOf>
+int nearest(int n, int x, int y, int32_t& distance, PositionOf position) {
+  distance = kNoDistance;
+  int best = -1;
+  for (int i = 0; i < n; ++i) {
+    int ox, oy;
+    position(i, ox, oy);
+    int32_t d = distanceTo(x, y, ox, oy);
+    if (d < distance) {
+      distance = d;
+      best = i;
+    }
+  }
+  return distance <= kHitRadius ? best : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Rubber band
+// ---------------------------------------------------------------------------
+constexpr int kBandDots = 50;
+struct RubberBand {
+  int16_t x[kBandDots], y[kBandDots];
+  uint8_t under[kBandDots];
+  int count;
+  int lastX;                                // -1 when no dots are shown
+};
+RubberBand band;
+
+void removeBand() {
+  HiddenPointer hidden;
+  for (int k = band.count - 1; k >= 0; --k) grPutPixel(band.x[k], band.y[k], band.under[k]);
+  band.count = 0;
+  band.lastX = -1;
+}
+
+// 50 dots from the pointer (px, py) toward the inlet (sx, sy).
+void drawBand(int px, int py, int sx, int sy) {
+  removeBand();
+  if (px == sx) return;
+  HiddenPointer hidden;
+  for (int k = 0; k < kBandDots; ++k) {
+    int x = px + static_cast<int>(k * 0.02 * (sx - px));
+    int y = py + static_cast<int>(static_cast<int64_t>(x - px) * (sy - py) / (sx - px));
+    band.x[k] = static_cast<int16_t>(x);
+    band.y[k] = static_cast<int16_t>(y);
+    band.under[k] = static_cast<uint8_t>(grGetPixel(x, y));
+    grPutPixel(x, y, 12);
+    band.count = k + 1;
+  }
+  band.lastX = px;
+}
+
+// Reads events until a press; false when the input ended first.
+bool rubberBandTo(int sx, int sy, int& ex, int& ey) {
+  for (;;) {
+    int16_t x = 0, y = 0, buttons = 0, key = 0;
+    int kind = readEvent(x, y, buttons, key);
+    if (kind == -2) {
+      removeBand();
+      return false;
+    }
+    if (kind == 0) continue;
+    if (buttons & 1) {
+      removeBand();
+      ex = x;
+      ey = y;
+      return true;
+    }
+    drawBand(x, y, sx, sy);
+  }
+}
+
+void preset(ProcessRecord& p, int var) {
+  p.var[var] = 0.0f;
+  p.varStatus[var] = kPreset;
+}
+
+// After a process was added: calculate when asked to and refresh windows of its states.
+void autoCalculateAfterAdd(int p) {
+  if (!autoCalculate) return;
+  solveNetwork();
+  calculate();
+  const ProcessRecord& r = gDoc.processes[p];
+  if (findWindow(r.inlet, 1) >= 0 || findWindow(r.exit, 1) >= 0) drawAllWindows();
+}
+
+}  // namespace
+
+void clampIntoDrawingArea(int& x, int& y) {
+  const Layout& l = gLayout;
+  if (x < l.drawLeft + kMarginLeft) x = l.drawLeft + kMarginLeft;
+  if (x > l.drawRight - kMarginRight) x = l.drawRight - kMarginRight;
+  if (y < l.drawTop + kMarginTop) y = l.drawTop + kMarginTop;
+  if (y > l.drawBottom - kMarginBottom) y = l.drawBottom - kMarginBottom;
+}
+
+void resetEditorState() {
+  band.count = 0;
+  band.lastX = -1;
+  forgetThumbs();
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests
+// ---------------------------------------------------------------------------
+int findStateNear(int x, int y, int32_t& distance) {
+  return nearest(gDoc.stateCount, x, y, distance, [](int i, int& ox, int& oy) {
+    ox = gDoc.states[i].x;
+    oy = gDoc.states[i].y;
+  });
+}
+
+int findProcessNear(int x, int y, int32_t& distance) {
+  return nearest(gDoc.processCount, x, y, distance, [](int i, int& ox, int& oy) {
+    ox = gDoc.processes[i].x;
+    oy = gDoc.processes[i].y;
+  });
+}
+
+int findTextAt(int x, int y, int32_t& distance) {
+  for (int i = 0; i < gDoc.textCount; ++i) {
+    const TextLabel& t = gDoc.texts[i];
+    if (!t.text) continue;
+    int length = static_cast<int>(strnlen(t.text, kTextBufferSize));
+    if (t.x < x && x < t.x + length * cw() && t.y < y && y < t.y + ch()) {
+      distance = 0;
+      return i;
+    }
+  }
+  distance = kNoDistance;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Adding states and processes
+// ---------------------------------------------------------------------------
+int addState(int x, int y, int kind) {
+  if (gDoc.stateCount >= kMaxStates) return refuse(kTooManyStates);
+  int i = gDoc.stateCount;
+  resetState(i);
+  StateRecord& s = gDoc.states[i];
+  s.x = static_cast<int16_t>(x);
+  s.y = static_cast<int16_t>(y);
+  s.kind = static_cast<int16_t>(kind);
+  worldFromScreen(s.x, s.y, gDoc.stateWorld[i].x, gDoc.stateWorld[i].y);
+  ++gDoc.stateCount;
+  return 1;
+}
+
+int addSourceState(int x, int y, int tool) {
+  const bool finite = tool == kFiniteSource;
+  if ((finite && gDoc.flowType == kSSSF) || (!finite && gDoc.flowType == kUSUF)) return refuse(kFlowTypeMix);
+  gDoc.flowType = finite ? kUSUF : kSSSF;
+  selectLabelTables();
+
+  clampIntoDrawingArea(x, y);
+  int32_t distance;
+  if (findStateNear(x, y, distance) >= 0) return refuse(kSourceTaken);
+  if (!addState(x + kSourceOffset, y, finite ? kFiniteSource : kInfiniteSource)) return 0;
+  int i = gDoc.stateCount - 1;
+  drawState(i);
+  StateRecord& s = gDoc.states[i];
+  s.specieCount = 1;
+  s.composition[0] = {0, 1.0f, kUser};
+  setUpMixture(i);
+  return 1;
+}
+
+int closesMixerLoop(int p) {
+  if (p < 0 || p >= gDoc.processCount) return 0;
+  int start = gDoc.processes[p].exit;
+  if (start < 0 || start >= gDoc.stateCount) return 0;
+  bool seen[kMaxStates] = {};
+  int pending[kMaxStates];
+  int count = 0;
+  pending[count++] = start;
+  seen[start] = true;
+  while (count > 0) {  // each state enters at most once
+    int state = pending[--count];
+    for (int i = 0; i < gDoc.processCount; ++i) {
+      const ProcessRecord& r = gDoc.processes[i];
+      if (r.inlet != state) continue;
+      if (i == p) return 1;
+      if (r.exit >= 0 && r.exit < gDoc.stateCount && !seen[r.exit]) {
+        seen[r.exit] = true;
+        pending[count++] = r.exit;
+      }
+    }
+  }
+  return 0;
+}
+
+void applyProcessPresets(int p) {
+  ProcessRecord& r = gDoc.processes[p];
+  switch (r.type) {
+    case kCompressor:
+    case kTurbine:
+    case kIsentropic:
+      preset(r, kQ);
+      break;
+    case kRayleigh:
+      preset(r, kW);
+      break;
+    case kNozzle:
+    case kDiffuser:
+      preset(r, kW);
+      preset(r, kQ);
+      break;
+    case kIsochoric:
+      if (gDoc.flowType == kUSUF) preset(r, kW);
+      break;
+    case kMixer:
+      preset(r, kW);
+      preset(r, kTW);
+      preset(r, kQ);
+      break;
+    case kReactor:
+      preset(r, kW);
+      preset(r, kTW);
+      preset(r, kQ);
+      copyComposition(r.exit, r.inlet);
+      setUpMixture(r.exit);
+      break;
+    default:
+      break;
+  }
+}
+
+int checkNewConnection(int p) {
+  const Refusal* failure = nullptr;
+  if (!exitsAreMixers()) failure = &kSharedExit;
+  if (!noSourceAsExit()) failure = &kSourceAsSink;
+  if (gDoc.processes[p].type == kMixer && closesMixerLoop(p)) failure = &kClosedLoop;
+  if (failure) {
+    gDoc.processes[p].inlet = -1;
+    gDoc.processes[p].exit = -1;
+    return refuse(*failure);
+  }
+  applyProcessPresets(p);
+  return 1;
+}
+
+int addProcess(int type, int x, int y) {
+  const int p = gDoc.processCount;
+  if (p >= kMaxProcesses) return refuse(kTooManyProcesses);
+  resetProcess(p);
+  int32_t distance;
+  const int inlet = findStateNear(x, y, distance);
+  if (inlet < 0) return refuse(kNoInlet);
+
+  const int sx = gDoc.states[inlet].x, sy = gDoc.states[inlet].y;
+  int ex, ey;
+  if (!rubberBandTo(sx, sy, ex, ey)) return 0;
+  int64_t dx = ex - sx, dy = ey - sy;
+  if (dx * dx + dy * dy < kMinProcessLength2) return refuse(kTooClose);
+
+  clampIntoDrawingArea(ex, ey);
+  int exit = findStateNear(ex, ey, distance);
+  if (exit >= 0) {
+    ex = gDoc.states[exit].x;
+    ey = gDoc.states[exit].y;
+  } else {
+    if (!addState(ex, ey, type)) return 0;
+    exit = gDoc.stateCount - 1;
+    drawState(exit);
+  }
+
+  ProcessRecord& r = gDoc.processes[p];
+  r.x = static_cast<int16_t>((sx + ex) / 2);
+  r.y = static_cast<int16_t>((sy + ey) / 2);
+  worldFromScreen(r.x, r.y, gDoc.processWorld[p].x, gDoc.processWorld[p].y);
+  if (inlet == exit) return refuse(kSameState);
+
+  r.inlet = static_cast<int16_t>(inlet);
+  r.exit = static_cast<int16_t>(exit);
+  r.type = static_cast<int16_t>(type);
+  r.var[kTS] = kSinkTemperature;
+  r.varStatus[kTS] = kUser;
+  r.varStatus[kMO] = kUnknown;
+  ++gDoc.processCount;
+  if (!checkNewConnection(p)) {
+    --gDoc.processCount;
+    return 0;
+  }
+
+  drawProcess(p);
+  drawState(inlet);
+  drawState(exit);
+  gDoc.states[exit].kind = static_cast<int16_t>(type);
+  clearCalculated();
+  clearCalculatedFlows();
+  const int16_t inletKind = gDoc.states[inlet].kind;
+  if (inletKind == kInfiniteSource || inletKind == kFiniteSource) {
+    if (setUpMixture(inlet)) stateFlowBalance(inlet);
+    if (r.varStatus[kMO] == kUnknown) {
+      r.var[kMO] = 1.0f;
+      r.varStatus[kMO] = kUser;
+    }
+    coupleFlowRates(p, kMO);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// SHOW/MODIFY and the click entry
+// ---------------------------------------------------------------------------
+void pickObject(int x, int y) {
+  int32_t ds, dp, dt;
+  int s = findStateNear(x, y, ds);
+  int p = findProcessNear(x, y, dp);
+  int t = findTextAt(x, y, dt);
+  if (s < 0 && p < 0 && t < 0) {
+    MessageBox("No data selected.", 1);
+    return;
+  }
+  if (ds < dp && ds < dt) {
+    if (s < 0) return;
+    if (propagateCompositions() == -1) return;
+    openDataDialog(s, 1, -1);
+  } else if (dt <= dp) {
+    if (t >= 0) editTextLabel(t);
+  } else if (p >= 0) {
+    openDataDialog(p, 0, -1);
+  }
+}
+
+namespace {
+
+// After any attempt to place a source or a process — also one abandoned by a
+// failed calculation — the tool falls back to SHOW/MODIFY.
+struct FallBackToShowModify {
+  ~FallBackToShowModify() { selectTool(kShowModify); }
+};
+
+}  // namespace
+
+void onDrawingAreaClick(int x, int y) {
+  const Layout& l = gLayout;
+  const int tool = currentTool;
+  if (tool == kTextTool) {
+    ClipTo clip(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
+    enterTextLabels(x, y);
+    return;
+  }
+  if (tool == kShowModify) {
+    ClipTo clip(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
+    pickObject(x, y);
+    gDoc.modified = 1;
+    return;
+  }
+  FallBackToShowModify fallBack;
+  ClipTo clip(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
+  if (gDoc.processCount >= kMaxProcesses) {
+    refuse(kTooManyProcesses);
+  } else if (gDoc.stateCount >= kMaxStates) {
+    refuse(kTooManyStatesTool);
+  } else if (tool == kInfiniteSource || tool == kFiniteSource) {
+    addSourceState(x, y, tool);
+  } else if (addProcess(tool, x, y)) {
+    autoCalculateAfterAdd(gDoc.processCount - 1);
+  }
+}

@@ -1,0 +1,37 @@
+// Private helpers shared by the layout, palette, window, icon and diagram
+// editor files of the user interface.
+#pragma once
+
+#include "ui/ui.h"
+
+// Hides the pointer for the lifetime of the object (also when a calculation
+// is abandoned or the program ends in between), so show/hide stay balanced.
+struct HiddenPointer {
+  HiddenPointer() { hidePointer(); }
+  ~HiddenPointer() { showPointer(); }
+  HiddenPointer(const HiddenPointer&) = delete;
+  HiddenPointer& operator=(const HiddenPointer&) = delete;
+};
+
+// Restricts drawing to a rectangle until the object goes away.
+struct ClipTo {
+  ClipTo(int left, int top, int right, int bottom);
+  ~ClipTo();
+  ClipTo(const ClipTo&) = delete;
+  ClipTo& operator=(const ClipTo&) = delete;
+};
+
+extern const uint8_t kHatchMask[8];         // the hatch of thumbs and unset indicators
+
+void fillRect(int left, int top, int right, int bottom, int colour);  // solid, inclusive corners
+void fillHatched(int left, int top, int right, int bottom, int colour);  // hatch, then solid fill again
+void fillPolygon(const int* xs, const int* ys, int n, int colour);  // interior of a closed polygon
+void outlinePolygon(const int* xs, const int* ys, int n, int colour);
+void drawArrowTriangle(int x1, int y1, int x2, int y2, int x3, int y3);  // outlined 4, filled 1
+void drawDiagram();                         // processes, states and labels (no background, no windows)
+void forgetThumbs();                        // the bars were repainted: no old thumb to clear
+void installDocumentHooks();
+void resetEditorState();                    // rubber band and thumb memory
+void resetWindowStack();
+int cw();                                   // character width of the layout
+int ch();                                   // character height of the layout

@@ -1,0 +1,77 @@
+// Text labels on the diagram: entry line by line with the Text tool and
+// in-place editing from SHOW/MODIFY.
+#include <cstdlib>
+#include <cstring>
+
+#include "document/document.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+#include "ui/ui_editor_internal.h"
+
+namespace {
+
+constexpr int kLabelLength = kTextBufferSize - 1;  // 79 characters
+constexpr int kLabelBackground = 7;
+constexpr int kLabelColour = 0;
+constexpr int kEnter = 13;
+constexpr int kCtrlZ = 26;
+constexpr int kEsc = 27;
+
+void placeLabel(int i, int x, int y) {
+  TextLabel& t = gDoc.texts[i];
+  t.x = static_cast<int16_t>(x);
+  t.y = static_cast<int16_t>(y);
+  worldFromScreen(t.x, t.y, gDoc.textWorld[i].x, gDoc.textWorld[i].y);
+}
+
+}  // namespace
+
+int enterTextLabels(int x, int y) {
+  while (gDoc.textCount < kMaxTexts) {
+    const int i = gDoc.textCount;
+    char* buffer = static_cast<char*>(std::malloc(kTextBufferSize));
+    if (!buffer) return 0;
+    std::memset(buffer, 0, kTextBufferSize);
+    gDoc.texts[i].text = buffer;
+    placeLabel(i, x, y);
+    for (;;) {
+      int key = editField(x, y, buffer, kLabelLength, kLabelBackground, kLabelColour, 0);
+      if (key == kEnter || key == kCtrlZ) {
+        placeLabel(i, x, y);
+        y += ch();
+        if (buffer[0] == '\0') continue;  // empty lines are not kept: the same buffer goes on
+        ++gDoc.textCount;
+        break;
+      }
+      if (buffer[0] == '\0') {
+        std::free(buffer);
+        gDoc.texts[i].text = nullptr;
+      } else {
+        placeLabel(i, x, y);
+        ++gDoc.textCount;
+      }
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void editTextLabel(int i) {
+  if (i < 0 || i >= gDoc.textCount || !gDoc.texts[i].text) return;
+  TextLabel& t = gDoc.texts[i];
+  char before[kTextBufferSize];
+  std::memcpy(before, t.text, kTextBufferSize);
+  before[kTextBufferSize - 1] = '\0';
+  setPointerShape(1, false);
+  int key = editField(t.x, t.y, t.text, kLabelLength, kLabelBackground, kLabelColour, 0);
+  if (key == kEsc) {
+    {
+      HiddenPointer hidden;
+      int cells = static_cast<int>(std::strlen(t.text)) + 1;
+      fillRect(t.x, t.y, t.x + cells * cw() - 1, t.y + ch() - 1, kLabelBackground);
+    }
+    std::memcpy(t.text, before, kTextBufferSize);
+    drawTextLabel(i, kLabelColour);
+  }
+  setPointerShape(2, false);
+}

@@ -1,0 +1,229 @@
+// Screen layout: the metrics of menu bar, palette, drawing area and bottom
+// strip, the hit tests the main loop routes with, the status boxes, the
+// scroll bars and the full-screen redraw. Also the drawing helpers the other
+// user-interface files share and the start-up values of the editor globals.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "ui/ui_editor_internal.h"
+
+Layout gLayout{};
+
+namespace {
+
+constexpr int kFallbackCharWidth = 8;
+constexpr int kFallbackCharHeight = 14;
+
+constexpr int kToolBoxWidth = 127;          // tool name box: drawLeft .. drawLeft + 126
+constexpr int kDocumentBoxWidth = 100;      // document name box: drawLeft + 127 .. drawLeft + 226
+
+}  // namespace
+
+const uint8_t kHatchMask[8] = {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11};
+
+int cw() { return gLayout.charWidth > 0 ? gLayout.charWidth : kFallbackCharWidth; }
+int ch() { return gLayout.charHeight > 0 ? gLayout.charHeight : kFallbackCharHeight; }
+
+// ---------------------------------------------------------------------------
+// Drawing helpers
+// ---------------------------------------------------------------------------
+ClipTo::ClipTo(int left, int top, int right, int bottom) { grSetClip(left, top, right, bottom); }
+ClipTo::~ClipTo() { grResetClip(); }
+
+void fillRect(int left, int top, int right, int bottom, int colour) {
+  grSetFillStyle(kFillSolid, colour);
+  grBar(left, top, right, bottom);
+}
+
+void fillHatched(int left, int top, int right, int bottom, int colour) {
+  grSetFillMask(kHatchMask, colour);
+  grBar(left, top, right, bottom);
+  grSetFillStyle(kFillSolid, colour);
+}
+
+void outlinePolygon(const int* xs, const int* ys, int n, int colour) {
+  grSetColor(colour);
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    grLine(xs[i], ys[i], xs[j], ys[j]);
+  }
+}
+
+// Even-odd scan conversion at integer rows; the outline drawn afterwards
+// covers the boundary pixels the half-open rule leaves out.
+void fillPolygon(const int* xs, const int* ys, int n, int colour) {
+  if (n < 3) return;
+  constexpr int kMaxVertices = 64;
+  if (n > kMaxVertices) n = kMaxVertices;
+  int top = ys[0], bottom = ys[0];
+  for (int i = 1; i < n; ++i) {
+    top = std::min(top, ys[i]);
+    bottom = std::max(bottom, ys[i]);
+  }
+  grSetColor(colour);
+  for (int y = top; y <= bottom; ++y) {
+    double cross[kMaxVertices];
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+      int j = (i + 1) % n;
+      int y0 = ys[i], y1 = ys[j];
+      if (y0 == y1) continue;
+      int lo = std::min(y0, y1), hi = std::max(y0, y1);
+      if (y < lo || y >= hi) continue;
+      cross[count++] = xs[i] + static_cast<double>(y - y0) * (xs[j] - xs[i]) / (y1 - y0);
+    }
+    std::sort(cross, cross + count);
+    for (int k = 0; k + 1 < count; k += 2) {
+      int from = static_cast<int>(cross[k] + 0.5);
+      int to = static_cast<int>(cross[k + 1] + 0.5);
+      if (from <= to) grLine(from, y, to, y);
+    }
+  }
+}
+
+void drawArrowTriangle(int x1, int y1, int x2, int y2, int x3, int y3) {
+  const int xs[3] = {x1, x2, x3};
+  const int ys[3] = {y1, y2, y3};
+  fillPolygon(xs, ys, 3, 1);
+  outlinePolygon(xs, ys, 3, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Metrics and hit tests
+// ---------------------------------------------------------------------------
+void computeLayout() {
+  int width = charWidth > 0 ? charWidth : grCharWidth();
+  int height = lineHeight > 0 ? lineHeight : grCharHeight();
+  gLayout.charWidth = width > 0 ? width : kFallbackCharWidth;
+  gLayout.charHeight = height > 0 ? height : kFallbackCharHeight;
+
+  int iconHeight = 20;
+  if (gDoc.screenScale < 0.9f) iconHeight = static_cast<int>(20.0f * gDoc.screenScale);
+  gLayout.iconHeight1 = iconHeight;
+  gLayout.iconHeight2 = iconHeight;
+  gLayout.menuBarHeight = gLayout.charHeight + 7;
+  // 0.425 of the two icon heights, in integers so that 40 gives exactly 17
+  gLayout.paletteEntryHeight = (425 * (gLayout.iconHeight1 + gLayout.iconHeight2)) / 1000 + 10;
+  gLayout.paletteWidth = (425 * 40) / 1000 + 12;
+  gLayout.drawLeft = gLayout.paletteWidth;
+  gLayout.drawTop = gLayout.menuBarHeight + 1;
+  gLayout.drawRight = screenWidth - 18;
+  gLayout.drawBottom = screenHeight - gLayout.menuBarHeight - 3;
+  gLayout.hBarLeft = gLayout.drawLeft + 227;
+}
+
+bool inMenuBar(int y) { return y < gLayout.menuBarHeight; }
+
+bool inPalette(int x, int y) {
+  return gLayout.menuBarHeight <= y && y < gLayout.drawBottom && x < gLayout.paletteWidth;
+}
+
+bool inPageButton(int x, int y) { return y > gLayout.drawBottom && x < gLayout.paletteWidth; }
+
+bool inScrollBars(int x, int y) {
+  const Layout& l = gLayout;
+  return (l.drawTop < y && y < l.drawBottom && x > l.drawRight) ||
+         (y > l.drawBottom && l.hBarLeft + 1 < x && x < l.drawRight);
+}
+
+bool inDrawingArea(int x, int y) {
+  const Layout& l = gLayout;
+  return l.drawLeft <= x && x <= l.drawRight && l.drawTop <= y && y <= l.drawBottom;
+}
+
+// ---------------------------------------------------------------------------
+// Status boxes
+// ---------------------------------------------------------------------------
+namespace {
+
+// A labelled box of the bottom strip; a text too long for it shows its end
+// (for a path: the file name).
+void drawStatusBox(int left, int width, const char* text, int textColour) {
+  const Layout& l = gLayout;
+  HiddenPointer hidden;
+  fillRect(left, l.drawBottom + 1, left + width - 1, screenHeight - 1, 15);
+  int fits = (width - 6) / cw();
+  size_t length = std::strlen(text);
+  const char* shown = text;
+  if (fits >= 0 && length > static_cast<size_t>(fits)) shown = text + (length - fits);
+  drawButton(left, screenHeight - l.menuBarHeight - 1, left + width - 2, screenHeight - 2, 7, shown,
+             textColour);
+}
+
+}  // namespace
+
+void showToolName(const char* text) { drawStatusBox(gLayout.drawLeft, kToolBoxWidth, text, 4); }
+
+void showDocumentName(const char* text) {
+  drawStatusBox(gLayout.drawLeft + kToolBoxWidth, kDocumentBoxWidth, text, 12);
+}
+
+void drawStatusBoxes() {
+  showToolName(processTypeName(currentTool));
+  showDocumentName(gDoc.fileName);
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+// ---------------------------------------------------------------------------
+void drawScrollBars() {
+  const Layout& l = gLayout;
+  const int w = screenWidth, h = screenHeight;
+  HiddenPointer hidden;
+  fillRect(l.drawRight + 1, l.drawTop, w - 1, l.drawBottom, 15);
+  fillRect(l.hBarLeft, l.drawBottom + 1, w - 1, h - 1, 15);
+
+  // vertical bar with its arrows
+  int left = l.drawRight + 2, right = w - 2;
+  int middle = (left + right) / 2;
+  grSetColor(8);
+  grRectangle(left, l.drawTop + 1, right, l.drawBottom - 1);
+  drawArrowTriangle(left + 2, l.drawTop + 18, middle, l.drawTop + 4, right - 2, l.drawTop + 18);
+  drawArrowTriangle(left + 2, l.drawBottom - 18, middle, l.drawBottom - 4, right - 2,
+                    l.drawBottom - 18);
+
+  // horizontal bar with its arrows
+  int barLeft = l.hBarLeft + 1, barRight = l.drawRight - 1;
+  int top = l.drawBottom + 2, bottom = h - 2;
+  int centre = (top + bottom) / 2;
+  grSetColor(8);
+  grRectangle(barLeft, top, barRight, bottom);
+  drawArrowTriangle(barLeft + 18, top + 2, barLeft + 4, centre, barLeft + 18, bottom - 2);
+  drawArrowTriangle(barRight - 18, top + 2, barRight - 4, centre, barRight - 18, bottom - 2);
+
+  forgetThumbs();
+  drawThumbs();
+}
+
+// ---------------------------------------------------------------------------
+// Whole screen and start-up values
+// ---------------------------------------------------------------------------
+void redrawScreen() {
+  {
+    HiddenPointer hidden;
+    grResetClip();
+    grClear(7);
+    drawMenuBar();
+    drawPalette();
+    drawPaletteEntry(currentTool, 12);
+    drawStatusBoxes();
+    drawScrollBars();
+  }
+  redrawDrawingArea();
+}
+
+void resetUi() {
+  currentTool = kInfiniteSource;
+  palettePage = 0;
+  insertMode = 0;
+  showNumbers = 0;
+  resetWindowStack();
+  resetEditorState();
+  computeLayout();
+  installDocumentHooks();
+}

@@ -1,0 +1,378 @@
+// The two reusable modal dialogs: the option dialog (check boxes and radio
+// groups) and the list selector (a scrolling list of names with a name field).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "ui/ui_editor_internal.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kMaxOptions = 10;
+
+struct Rect {
+  int left, top, right, bottom;
+  bool contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+};
+
+// OK at the top right and CANCEL below it, both one menu-bar height high.
+Rect okButton(int boxRight, int boxTop) {
+  int left = boxRight - 2 * cw() - 12;
+  return {left, boxTop + 4, left + 3 * cw(), boxTop + 4 + gLayout.menuBarHeight};
+}
+
+Rect cancelButton(int boxRight, int bottom) {
+  int left = boxRight - 6 * cw() - 12;
+  return {left, bottom - gLayout.menuBarHeight, left + 7 * cw(), bottom};
+}
+
+void drawLabelledButton(const Rect& r, const char* text) {
+  drawButton(r.left, r.top, r.right, r.bottom, 7, text, 12);
+}
+
+// An event of a modal loop: keys give their character, presses their point.
+struct DialogInput {
+  int kind;                                 // 0 key, 1 left press, -2 input ended, 2 anything else
+  int character;
+  int x, y;
+};
+
+DialogInput nextInput() {
+  int16_t x = 0, y = 0, buttons = 0, key = 0;
+  int kind = readEvent(x, y, buttons, key);
+  if (kind == -2) return {-2, 0, x, y};
+  if (kind == 0) return {0, buttons, x, y};
+  if ((kind == 1 || kind == -1) && (buttons & 1)) return {1, 0, x, y};
+  return {2, 0, x, y};
+}
+
+// ---------------------------------------------------------------------------
+// Option dialog
+// ---------------------------------------------------------------------------
+struct OptionGeometry {
+  Rect box;
+  int firstLineTop;
+  Rect ok, cancel;
+};
+
+OptionGeometry optionGeometry(int count) {
+  const int mbh = gLayout.menuBarHeight;
+  OptionGeometry g;
+  g.box.left = screenWidth / 2 - 100;
+  g.box.right = screenWidth / 2 + 100;
+  g.box.top = screenHeight / 2 - count * mbh / 2 - 7;
+  int height = count <= 3 ? 3 * mbh + 14 : count * mbh + 7;
+  g.box.bottom = g.box.top + height;
+  g.firstLineTop = g.box.top + (height - count * mbh) / 2;
+  g.ok = okButton(g.box.right, g.box.top);
+  g.cancel = cancelButton(g.box.right, g.box.bottom - 4);
+  return g;
+}
+
+void drawIndicator(const OptionGeometry& g, int line, int state) {
+  const int mbh = gLayout.menuBarHeight;
+  int middle = g.firstLineTop + line * mbh + mbh / 2;
+  HiddenPointer hidden;
+  fillRect(g.box.left + 8, middle - 5, g.box.left + 18, middle + 5, 15);
+  grSetColor(0);
+  if (state)
+    grSetFillStyle(kFillSolid, 12);
+  else
+    grSetFillMask(kHatchMask, 12);
+  grFillEllipse(g.box.left + 13, middle, 5, 5);
+  grSetFillStyle(kFillSolid, 12);
+}
+
+}  // namespace
+
+int optionDialog(OptionList& list) {
+  int count = list.count;
+  if (count > kMaxOptions) {
+    diagnostic("ERR 12123");
+    count = kMaxOptions;
+  }
+  if (count < 0) count = 0;
+  const OptionGeometry g = optionGeometry(count);
+  const int mbh = gLayout.menuBarHeight;
+
+  hidePointer();
+  SavedBox* saved = openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom);
+  if (!saved) {
+    showPointer();
+    return -1;
+  }
+  int16_t states[kMaxOptions];
+  for (int i = 0; i < count; ++i) {
+    states[i] = list.items[i].state ? 1 : 0;
+    grSetColor(12);
+    grOutText(g.box.left + 25, g.firstLineTop + i * mbh + (mbh - ch()) / 2, list.items[i].label);
+    drawIndicator(g, i, states[i]);
+  }
+  drawLabelledButton(g.ok, "OK");
+  drawLabelledButton(g.cancel, "CANCEL");
+  showPointer();
+
+  int result = 0;
+  for (;;) {
+    DialogInput in = nextInput();
+    if (in.kind == -2) break;
+    if (in.kind == 0) {
+      if (in.character == kEnter) {
+        result = 1;
+        break;
+      }
+      if (in.character == kEsc) break;
+      continue;
+    }
+    if (in.kind != 1) continue;
+    if (count > 0 && g.box.contains(in.x, in.y) && in.x <= g.box.left + 60) {
+      int line = (in.y - g.firstLineTop) / mbh;
+      line = std::clamp(line, 0, count - 1);
+      const OptionItem& item = list.items[line];
+      if (item.first < 0) {
+        states[line] = static_cast<int16_t>(!states[line]);
+      } else {
+        int first = std::max(0, static_cast<int>(item.first));
+        int last = std::min(count - 1, static_cast<int>(item.last));
+        for (int k = first; k <= last; ++k) {
+          states[k] = 0;
+          drawIndicator(g, k, 0);
+        }
+        states[line] = 1;
+      }
+      drawIndicator(g, line, states[line]);
+    } else if (g.ok.contains(in.x, in.y)) {
+      result = 1;
+      break;
+    } else if (g.cancel.contains(in.x, in.y)) {
+      break;
+    }
+  }
+  if (result == 1)
+    for (int i = 0; i < count; ++i) list.items[i].state = states[i];
+  hidePointer();
+  closeSavedBox(saved);
+  showPointer();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// List selector
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr int kNameFieldLength = 12;
+constexpr double kDoublePressSeconds = 0.150;
+
+struct ListGeometry {
+  Rect box, field, list, bar;               // bar: the whole scroll column, arrows included
+  int pitch;
+  int visible;                              // names shown at once
+  int barTop, barBottom;                    // between the arrows
+  Rect ok, cancel;
+};
+
+ListGeometry listGeometry() {
+  const int w2 = screenWidth / 2, h2 = screenHeight / 2;
+  ListGeometry g;
+  g.pitch = ch() + 3;
+  g.box = {w2 - 150, h2 - 80, w2 + 150, h2 + 14 * ch() - 56};
+  g.field = {w2 - 143, g.box.bottom - 7 - g.pitch, w2 + 143, g.box.bottom - 7};
+  g.list = {w2 - 143, g.box.top + 7, w2 - 143 + 13 * cw(), g.field.top - 7};
+  g.visible = std::max(1, (g.list.bottom - g.list.top) / g.pitch);
+  g.bar = {g.list.right + 1, g.list.top, g.list.right + g.pitch, g.list.bottom};
+  g.barTop = g.bar.top + g.pitch;
+  g.barBottom = g.bar.bottom - g.pitch;
+  g.ok = okButton(g.box.right, g.box.top);
+  // CANCEL stands right above the name field, which spans the box's width
+  g.cancel = cancelButton(g.box.right, g.field.top - 4);
+  return g;
+}
+
+struct ListState {
+  int count;
+  const char* const* names;
+  char* name;
+  int capacity;
+  int first;                                // first name shown
+};
+
+void copyName(char* out, int capacity, const char* text) {
+  if (capacity <= 0) return;
+  std::snprintf(out, static_cast<size_t>(capacity), "%s", text ? text : "");
+}
+
+void drawNameField(const ListGeometry& g, const char* text) {
+  HiddenPointer hidden;
+  fillRect(g.field.left, g.field.top, g.field.right, g.field.bottom, 15);
+  grSetColor(8);
+  grRectangle(g.field.left, g.field.top, g.field.right, g.field.bottom);
+  grSetColor(4);
+  grOutText(g.field.left + 4, g.field.top + 2, text);
+}
+
+void drawThumb(const ListGeometry& g, const ListState& s) {
+  int height = g.barBottom - g.barTop;
+  fillRect(g.bar.left + 1, g.barTop, g.bar.right - 1, g.barBottom, 15);
+  if (s.count <= 0 || height <= g.pitch) return;
+  int top = g.barTop + s.first * height / s.count;
+  top = std::min(top, g.barBottom - g.pitch);
+  fillHatched(g.bar.left + 2, top, g.bar.right - 2, top + g.pitch, 12);
+  grSetColor(12);
+  grRectangle(g.bar.left + 2, top, g.bar.right - 2, top + g.pitch);
+}
+
+void drawList(const ListGeometry& g, const ListState& s) {
+  HiddenPointer hidden;
+  fillRect(g.list.left, g.list.top, g.list.right, g.list.bottom, 15);
+  grSetColor(8);
+  grRectangle(g.list.left, g.list.top, g.list.right, g.list.bottom);
+  grSetColor(12);
+  for (int k = 0; k < g.visible && s.first + k < s.count; ++k) {
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.13s", s.names[s.first + k] ? s.names[s.first + k] : "");
+    grOutText(g.list.left + 2, g.list.top + 2 + k * g.pitch, shown);
+  }
+  drawThumb(g, s);
+}
+
+void drawScrollColumn(const ListGeometry& g) {
+  HiddenPointer hidden;
+  const Rect& b = g.bar;
+  int middle = (b.left + b.right) / 2;
+  fillRect(b.left, b.top, b.right, b.bottom, 15);
+  grSetColor(8);
+  grRectangle(b.left, b.top, b.right, b.bottom);
+  drawArrowTriangle(b.left + 2, b.top + g.pitch - 2, middle, b.top + 2, b.right - 2, b.top + g.pitch - 2);
+  drawArrowTriangle(b.left + 2, b.bottom - g.pitch + 2, middle, b.bottom - 2, b.right - 2,
+                    b.bottom - g.pitch + 2);
+}
+
+int indexOf(const ListState& s, const char* text) {
+  for (int i = 0; i < s.count; ++i)
+    if (s.names[i] && std::strcmp(s.names[i], text) == 0) return i;
+  return -1;
+}
+
+// Line of the list under a point, or -1.
+int lineAt(const ListGeometry& g, const ListState& s, int x, int y) {
+  if (!g.list.contains(x, y)) return -1;
+  int line = (y - g.list.top - 2) / g.pitch;
+  if (y - g.list.top - 2 < 0) line = 0;
+  if (line >= g.visible || s.first + line >= s.count) return -1;
+  return s.first + line;
+}
+
+}  // namespace
+
+int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable) {
+  if (!name || nameCapacity <= 0) return -1;
+  if (count < 0 || !names) count = 0;
+  ListState s{count, names, name, nameCapacity, 0};
+  if (name[0] == '\0') {
+    if (count > 0) copyName(name, nameCapacity, names[0]);
+  } else {
+    int found = indexOf(s, name);
+    if (found >= 0) {
+      s.first = found;
+    } else if (!editable) {
+      name[0] = '\0';
+      if (count > 0) copyName(name, nameCapacity, names[0]);
+    }
+  }
+  const ListGeometry g = listGeometry();
+
+  hidePointer();
+  SavedBox* saved = openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom);
+  if (!saved) {
+    showPointer();
+    return -1;
+  }
+  drawScrollColumn(g);
+  drawList(g, s);
+  drawNameField(g, name);
+  drawLabelledButton(g.ok, "OK");
+  drawLabelledButton(g.cancel, "CANCEL");
+  showPointer();
+
+  bool accepted = false;
+  bool havePending = false;
+  DialogInput pending{};
+  for (;;) {
+    DialogInput in = havePending ? pending : nextInput();
+    havePending = false;
+    if (in.kind == -2) break;
+    if (in.kind == 0) {
+      if (in.character == kEnter) {
+        accepted = true;
+        break;
+      }
+      if (in.character == kEsc) break;
+      continue;
+    }
+    if (in.kind != 1) continue;
+
+    int line = lineAt(g, s, in.x, in.y);
+    if (line >= 0) {
+      copyName(name, nameCapacity, names[line]);
+      drawNameField(g, name);
+      // a second press on the same line soon after is a double press: accept
+      double pressed = clockSeconds();
+      DialogInput next = nextInput();
+      if (next.kind == 1 && lineAt(g, s, next.x, next.y) == line &&
+          clockSeconds() - pressed <= kDoublePressSeconds) {
+        accepted = true;
+        break;
+      }
+      pending = next;
+      havePending = true;
+      continue;
+    }
+    if (g.bar.contains(in.x, in.y)) {
+      if (count <= 0) continue;
+      if (in.y > g.barTop && in.y < g.barBottom) {
+        s.first = std::clamp(count * (in.y - g.barTop) / std::max(1, g.barBottom - g.barTop), 0,
+                             count - 1);
+        drawList(g, s);
+        continue;
+      }
+      int step = in.y <= g.barTop ? -1 : 1;
+      for (int repeat = 0; repeat < 10000; ++repeat) {
+        s.first = std::clamp(s.first + step, 0, count - 1);
+        drawList(g, s);
+        if (leftButtonUp()) break;
+      }
+      continue;
+    }
+    if (editable && g.field.contains(in.x, in.y)) {
+      char copy[kNameFieldLength + 1];
+      copyName(copy, sizeof copy, name);
+      int n = std::min(kNameFieldLength, nameCapacity - 1);
+      int key = editField(g.field.left + 4, g.field.top + 2, copy, n, 15, 4, 0);
+      if (key != kEsc) copyName(name, nameCapacity, copy);
+      drawNameField(g, name);
+      continue;
+    }
+    if (g.ok.contains(in.x, in.y)) {
+      accepted = true;
+      break;
+    }
+    if (g.cancel.contains(in.x, in.y)) break;
+  }
+
+  int result = -1;
+  if (accepted && name[0] != '\0') {
+    result = indexOf(s, name);
+    if (result < 0) result = count;
+  }
+  hidePointer();
+  closeSavedBox(saved);
+  showPointer();
+  return result;
+}
