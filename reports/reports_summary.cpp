@@ -2,7 +2,6 @@
 // reference properties of one state, drawn as panels over the diagram.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "calc/calc.h"
 #include "document/document.h"
@@ -19,11 +18,6 @@ constexpr int kValueColour = 4;
 constexpr int kRuleColour = 8;
 constexpr int kPanelLeft = 85, kPanelRight = 560, kPanelTop = 25;
 constexpr int kMolecularWeight = 10;  // units-table index of the mixture molecular weight
-
-struct SavedBoxCloser {
-  void operator()(SavedBox* box) const { closeSavedBox(box); }
-};
-using SavedBoxHandle = std::unique_ptr<SavedBox, SavedBoxCloser>;
 
 void text(int x, int y, int colour, const char* s) {
   grSetColor(colour);
@@ -304,7 +298,7 @@ void referenceValues(int state, float* values) {
 void showReferenceProperties(int state) {
   if (state < 0 || state >= gDoc.stateCount) return;
   hidePointer();
-  SavedBoxHandle box(openSavedBox(150, 450, 130, 240));
+  SavedBoxGuard box(openSavedBox(150, 450, 130, 240));
   if (!box) {
     showPointer();
     return;
@@ -324,6 +318,6 @@ void showReferenceProperties(int state) {
   }
   waitForUser();
   hidePointer();
-  box.reset();
+  box.close();
   showPointer();
 }

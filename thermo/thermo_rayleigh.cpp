@@ -7,11 +7,12 @@
 //   1. Constants, messages, the per-process context
 //   2. Reading and writing end values
 //   3. Exact conversions, the Mach-side test, root finding
-//   4. rayleighLine: mass and momentum alone
-//   5. Searches: energy closure, end pressure, velocity
-//   6. Closed forms: the cubic, quadratic and linear families
-//   7. Heat- and enthalpy-driven cases (inlet or exit pressure unknown)
-//   8. solveRayleigh: one pass over a process
+//   4. Searches: energy closure, end pressure, velocity
+//   5. Closed forms: the cubic, quadratic and linear families
+//   6. Heat- and enthalpy-driven cases (inlet or exit pressure unknown)
+//   7. The closed-form groups and the energy relation
+//   8. rayleighLine: mass and momentum alone
+//   9. solveRayleigh: one pass over a process
 //
 // Most cases are written once for a "near" end k and a "far" end o = 1 - k:
 // the heat added on the way from k to o is +Q when k is the inlet and -Q when
@@ -219,7 +220,7 @@ int cubicRoots(double a, double b, double c, double d, double (&roots)[3]) {
 }
 
 // ===========================================================================
-// 5. Searches
+// 4. Searches
 // ===========================================================================
 bool allFlowKnown(const Rayleigh& r) {
   for (int e = 0; e < 2; ++e) {
@@ -364,7 +365,7 @@ bool velocitySearch(const Rayleigh& r, int u) {
 }
 
 // ===========================================================================
-// 6. Closed forms
+// 5. Closed forms
 // ===========================================================================
 // Cubic family, far volume unknown: end k has P, SV (exact H written first),
 // the far end o its velocity. Unknown x = SVo. Of three roots the first
@@ -502,7 +503,7 @@ void linearBothVelocities(const Rayleigh& r, int k) {
 }
 
 // ===========================================================================
-// 7. Heat- and enthalpy-driven cases: end u has H but no P, Q is known
+// 6. Heat- and enthalpy-driven cases: end u has H but no P, Q is known
 // ===========================================================================
 enum class Outcome { Accepted, Skip, GiveUp };
 
@@ -652,32 +653,34 @@ void pressureFromEnthalpy(const Rayleigh& r, int u) {
 }
 
 // ===========================================================================
-// 8. solveRayleigh
+// 7. The closed-form groups and the energy relation
 // ===========================================================================
-// The closed-form groups: the first whose conditions hold acts.
+// The closed-form groups: the first whose conditions hold acts. Groups a, b
+// and c (inlet pressure known, exit pressure not) mirror d, e and f; g and h
+// have both pressures. In b and e only one velocity can be known here: with
+// both, mass alone would already have given the missing volume.
 void closedForms(const Rayleigh& r) {
   auto kn = [&](int e, int var) { return known(r, e, var); };
-  const bool p1 = kn(0, kP), p2 = kn(1, kP), sv1 = kn(0, kSV), sv2 = kn(1, kSV), v1 = kn(0, kVe), v2 = kn(1, kVe);
-  if (!p2 && p1 && sv1) {                       // a
-    if (v1 || sv2) energyClosure(r, 1, kP, value(r, 0, kP));
-    else if (v2) cubicFarVolume(r, 0);
-  } else if (!p2 && p1 && sv2) {                // b
-    if (v1) cubicNearVolume(r, 0);
-    else if (v2) quadraticNearVolume(r, 0);
-  } else if (!p2 && p1 && v1 && v2) {           // c
-    linearBothVelocities(r, 0);
-  } else if (!p1 && p2 && sv2) {                // d
-    if (v2 || sv1) energyClosure(r, 0, kP, value(r, 1, kP));
-    else if (v1) cubicFarVolume(r, 1);
-  } else if (!p1 && p2 && sv1) {                // e
-    if (v1) quadraticNearVolume(r, 1);
-    else if (v2) cubicNearVolume(r, 1);
-  } else if (!p1 && p2 && v1 && v2) {           // f
-    linearBothVelocities(r, 1);
-  } else if (!sv1 && p1 && p2) {                // g
-    if (v1) quadraticBothPressures(r, 0);
-    else if (v2) quadraticBothPressures(r, 1);
-  } else if (!sv2 && sv1 && p1 && p2) {         // h
+  for (int k = 0; k < 2; ++k) {
+    const int o = 1 - k;
+    if (kn(o, kP) || !kn(k, kP)) continue;
+    const bool svk = kn(k, kSV), svo = kn(o, kSV), vk = kn(k, kVe), vo = kn(o, kVe);
+    if (svk) {                                   // a, d
+      if (vk || svo) energyClosure(r, o, kP, value(r, k, kP));
+      else if (vo) cubicFarVolume(r, k);
+    } else if (svo) {                            // b, e
+      if (vk) cubicNearVolume(r, k);
+      else if (vo) quadraticNearVolume(r, k);
+    } else if (vk && vo) {                       // c, f
+      linearBothVelocities(r, k);
+    }
+    return;
+  }
+  const bool p1 = kn(0, kP), p2 = kn(1, kP), sv1 = kn(0, kSV), sv2 = kn(1, kSV);
+  if (!sv1 && p1 && p2) {                        // g
+    if (kn(0, kVe)) quadraticBothPressures(r, 0);
+    else if (kn(1, kVe)) quadraticBothPressures(r, 1);
+  } else if (!sv2 && sv1 && p1 && p2) {          // h
     energyClosure(r, 1, kSV, value(r, 0, kSV));
   }
 }
@@ -719,7 +722,7 @@ bool validState(int s) { return s >= 0 && s <= kScratch; }
 }  // namespace
 
 // ===========================================================================
-// 4. rayleighLine
+// 8. rayleighLine
 // ===========================================================================
 int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2, double p1, double p2) {
   if (!validState(inlet) || !validState(exit) || inlet == exit) return 0;
@@ -800,6 +803,9 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
   return found > 0 ? 1 : 0;
 }
 
+// ===========================================================================
+// 9. solveRayleigh
+// ===========================================================================
 int solveRayleigh(int process) {
   if (process < 0 || process > kScratch) return 0;
   const ProcessRecord& pr = gDoc.processes[process];

@@ -220,3 +220,18 @@ int editComposition(int state);             // composition editor of a state; 1 
 void removeSpecieDownstream(int specie, int state);  // drop the specie from every state fed from `state`, onward
 bool deleteSpecie(int specie);              // remove it from the table and every composition (renumbered); false for the last one
 int addSpecie();                            // append "NEW" (below 19 species); its index, or -1
+
+// ===========================================================================
+// Named press targets (scripted input finds what to press here)
+// ===========================================================================
+void noteTarget(const char* name, int left, int top, int right, int bottom);  // drawing code: a named target is on the screen
+void forgetTargets();                       // at start-up
+bool targetPoint(const char* name, int& x, int& y);  // centre of the latest target of that name
+bool menuTitlePoint(const char* title, int& x, int& y);  // centre of a menu title
+bool menuItemPoint(const char* title, const char* item, int& x, int& y);  // a point on a pull-down item
+int paletteToolPage(int tool);              // palette page that holds the tool
+bool paletteToolPoint(int tool, int& x, int& y);  // centre of the tool's entry on its page
+bool pageButtonPoint(int& x, int& y);       // the "KX" page button
+bool dataDialogValuePoint(int kind, int index, int var, int& x, int& y);   // the value of a line of the open data dialog
+bool dataDialogLetterPoint(int kind, int index, int var, int& x, int& y);  // its status letter
+bool dataDialogFieldStart(int kind, int index, int var, int& x, int& y);   // the first character of its edit field

@@ -54,6 +54,7 @@ void drawButton(int left, int top, int right, int bottom, int innerColour, const
   grSetColor(textColour);
   grOutText((left + right) / 2 - length * grCharWidth() / 2, (top + bottom - grCharHeight()) / 2, label);
   showPointer();
+  noteTarget(label, left, top, right, bottom);
 }
 
 SavedBox* openSavedBox(int left, int right, int top, int bottom) {

@@ -26,31 +26,41 @@ void placeLabel(int i, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+// The buffer of the label being typed: freed again unless it is kept (also
+// when the program ends in the middle of the edit).
+struct PendingLabel {
+  int index;
+  bool kept = false;
+  ~PendingLabel() {
+    if (kept) return;
+    std::free(gDoc.texts[index].text);
+    gDoc.texts[index].text = nullptr;
+  }
+};
+
+}  // namespace
+
 int enterTextLabels(int x, int y) {
   while (gDoc.textCount < kMaxTexts) {
     const int i = gDoc.textCount;
-    char* buffer = static_cast<char*>(std::malloc(kTextBufferSize));
+    char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
     if (!buffer) return 0;
-    std::memset(buffer, 0, kTextBufferSize);
     gDoc.texts[i].text = buffer;
+    PendingLabel pending{i};
     placeLabel(i, x, y);
     for (;;) {
       int key = editField(x, y, buffer, kLabelLength, kLabelBackground, kLabelColour, 0);
-      if (key == kEnter || key == kCtrlZ) {
-        placeLabel(i, x, y);
-        y += ch();
-        if (buffer[0] == '\0') continue;  // empty lines are not kept: the same buffer goes on
-        ++gDoc.textCount;
-        break;
-      }
-      if (buffer[0] == '\0') {
-        std::free(buffer);
-        gDoc.texts[i].text = nullptr;
-      } else {
-        placeLabel(i, x, y);
+      bool nextLine = key == kEnter || key == kCtrlZ;
+      if (nextLine || buffer[0] != '\0') placeLabel(i, x, y);
+      if (buffer[0] != '\0') {
+        pending.kept = true;
         ++gDoc.textCount;
       }
-      return 1;
+      if (!nextLine) return 1;
+      y += ch();
+      if (pending.kept) break;  // an empty line is not kept: the same buffer goes on below
     }
   }
   return 0;

@@ -6,7 +6,6 @@
 //   3. The composition editor
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "calc/calc.h"
 #include "document/document.h"
@@ -58,11 +57,6 @@ int findEntry(const StateRecord& s, int specie) {
     if (s.composition[e].specie == specie) return e;
   return -1;
 }
-
-struct SavedBoxCloser {
-  void operator()(SavedBox* box) const { closeSavedBox(box); }
-};
-using SavedBoxHandle = std::unique_ptr<SavedBox, SavedBoxCloser>;
 
 }  // namespace
 
@@ -429,7 +423,7 @@ int editComposition(int state) {
   if (state < 0 || state >= gDoc.stateCount) return -1;
   CompositionEditor ed = openEditor(state);
   hidePointer();
-  SavedBoxHandle box(openSavedBox(ed.box.l, ed.box.r, ed.box.t, ed.box.b));
+  SavedBoxGuard box(openSavedBox(ed.box.l, ed.box.r, ed.box.t, ed.box.b));
   showPointer();
   if (!box) return -1;
   drawEditor(ed);
@@ -455,7 +449,7 @@ int editComposition(int state) {
   }
   solveNetwork();
   hidePointer();
-  box.reset();
+  box.close();
   showPointer();
   return result;
 }

@@ -33,7 +33,7 @@ inline void braytonChainRecords() {
     StateRecord& st = gDoc.states[s];
     st.x = static_cast<int16_t>(60 + 100 * s);
     st.y = 120;
-    st.kind = s == 0 ? kInfiniteSource : kTypes[s - 1];
+    st.kind = s == 0 ? int16_t{kInfiniteSource} : kTypes[s - 1];
     worldFromScreen(st.x, st.y, gDoc.stateWorld[s].x, gDoc.stateWorld[s].y);
     setUser(s, kVe, 0.0f);
   }

@@ -246,10 +246,10 @@ TEST_F(ViewTest, ThumbFollowsThePan) {
       if (grGetPixel(x, l.drawBottom + 3) == 12) return x;
     return -1;
   };
-  EXPECT_EQ(thumbLeft(), 470);
+  EXPECT_EQ(thumbLeft(), 470);  // 1280 / 1920 * 276 + 256 + 30
   panHorizontal(640);
   drawThumbs();
-  EXPECT_EQ(thumbLeft(), 286 + 276 * 1920 / 1920);
+  EXPECT_EQ(thumbLeft(), 562);  // (640 + 1280) / 1920 * 276 + 286
   EXPECT_EQ(count(12, l.hBarLeft + 25, y, 560, y), 0);  // the old place was cleared
 }
 

@@ -247,6 +247,21 @@ TEST_F(PaletteTest, ToolChoosesItsPointerShapeAndName) {
   EXPECT_GT(longName, textName);  // "Irreversible" has more ink than "Text"
 }
 
+TEST_F(UiTest, LongDocumentNameShowsItsEndInsideItsBox) {
+  const std::string tail = "brayton.kx1";  // what the 100-pixel box holds
+  const std::string path = "/home/student/lessons/thermodynamics/" + tail;
+  const std::vector<uint8_t> before = screen();
+  showDocumentName(path.c_str());
+  const std::vector<uint8_t> longName = screen();
+  showDocumentName(tail.c_str());
+  EXPECT_EQ(screen(), longName);
+  const int left = gLayout.drawLeft + 127, right = gLayout.drawLeft + 226;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (x < left || x > right || y <= gLayout.drawBottom)
+        ASSERT_EQ(longName[static_cast<size_t>(y) * 640 + x], before[static_cast<size_t>(y) * 640 + x]) << x << "," << y;
+}
+
 TEST_F(EgaUiTest, PaletteRowsAre21PixelsHigh) {
   const int mbh = gLayout.menuBarHeight;
   EXPECT_EQ(selectToolAt(mbh + 20), 0);

@@ -208,6 +208,7 @@ void resetProgram() {
   initDocument();
   resetErrorLog();
   resetCalculationOptions();
+  soundEnabled = -1;  // no beeps (and no waits for them) at the command line
   gMessages.clear();
   gMessageObserver = keepMessage;
   setDiagnosticStream(stderr);

@@ -174,6 +174,7 @@ struct Driver {
   std::vector<std::string> panel;         // narration lines as typed
   std::vector<int> panelText;             // their label indexes
   int line = 0;                           // script line being expanded
+  int dialogKind = -1, dialogIndex = -1;  // the data dialog the script opened last
 
   void fail(const std::string& why) {
     if (error.empty()) error = "line " + std::to_string(line) + ": " + why;
@@ -282,6 +283,9 @@ void Driver::expandSay(const LessonCommand& cmd) {
   for (std::string& l : lines)
     if (l.empty()) l = " ";
   size_t chars = 0;
+  if (std::getenv("KX_LESSON_TRACE"))
+    for (int i = 0; i < gDoc.textCount; ++i)
+      std::fprintf(stderr, "  label %d at %d,%d \"%s\"\n", i, gDoc.texts[i].x, gDoc.texts[i].y, gDoc.texts[i].text);
   if (panel.empty()) {
     // the panel is typed once with the Text tool, then rewritten in place
     chooseTool(kTextTool);
@@ -303,7 +307,8 @@ void Driver::expandSay(const LessonCommand& cmd) {
       int t = panelText[i];
       if (t >= gDoc.textCount) return fail("narration label missing");
       press(gDoc.texts[t].x + 2, gDoc.texts[t].y + lineHeight / 2, stepPause / 2);
-      key(0, 75, kTypePause);  // Left: caret to the start, overwrite mode
+      // a second press on the first character puts the caret before it
+      push(1, 1, gDoc.texts[t].x + 1, gDoc.texts[t].y + lineHeight / 2, kTypePause);
       for (size_t k = 0; k < panel[i].size(); ++k) key(0, 83, kDeletePause);
       typeText(lines[i], kTypePause);
       key(13, 28, kTypePause);
@@ -317,6 +322,8 @@ void Driver::expandSay(const LessonCommand& cmd) {
 
 void Driver::expand(const LessonCommand& cmd) {
   line = cmd.line;
+  if (std::getenv("KX_LESSON_TRACE"))
+    std::fprintf(stderr, "event %zu: line %d %s\n", delivered.size() + queue.size() + 1, cmd.line, cmd.verb.c_str());
   const std::vector<std::string>& a = cmd.args;
   const std::string& v = cmd.verb;
   int x, y, n;
@@ -362,28 +369,33 @@ void Driver::expand(const LessonCommand& cmd) {
     if (a[0] == "state") {
       if (n < 0 || n >= gDoc.stateCount) return fail("no such state");
       press(gDoc.states[n].x, gDoc.states[n].y, stepPause);
+      dialogKind = 1;
     } else if (a[0] == "process") {
       if (n < 0 || n >= gDoc.processCount) return fail("no such process");
       press(gDoc.processes[n].x, gDoc.processes[n].y, stepPause);
+      dialogKind = 0;
     } else {
       return fail("open state|process N");
     }
+    dialogIndex = n;
   } else if (v == "set" || v == "clear") {
     // set VAR "text" / clear VAR in the open data dialog
     if ((v == "set" && a.size() != 2) || (v == "clear" && a.size() != 1)) return fail(v + " VAR");
-    int var = stateVarByName(a[0]);
-    int pvar = processVarByName(a[0]);
-    bool ok = v == "set" ? dataDialogValuePoint(var, pvar, x, y) : dataDialogLetterPoint(var, pvar, x, y);
+    int var = dialogKind == 1 ? stateVarByName(a[0]) : processVarByName(a[0]);
+    bool ok = var >= 0 && (v == "set" ? dataDialogValuePoint(dialogKind, dialogIndex, var, x, y)
+                                      : dataDialogLetterPoint(dialogKind, dialogIndex, var, x, y));
     if (!ok) return fail("no line " + a[0] + " in the open dialog");
     press(x, y, stepPause);
     if (v == "set") {
-      key(0, 75, kTypePause);
+      int fx, fy;
+      dataDialogFieldStart(dialogKind, dialogIndex, var, fx, fy);
+      push(1, 1, fx, fy, kTypePause);
       for (int k = 0; k < 12; ++k) key(0, 83, kDeletePause);
       typeText(a[1], kTypePause);
       key(13, 28, kTypePause * 3);
     }
   } else if (v == "button") {
-    if (a.size() != 1 || !buttonPoint(a[0].c_str(), x, y)) return fail("no button " + (a.empty() ? "" : a[0]));
+    if (a.size() != 1 || !targetPoint(a[0].c_str(), x, y)) return fail("no button " + (a.empty() ? "" : a[0]));
     press(x, y, stepPause);
   } else if (v == "menu") {
     if (a.size() != 2) return fail("menu TITLE ITEM");
@@ -394,20 +406,20 @@ void Driver::expand(const LessonCommand& cmd) {
     moveTo(ix, iy);
     push(1, 1, ix, iy, stepPause / 2);
   } else if (v == "option") {
-    if (a.size() != 1 || !optionItemPoint(a[0].c_str(), x, y)) return fail("no option " + (a.empty() ? "" : a[0]));
+    if (a.size() != 1 || !targetPoint(("option:" + a[0]).c_str(), x, y)) return fail("no option " + (a.empty() ? "" : a[0]));
     press(x, y, stepPause);
   } else if (v == "pick") {
     // a name in the open list selector (help topics, files)
-    if (a.size() != 1 || !listItemPoint(a[0].c_str(), x, y)) return fail("no list entry " + (a.empty() ? "" : a[0]));
+    if (a.size() != 1 || !targetPoint(("list:" + a[0]).c_str(), x, y)) return fail("no list entry " + (a.empty() ? "" : a[0]));
     press(x, y, stepPause);
   } else if (v == "specie") {
     // specie NAME toggle | specie NAME fraction "text"   (composition editor)
     if (a.size() < 2) return fail("specie NAME toggle|fraction TEXT");
     if (a[1] == "toggle" && a.size() == 2) {
-      if (!compositionNamePoint(a[0].c_str(), x, y)) return fail("no specie " + a[0]);
+      if (!targetPoint(("specie:" + a[0]).c_str(), x, y)) return fail("no specie " + a[0]);
       press(x, y, stepPause);
     } else if (a[1] == "fraction" && a.size() == 3) {
-      if (!compositionFractionPoint(a[0].c_str(), x, y)) return fail("no specie " + a[0]);
+      if (!targetPoint(("fraction:" + a[0]).c_str(), x, y)) return fail("no specie " + a[0]);
       press(x, y, stepPause);
       key(0, 75, kTypePause);
       for (int k = 0; k < 12; ++k) key(0, 83, kDeletePause);
@@ -508,6 +520,12 @@ bool compileLesson(const LessonScript& script, bool ega, const char* programPath
   setenv("KX_DISPLAY", "headless", 1);
   setenv("CPU_COUNT", "0", 1);
   setEventSource(nextScriptedEvent, &d);
+  // KX_LESSON_SHOTS=DIR: screenshots of each display in DIR/vga and DIR/ega
+  std::string shots;
+  if (const char* dir = std::getenv("KX_LESSON_SHOTS")) {
+    shots = std::string(dir) + (ega ? "/ega" : "/vga");
+    setenv("KX_SHOTS", shots.c_str(), 1);
+  }
   gMessageObserver = observeMessage;
   char arg0[512];
   std::snprintf(arg0, sizeof arg0, "%s", programPath);

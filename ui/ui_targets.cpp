@@ -1,0 +1,128 @@
+// Where things are on the screen, by name: the press targets of menus, the
+// palette, dialog lines and buttons. Drawing code notes each named target it
+// draws; scripted input (the lesson compiler) asks for a point inside one.
+#include <cstring>
+
+#include "document/document.h"
+#include "ui/ui.h"
+#include "ui/ui_data_internal.h"
+
+namespace {
+
+constexpr int kTargetCapacity = 64;
+constexpr int kTargetName = 40;
+constexpr int kMenuTitleWidth = 60;
+
+struct Target {
+  char name[kTargetName];
+  int l, t, r, b;
+};
+
+Target gTargets[kTargetCapacity];
+int gTargetNext = 0;     // ring position of the next note
+int gTargetCount = 0;
+
+void centre(int l, int t, int r, int b, int& x, int& y) {
+  x = (l + r) / 2;
+  y = (t + b) / 2;
+}
+
+int menuIndex(const char* title) {
+  for (int m = 0; m < 6; ++m)
+    if (std::strcmp(kMenus[m].title, title) == 0) return m;
+  return -1;
+}
+
+}  // namespace
+
+void noteTarget(const char* name, int left, int top, int right, int bottom) {
+  if (!name || !*name) return;
+  Target& t = gTargets[gTargetNext];
+  std::strncpy(t.name, name, kTargetName - 1);
+  t.name[kTargetName - 1] = '\0';
+  t.l = left;
+  t.t = top;
+  t.r = right;
+  t.b = bottom;
+  gTargetNext = (gTargetNext + 1) % kTargetCapacity;
+  if (gTargetCount < kTargetCapacity) ++gTargetCount;
+}
+
+void forgetTargets() { gTargetNext = gTargetCount = 0; }
+
+bool targetPoint(const char* name, int& x, int& y) {
+  for (int k = 1; k <= gTargetCount; ++k) {
+    const Target& t = gTargets[(gTargetNext - k + kTargetCapacity) % kTargetCapacity];
+    if (std::strcmp(t.name, name) == 0) {
+      centre(t.l, t.t, t.r, t.b, x, y);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool menuTitlePoint(const char* title, int& x, int& y) {
+  int m = menuIndex(title);
+  if (m < 0) return false;
+  x = m * kMenuTitleWidth + kMenuTitleWidth / 2;
+  y = gLayout.menuBarHeight / 2;
+  return true;
+}
+
+bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
+  int m = menuIndex(title);
+  if (m < 0) return false;
+  for (int i = 0; i < kMenus[m].itemCount; ++i) {
+    if (std::strcmp(kMenus[m].items[i], item) != 0) continue;
+    x = m * kMenuTitleWidth + 24;
+    y = gLayout.menuBarHeight * (i + 1) + gLayout.menuBarHeight / 2;
+    return true;
+  }
+  return false;
+}
+
+int paletteToolPage(int tool) { return tool >= kNozzle ? 1 : 0; }
+
+bool paletteToolPoint(int tool, int& x, int& y) {
+  if (tool < 0 || tool >= kProcessTypeCount) return false;
+  int row = paletteToolPage(tool) == 1 ? tool - kNozzle : tool;
+  x = gLayout.paletteWidth / 2;
+  y = gLayout.menuBarHeight + row * gLayout.paletteEntryHeight + gLayout.paletteEntryHeight / 2;
+  return true;
+}
+
+bool pageButtonPoint(int& x, int& y) { return targetPoint("KX", x, y); }
+
+// The value (or the status letter) of a variable in the open data dialog of
+// a state (kind 1) or process (kind 0).
+enum class LinePart { Value, FieldStart, Letter };
+
+static bool dataDialogPoint(int kind, int index, int var, LinePart part, int& x, int& y) {
+  int vars[kStateVars];
+  int n = visibleLines(kind, index, vars);
+  for (int k = 0; k < n; ++k) {
+    if (vars[k] != var) continue;
+    datadialog::DialogLayout g = datadialog::layoutFor(kind);
+    y = datadialog::lineTop(g, k) + g.pitch / 2;
+    if (part == LinePart::Letter)
+      x = g.box.r + 10;
+    else if (part == LinePart::FieldStart)
+      x = g.box.l + 3;
+    else
+      x = g.box.l + (g.box.r - g.box.l) / 2;
+    return true;
+  }
+  return false;
+}
+
+bool dataDialogValuePoint(int kind, int index, int var, int& x, int& y) {
+  return dataDialogPoint(kind, index, var, LinePart::Value, x, y);
+}
+
+bool dataDialogFieldStart(int kind, int index, int var, int& x, int& y) {
+  return dataDialogPoint(kind, index, var, LinePart::FieldStart, x, y);
+}
+
+bool dataDialogLetterPoint(int kind, int index, int var, int& x, int& y) {
+  return dataDialogPoint(kind, index, var, LinePart::Letter, x, y);
+}
