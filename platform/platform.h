@@ -122,6 +122,7 @@ bool windowShot(const char* path);         // what the window shows now (read ba
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio
 
 long clockTicks();                         // 18.2 Hz tick counter from the monotonic clock (18.2065 ticks/s, as the PC timer)
+void localTimeText(char* out, size_t capacity);  // "Wed Jan 02 02:03:55 1980" (local time); "" when unknown
 double clockSeconds();                     // monotonic seconds
 void busyWaitMs(long ms);                  // wait, keeping the window responsive
 

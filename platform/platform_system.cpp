@@ -3,6 +3,7 @@
 // replacement, listing by DOS-style pattern, and the environment.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,14 @@ std::chrono::steady_clock::time_point clockBase() {
 double clockSeconds() {
   const auto base = clockBase();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - base).count();
+}
+
+void localTimeText(char* out, size_t capacity) {
+  if (!out || capacity == 0) return;
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (!localtime_r(&now, &parts) || std::strftime(out, capacity, "%a %b %d %H:%M:%S %Y", &parts) == 0)
+    out[0] = '\0';
 }
 
 long clockTicks() { return static_cast<long>(clockSeconds() * kTicksPerSecond); }

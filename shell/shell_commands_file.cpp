@@ -98,6 +98,9 @@ void commandWriteAscii() {
   ReportFormat format;
   format.tabDelimited = !dxf && options.items[kTab].state == 1;
   format.landscape = options.items[kLandscape].state == 1;
+  char now[32];
+  localTimeText(now, sizeof now);
+  format.timeText = now;
   char path[kFileNameSize];
   if (dxf) {
     // A report that cannot be written must not leave an earlier one to convert.

@@ -226,6 +226,10 @@ int addSpecie();                            // append "NEW" (below 19 species); 
 // ===========================================================================
 void noteTarget(const char* name, int left, int top, int right, int bottom);  // drawing code: a named target is on the screen
 void forgetTargets();                       // at start-up
+void noteOptionTarget(const char* label, int left, int top, int right, int bottom);  // an option-dialog line ("option:Label")
+void noteListTarget(const char* name, int left, int top, int right, int bottom);     // a list-selector line ("list:Name")
+void noteSpecieTarget(const char* name, int left, int top, int right, int bottom);   // a composition-editor name ("specie:Name")
+void noteFractionTarget(const char* name, int left, int top, int right, int bottom); // its fraction ("fraction:Name")
 bool targetPoint(const char* name, int& x, int& y);  // centre of the latest target of that name
 bool menuTitlePoint(const char* title, int& x, int& y);  // centre of a menu title
 bool menuItemPoint(const char* title, const char* item, int& x, int& y);  // a point on a pull-down item

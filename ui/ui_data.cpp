@@ -32,12 +32,6 @@ constexpr int kMaxExponent = 35;
 constexpr int kLabelColour = 1;
 constexpr int kValueColour = 0;
 constexpr int kStatusColour = 4;
-constexpr int kTitleColour = 4;
-constexpr int kButtonInner = 7;
-constexpr int kButtonText = 12;
-constexpr int kFieldBackground = 15;
-constexpr int kFieldText = 8;
-constexpr int kPressLimit = 1000000;  // presses one dialog answers before it gives up
 
 float toFloat(double v) {
   if (!(v == v)) return 0.0f;
@@ -546,4 +540,6 @@ void drawWindowContents(int i) {
 
 void drawCompactWindow(int window) { drawWindowContents(window); }
 
+// The dialogs and editors keep nothing between calls; the plot axes and the
+// option lists are program settings that resetCommands restores.
 void resetDataUi() {}

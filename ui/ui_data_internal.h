@@ -6,6 +6,13 @@
 
 namespace datadialog {
 
+constexpr int kButtonInner = 7;        // every dialog button
+constexpr int kButtonText = 12;
+constexpr int kFieldBackground = 15;   // values and names being edited
+constexpr int kFieldText = 8;
+constexpr int kTitleColour = 4;
+constexpr int kPressLimit = 1000000;   // presses one dialog answers before it gives up
+
 struct Rect {
   int l, t, r, b;
   bool contains(int x, int y) const { return x >= l && x <= r && y >= t && y <= b; }

@@ -13,9 +13,9 @@ namespace {
 constexpr int kLabelLength = kTextBufferSize - 1;  // 79 characters
 constexpr int kLabelBackground = 7;
 constexpr int kLabelColour = 0;
-constexpr int kEnter = 13;
+using pckey::kEnter;
+using pckey::kEsc;
 constexpr int kCtrlZ = 26;
-constexpr int kEsc = 27;
 
 void placeLabel(int i, int x, int y) {
   TextLabel& t = gDoc.texts[i];
@@ -23,10 +23,6 @@ void placeLabel(int i, int x, int y) {
   t.y = static_cast<int16_t>(y);
   worldFromScreen(t.x, t.y, gDoc.textWorld[i].x, gDoc.textWorld[i].y);
 }
-
-}  // namespace
-
-namespace {
 
 // The buffer of the label being typed: freed again unless it is kept (also
 // when the program ends in the middle of the edit).

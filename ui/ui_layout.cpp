@@ -223,6 +223,7 @@ void resetUi() {
   insertMode = 0;
   showNumbers = 0;
   resetWindowStack();
+  forgetTargets();
   resetEditorState();
   computeLayout();
   installDocumentHooks();

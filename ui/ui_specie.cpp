@@ -22,13 +22,7 @@ namespace {
 constexpr int kMaxEditableSpecies = 19;  // ADD stops here; a species file may still bring 20
 constexpr int kSpecieLines = 10;
 constexpr int kNameLength = 10;
-constexpr int kButtonInner = 7;
-constexpr int kButtonText = 12;
-constexpr int kFieldBackground = 15;
-constexpr int kFieldText = 8;
 constexpr int kListColour = 12;
-constexpr int kTitleColour = 4;
-constexpr int kPressLimit = 1000000;
 constexpr float kPresent = 1e-30f;       // a smaller mole fraction takes the specie out of the mixture
 
 struct SpecieLine {
@@ -297,11 +291,15 @@ void drawListLine(const CompositionEditor& ed, int line) {
   const int y = lineY(ed, line);
   fill(ed.list.l + 1, y, ed.list.r - 1, y + ed.pitch - 2, 15);
   if (sp >= gDoc.specieCount) return;
+  const int cw = charWidth;
   char text[32];
   std::snprintf(text, sizeof text, "%8.8s %c", gDoc.species[sp].name, ed.marker[sp]);
   drawText(ed.list.l + 2, y, kListColour, text);
   std::snprintf(text, sizeof text, "%11.3e", static_cast<double>(ed.fraction[sp]));
-  drawText(ed.list.l + 2 + 11 * charWidth, y, kListColour, text);
+  drawText(ed.list.l + 2 + 11 * cw, y, kListColour, text);
+  const int bottom = y + ed.pitch - 3;
+  noteSpecieTarget(gDoc.species[sp].name, ed.list.l + 2, y, ed.list.l + 2 + 8 * cw - 1, bottom);
+  noteFractionTarget(gDoc.species[sp].name, ed.list.r - 11 * cw, y, ed.list.r, bottom);
 }
 
 void drawScrollBar(const CompositionEditor& ed) {

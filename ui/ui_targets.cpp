@@ -1,6 +1,7 @@
 // Where things are on the screen, by name: the press targets of menus, the
 // palette, dialog lines and buttons. Drawing code notes each named target it
 // draws; scripted input (the lesson compiler) asks for a point inside one.
+#include <cstdio>
 #include <cstring>
 
 #include "document/document.h"
@@ -47,6 +48,18 @@ void noteTarget(const char* name, int left, int top, int right, int bottom) {
   gTargetNext = (gTargetNext + 1) % kTargetCapacity;
   if (gTargetCount < kTargetCapacity) ++gTargetCount;
 }
+
+// Targets of a kind other than buttons carry a prefix: "option:Label".
+static void notePrefixed(const char* prefix, const char* name, int l, int t, int r, int b) {
+  char full[kTargetName];
+  std::snprintf(full, sizeof full, "%s%s", prefix, name ? name : "");
+  noteTarget(full, l, t, r, b);
+}
+
+void noteOptionTarget(const char* label, int l, int t, int r, int b) { notePrefixed("option:", label, l, t, r, b); }
+void noteListTarget(const char* name, int l, int t, int r, int b) { notePrefixed("list:", name, l, t, r, b); }
+void noteSpecieTarget(const char* name, int l, int t, int r, int b) { notePrefixed("specie:", name, l, t, r, b); }
+void noteFractionTarget(const char* name, int l, int t, int r, int b) { notePrefixed("fraction:", name, l, t, r, b); }
 
 void forgetTargets() { gTargetNext = gTargetCount = 0; }
 

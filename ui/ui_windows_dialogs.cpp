@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
+using pckey::kEnter;
+using pckey::kEsc;
 constexpr int kMaxOptions = 10;
 
 struct Rect {
@@ -113,6 +113,8 @@ int optionDialog(OptionList& list) {
     grSetColor(12);
     grOutText(g.box.left + 25, g.firstLineTop + i * mbh + (mbh - ch()) / 2, list.items[i].label);
     drawIndicator(g, i, states[i]);
+    noteOptionTarget(list.items[i].label, g.box.left + 8, g.firstLineTop + i * mbh, g.box.left + 50,
+                     g.firstLineTop + (i + 1) * mbh - 1);
   }
   drawLabelledButton(g.ok, "OK");
   drawLabelledButton(g.cancel, "CANCEL");
@@ -238,6 +240,8 @@ void drawList(const ListGeometry& g, const ListState& s) {
     char shown[16];
     std::snprintf(shown, sizeof shown, "%.13s", s.names[s.first + k] ? s.names[s.first + k] : "");
     grOutText(g.list.left + 2, g.list.top + 2 + k * g.pitch, shown);
+    noteListTarget(s.names[s.first + k], g.list.left + 2, g.list.top + 2 + k * g.pitch, g.list.right - 2,
+                   g.list.top + 1 + (k + 1) * g.pitch);
   }
   drawThumb(g, s);
 }

@@ -190,7 +190,10 @@ TEST_F(CommandTest, WriteAsciiAsksBeforeReplacingAFile) {
   EXPECT_TRUE(saw("! Replace File?"));
   EXPECT_EQ(content("cycle.TXT"), "old");
   command(4, feed().enter().enter().enter());
-  EXPECT_EQ(content("cycle.TXT").rfind("Kalvex v1.00", 0), 0u);
+  const std::string report = content("cycle.TXT");
+  EXPECT_EQ(report.rfind("Kalvex v1.00\nFile: cycle.kx1\nTime: ", 0), 0u);
+  const size_t time = report.find("Time: ");
+  EXPECT_EQ(report.find('\n', time) - time, 6u + 24u);  // the date and time as 24 characters
 }
 
 TEST_F(CommandTest, SaveAsCancelledLeavesNameAndModified) {
@@ -260,6 +263,42 @@ TEST_F(CommandTest, UnitsAndPlotAxes) {
   print.enter();
   command(516, print);
   EXPECT_EQ(printerPort, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// --------------------------------------------------------------------------
+// Whole runs through the menus
+// --------------------------------------------------------------------------
+TEST(CommandRuns, QuitThroughTheMenuEndsTheRun) {
+  kxtest::Recording r;
+  r.menu(0, 6).menu(0, 6);  // File > Quit: nothing changed, no question
+  const kxtest::RunResult result = kxtest::runKxtutor(r);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.events, 2);
+  EXPECT_TRUE(result.messages.empty());
+}
+
+TEST(CommandRuns, HelpIndexShowsTheBuiltHelpFile) {
+  kxtest::Recording r;
+  r.menu(5, 0).enter().key(' ').escape();  // the first topic, close it, cancel the list
+  const kxtest::RunResult result = kxtest::runKxtutor(r);
+  EXPECT_EQ(result.lastMessage, "Bad playback file.");  // the recording ran to its end
+  EXPECT_FALSE(result.shown("Can't find help file."));
+  EXPECT_EQ(result.events, 5);
+}
+
+TEST(CommandRuns, HelpIndexWithoutAHelpFileEndsTheProgram) {
+  kxtest::Recording r;
+  r.menu(5, 0).key(' ');
+  kxtest::RunOptions options;
+  options.skipData = {"kxtutor.hlp"};
+  const kxtest::RunResult result = kxtest::runKxtutor(r, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.shown("Can't find help file."));
+  EXPECT_FALSE(result.shown("Bad playback file."));
 }
 
 }  // namespace

@@ -84,8 +84,12 @@ TEST_F(DataTest, SpecieLeavesEveryStateDownstream) {
 // --------------------------------------------------------------------------
 class SpecieDialogTest : public DataTest {
  protected:
-  datadialog::DialogLayout g = datadialog::layoutFor(2);
+  datadialog::DialogLayout g{};
 
+  void SetUp() override {
+    DataTest::SetUp();
+    g = datadialog::layoutFor(2);  // after the screen and the data font are set up
+  }
   int lineY(int k) const { return datadialog::lineTop(g, k) + 3; }
   int run(int specie, const kxtest::Recording& r) {
     kxtest::PlaybackSource source(r);
@@ -94,7 +98,6 @@ class SpecieDialogTest : public DataTest {
 };
 
 TEST_F(SpecieDialogTest, NextAfterTheLastShowsSpecieZero) {
-  g = datadialog::layoutFor(2);
   kxtest::Recording r = feed();
   pressIn(r, g.species);                        // NEXT from specie 5
   replaceNumber(r, g.box.l + 20, lineY(0), "30");  // Mole.Wt. of the specie now shown
@@ -243,6 +246,28 @@ TEST_F(CompositionTest, ATurbineExitCannotBeChanged) {
   ASSERT_EQ(gDoc.states[1].specieCount, before.specieCount);
   EXPECT_EQ(gDoc.states[1].composition[0].fraction, before.composition[0].fraction);
   EXPECT_EQ(gDoc.states[1].composition[0].status, before.composition[0].status);
+}
+
+TEST_F(CompositionTest, OnlySourcesAndReactorExitsAreEditable) {
+  struct Case {
+    int16_t kind;
+    bool editable;
+  };
+  const Case cases[] = {{kInfiniteSource, true}, {kFiniteSource, true}, {kReactor, true},
+                        {kTurbine, false},       {kMixer, false},       {kFreeState, false}};
+  for (const Case& c : cases) {
+    clearDocument();
+    ASSERT_EQ(freeState(200, 200), 0);
+    gDoc.states[0].kind = c.kind;
+    gDoc.states[0].specieCount = 1;
+    gDoc.states[0].composition[0] = {0, 1.0f, kUser};
+    kxtest::Recording r = feed();
+    r.press(nameX(), y(0));                       // AiR out ...
+    r.press(nameX(), y(5));                       // ... N2 in, its fraction to be found
+    pressIn(r, ok);
+    run(0, r);
+    EXPECT_EQ(gDoc.states[0].composition[0].specie, c.editable ? 5 : 0) << c.kind;
+  }
 }
 
 TEST_F(CompositionTest, AStateWithoutSpeciesItCannotChangeDoesNotHoldTheEditor) {

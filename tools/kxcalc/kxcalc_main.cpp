@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -234,18 +233,11 @@ int runCalculation() {
   }
 }
 
-void localTime(char* out, size_t capacity) {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  if (!localtime_r(&now, &parts) || std::strftime(out, capacity, "%a %b %d %H:%M:%S %Y", &parts) == 0)
-    std::snprintf(out, capacity, "%s", "");
-}
-
 // The output text in a temporary stream; false when the report was not written.
 bool render(FILE* out, const Options& o, int result) {
   if (o.json) return std::fputs(documentJson(result, o.calc).c_str(), out) >= 0;
   char now[32];
-  localTime(now, sizeof now);
+  localTimeText(now, sizeof now);
   ReportFormat format;
   format.tabDelimited = o.tab;
   format.landscape = o.landscape;
