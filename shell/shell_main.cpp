@@ -300,6 +300,9 @@ void checkFloatingPoint() {
   grClear(kBackground);
   closeRecordingFiles();
   deleteTemporaryFiles();
+  // Scripts can ask for the document a run leaves (what a lesson built).
+  if (const char* out = getEnv("KX_DOCUMENT_OUT"))
+    if (*out && !writeDocument(out)) std::fprintf(stderr, "kxtutor: cannot write %s\n", out);
   showTitle();
   grUnregisterFonts();
   grTextMode();
