@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kTargetCapacity = 64;
+constexpr int kTargetCapacity = 1024;
 constexpr int kTargetName = 40;
 constexpr int kMenuTitleWidth = 60;
 

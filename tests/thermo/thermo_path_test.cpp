@@ -129,7 +129,7 @@ void expectUnchanged(const StateRecord& before, const StateRecord& after) {
 TEST_F(PathTest, NoConvergenceKeepsTheExitAndTheLastGuess) {
   makeProcess(kIsobaric, kNoN, {{kSV, 1.0f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
   giveProcess(kQ, static_cast<float>(100.0 * kAirCp));
-  const StateRecord in = gDoc.states[0], out = gDoc.states[1];
+  const StateRecord out = gDoc.states[1];
   DiagnosticCapture capture;
   EXPECT_EQ(iterate(), 0);
   EXPECT_EQ(capture.text(), "ERR 44H2\n");

@@ -256,10 +256,13 @@ TEST_F(UiTest, LongDocumentNameShowsItsEndInsideItsBox) {
   showDocumentName(tail.c_str());
   EXPECT_EQ(screen(), longName);
   const int left = gLayout.drawLeft + 127, right = gLayout.drawLeft + 226;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (x < left || x > right || y <= gLayout.drawBottom)
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < left || x > right || y <= gLayout.drawBottom) {
         ASSERT_EQ(longName[static_cast<size_t>(y) * 640 + x], before[static_cast<size_t>(y) * 640 + x]) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(EgaUiTest, PaletteRowsAre21PixelsHigh) {

@@ -535,6 +535,20 @@ bool compileLesson(const LessonScript& script, bool ega, const char* programPath
   setEventSource(nullptr, nullptr);
   gMessageObserver = nullptr;
   gDriver = nullptr;
+  if (std::getenv("KX_LESSON_TRACE")) {
+    for (int i = 0; i < gDoc.stateCount; ++i) {
+      std::fprintf(stderr, "state %d:", i);
+      for (int v = 0; v < kStateVars; ++v)
+        std::fprintf(stderr, " %.2s=%g%c", kStateVarCodes + 2 * v, gDoc.states[i].var[v], gDoc.states[i].varStatus[v]);
+      std::fprintf(stderr, "\n");
+    }
+    for (int p = 0; p < gDoc.processCount; ++p) {
+      std::fprintf(stderr, "process %d (%s):", p, processTypeName(gDoc.processes[p].type));
+      for (int v = 0; v < kProcessVars; ++v)
+        std::fprintf(stderr, " %.2s=%g%c", kProcessVarCodes + 2 * v, gDoc.processes[p].var[v], gDoc.processes[p].varStatus[v]);
+      std::fprintf(stderr, "\n");
+    }
+  }
   result.events = d.delivered;
   result.messages = d.shown;
   result.seconds = d.milliseconds / 1000.0;
