@@ -2,22 +2,27 @@
 #include "lesson_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
+
+namespace fs = std::filesystem;
 
 namespace lessons {
 
 LessonScript loadScript(int lesson) {
   const std::string path = std::string(KX_LESSON_DIR) + "/lesson" + std::to_string(lesson) + ".kxl";
   std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
   std::stringstream text;
   text << in.rdbuf();
   LessonScript script;
   std::string error;
-  EXPECT_TRUE(in.good() || in.eof()) << "cannot read " << path;
   EXPECT_TRUE(parseLessonScript(text.str(), script, error)) << path << ": " << error;
   return script;
 }
@@ -27,26 +32,64 @@ std::string recordingPath(int lesson, bool ega) {
 }
 
 bool recordingBuilt(int lesson, bool ega) {
-  std::ifstream in(recordingPath(lesson, ega), std::ios::binary);
-  return in.good();
+  struct stat info {};
+  return stat(recordingPath(lesson, ega).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::vector<uint8_t> recordingBytes(int lesson, bool ega) { return kxtest::readFile(recordingPath(lesson, ega)); }
+
+kxtest::RunOptions lessonOptions(int lesson, bool ega) {
+  kxtest::RunOptions options;
+  options.lesson = lesson;
+  options.ega = ega;
+  options.rawRecording = recordingBytes(lesson, ega);
+  return options;
+}
+
+PlayedLesson playRecording(int lesson, bool ega, const std::vector<uint8_t>& bytes) {
+  kxtest::RunOptions options = lessonOptions(lesson, ega);
+  options.rawRecording = bytes;
+  PlayedLesson p;
+  p.run = kxtest::runKxtutor(kxtest::Recording(ega ? kxtest::kScale350 : kxtest::kScale480), options);
+  p.doc = std::make_unique<Document>(gDoc);
+  for (TextLabel& t : p.doc->texts) t.text = nullptr;
+  return p;
+}
 
 const PlayedLesson& played(int lesson, bool ega) {
   static std::map<std::pair<int, bool>, PlayedLesson> cache;
   const std::pair<int, bool> key{lesson, ega};
   auto found = cache.find(key);
-  if (found != cache.end()) return found->second;
-  kxtest::RunOptions options;
-  options.lesson = lesson;
-  options.ega = ega;
-  options.rawRecording = recordingBytes(lesson, ega);
-  PlayedLesson& p = cache[key];
-  p.run = kxtest::runKxtutor(kxtest::Recording(ega ? kxtest::kScale350 : kxtest::kScale480), options);
-  p.doc = std::make_unique<Document>(gDoc);
-  for (TextLabel& t : p.doc->texts) t.text = nullptr;
-  return p;
+  if (found == cache.end()) found = cache.emplace(key, playRecording(lesson, ega, recordingBytes(lesson, ega))).first;
+  return found->second;
+}
+
+void copyRuntimeData(const kxtest::TempFolder& folder) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(KX_RUNTIME_DIR, ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() == ".rec") continue;
+    if ((entry.status(ec).permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
+    fs::copy_file(entry.path(), fs::path(folder.path()) / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+void expectSaneDocument(const Document& doc, const std::string& context) {
+  ASSERT_GE(doc.stateCount, 0) << context;
+  ASSERT_LE(doc.stateCount, kMaxStates) << context;
+  ASSERT_GE(doc.processCount, 0) << context;
+  ASSERT_LE(doc.processCount, kMaxProcesses) << context;
+  for (int s = 0; s < doc.stateCount; ++s)
+    for (int v = 0; v < kStateVars; ++v)
+      EXPECT_TRUE(std::isfinite(doc.states[s].var[v])) << context << ": state " << s << " variable " << v;
+  for (int p = 0; p < doc.processCount; ++p) {
+    const ProcessRecord& pr = doc.processes[p];
+    for (int v = 0; v < kProcessVars; ++v)
+      EXPECT_TRUE(std::isfinite(pr.var[v])) << context << ": process " << p << " variable " << v;
+    EXPECT_TRUE(pr.inlet >= 0 && pr.inlet < doc.stateCount && pr.exit >= 0 && pr.exit < doc.stateCount &&
+                pr.inlet != pr.exit)
+        << context << ": process " << p << " joins " << pr.inlet << " and " << pr.exit;
+  }
 }
 
 }  // namespace lessons

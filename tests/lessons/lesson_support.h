@@ -1,7 +1,9 @@
-// Shared support of the lesson tests: the scripts, the built recordings and
-// one cached in-process run per lesson and display.
+// Shared support of the lesson tests: the scripts, the built recordings, one
+// cached in-process run per lesson and display, and checks that every
+// document a run leaves must pass.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +15,12 @@
 namespace lessons {
 
 constexpr int kLessonCount = 5;
+constexpr int kHeaderBytes = 4;    // float32 screen scale
+constexpr int kEventBytes = 10;    // five int16 fields
 
-// data/lessons/lessonN.kxl, parsed; fails the calling test when it cannot be.
+inline const char* displayName(bool ega) { return ega ? "ega" : "vga"; }
+
+// data/lessons/lessonN.kxl, parsed; a failure is reported to the calling test.
 LessonScript loadScript(int lesson);
 
 // vgatutoN.rec / egatutoN.rec in the folder of the executables.
@@ -22,18 +28,26 @@ std::string recordingPath(int lesson, bool ega);
 bool recordingBuilt(int lesson, bool ega);
 std::vector<uint8_t> recordingBytes(int lesson, bool ega);
 
-// What one in-process run of a lesson showed and the document it left
-// (text label buffers are not kept).
+// The options that play the built recording of a lesson.
+kxtest::RunOptions lessonOptions(int lesson, bool ega);
+
+// What one in-process run of a lesson showed and a copy of the document it
+// left (without the text label buffers, which the next run frees).
 struct PlayedLesson {
   kxtest::RunResult run;
   std::unique_ptr<Document> doc;
 };
+PlayedLesson playRecording(int lesson, bool ega, const std::vector<uint8_t>& bytes);
 
-// The run of a lesson on one display, made once per test executable.
+// The run of the full lesson on one display, made once per test executable.
 const PlayedLesson& played(int lesson, bool ega);
 
-// "vga" or "ega", for test names and messages.
-inline const char* displayName(bool ega) { return ega ? "ega" : "vga"; }
+// Copies the run-time data (fonts, logo, help ...; no recordings, no
+// executables) into a folder so that a program run there finds it.
+void copyRuntimeData(const kxtest::TempFolder& folder);
+
+// No NaN or infinity stored, every process joins two distinct states.
+void expectSaneDocument(const Document& doc, const std::string& context);
 
 }  // namespace lessons
 
