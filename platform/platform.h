@@ -115,7 +115,7 @@ bool platformHeadless();
 void present();                            // show the framebuffer (+pointer) if it changed, at most 60 times a second; pumps window events
 void pollWindow();                         // keep the window responsive during waits (and show a frame present() held back)
 void noteEventDelivered(long eventNumber); // screenshots: KX_SHOTS/NNNNNN.png when the picture changed
-void writeFinalShot();                     // KX_SHOTS/final.png
+void writeFinalShot();                     // KX_SHOTS/final.png; with KX_WINDOW_SHOT=FILE also the window read back
 bool writePng(const char* path);           // the current picture, pointer included
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 

@@ -126,6 +126,9 @@ void writeFinalShot() {
   const char* dir = shotsDirectory();
   char path[1024];
   if (dir != nullptr && shotPath(path, sizeof path, dir, "final.png")) writePng(path);
+  // KX_WINDOW_SHOT=FILE: what the window itself shows at the end, read back from it
+  const char* windowFile = std::getenv("KX_WINDOW_SHOT");
+  if (windowFile != nullptr && *windowFile != '\0') windowShot(windowFile);
 }
 
 bool writePng(const char* path) {
