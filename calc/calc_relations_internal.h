@@ -54,14 +54,14 @@ inline bool storeState(int s, int v, double x) {
   if (!storable(x)) return false;
   StateRecord& r = gDoc.states[s];
   r.varStatus[v] = kCalculated;
-  r.var[v] = static_cast<float>(x);
+  r.var[v] = static_cast<float>(x + 0.0);  // + 0.0: no negative zero is shown as "-0.000e+00"
   return true;
 }
 inline bool storeProcess(int p, int v, double x) {
   if (!storable(x)) return false;
   ProcessRecord& r = gDoc.processes[p];
   r.varStatus[v] = kCalculated;
-  r.var[v] = static_cast<float>(x);
+  r.var[v] = static_cast<float>(x + 0.0);  // + 0.0: no negative zero is shown as "-0.000e+00"
   return true;
 }
 // Writes only while the variable is unknown; 1 when written.
