@@ -3,9 +3,12 @@
 // document a run leaves must pass.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/document.h"
@@ -17,6 +20,11 @@ namespace lessons {
 constexpr int kLessonCount = 5;
 constexpr int kHeaderBytes = 4;    // float32 screen scale
 constexpr int kEventBytes = 10;    // five int16 fields
+
+// Texts the program shows at the end of a run
+constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";
+constexpr const char* kBadPlayback = "Bad playback file.";
+constexpr const char* kUserHalt = "User halt.";
 
 inline const char* displayName(bool ega) { return ega ? "ega" : "vga"; }
 
@@ -48,6 +56,20 @@ void copyRuntimeData(const kxtest::TempFolder& folder);
 
 // No NaN or infinity stored, every process joins two distinct states.
 void expectSaneDocument(const Document& doc, const std::string& context);
+
+// Tests run for every lesson on both displays: (lesson, ega).
+class LessonAndDisplay : public ::testing::TestWithParam<std::tuple<int, bool>> {
+ protected:
+  int lesson() const { return std::get<0>(GetParam()); }
+  bool ega() const { return std::get<1>(GetParam()); }
+  std::string name() const { return "lesson " + std::to_string(lesson()) + " " + displayName(ega()); }
+};
+inline auto everyLessonAndDisplay() {
+  return ::testing::Combine(::testing::Range(1, kLessonCount + 1), ::testing::Bool());
+}
+inline std::string lessonAndDisplayName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+  return "Lesson" + std::to_string(std::get<0>(info.param)) + "_" + displayName(std::get<1>(info.param));
+}
 
 }  // namespace lessons
 
