@@ -6,11 +6,32 @@
 // The program itself is driven with the script, so this tool must live beside
 // the run-time data (fonts) in the folder of the executables.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "lesson_script.h"
+
+namespace fs = std::filesystem;
+
+// The program refuses to run from a folder with a long path, and a build folder
+// can be anywhere: the lessons are compiled in a short temporary folder that
+// holds copies of the run-time data beside this tool.
+std::string shortProgramFolder(const char* argv0) {
+  char pattern[] = "/tmp/kxlessonXXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  std::error_code ec;
+  const fs::path here = fs::weakly_canonical(fs::absolute(argv0, ec), ec).parent_path();
+  for (const fs::directory_entry& entry : fs::directory_iterator(here, ec)) {
+    const std::string ext = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    if (ext == ".fon" || name == "kxlogo.img" || name == "kxtutor.hlp")
+      fs::copy_file(entry.path(), fs::path(pattern) / name, fs::copy_options::overwrite_existing, ec);
+  }
+  return pattern;
+}
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -30,9 +51,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s:%s\n", argv[1], error.c_str());
     return 1;
   }
+  const std::string folder = shortProgramFolder(argv[0]);
+  if (folder.empty()) {
+    std::fprintf(stderr, "lessonc: cannot make a temporary folder\n");
+    return 1;
+  }
+  const std::string program = folder + "/kxtutor";
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{folder};
   for (int ega = 0; ega <= 1; ++ega) {
     LessonResult result;
-    if (!compileLesson(script, ega == 1, argv[0], result, error)) {
+    if (!compileLesson(script, ega == 1, program.c_str(), result, error)) {
       std::fprintf(stderr, "%s (%s): %s\n", argv[1], ega ? "640x350" : "640x480", error.c_str());
       return 1;
     }
