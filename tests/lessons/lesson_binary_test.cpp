@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "lesson_support.h"
+#include "platform/platform.h"
+#include "platform/platform_test_support.h"
 
 extern char** environ;
 
@@ -178,13 +180,10 @@ int runAndWait(const std::string& program, const std::vector<std::string>& args,
   return -1;
 }
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
-// Lesson 1 in a window ends by itself (File > Quit in the recording) and the
-// last screen goes into KX_SHOTS/final.png at the window's 640x480.
-TEST(LessonWindow, LessonOnePlaysInAWindowAndWritesTheFinalShot) {
+// Lesson 1 in a window ends by itself (File > Quit in the recording); what the
+// window shows at the end, read back from it (KX_WINDOW_SHOT), is the program's
+// screen scaled 2x with the menu bar along its top.
+TEST(LessonWindow, LessonOnePlaysInAWindowThatShowsTheMenuBar) {
   const char* xvfb = xvfbBinary();
   if (xvfb == nullptr) GTEST_SKIP() << "Xvfb is not installed";
   SKIP_UNLESS_RECORDING_BUILT(1, false);
@@ -202,10 +201,11 @@ TEST(LessonWindow, LessonOnePlaysInAWindowAndWritesTheFinalShot) {
   // of the process once SDL's X11 video has opened it
   const std::string suppressions = outputs.file("lsan.supp");
   ASSERT_TRUE(kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'}));
-  const std::string shots = outputs.file("shots");
+  const std::string shot = outputs.file("window.png");
   const std::vector<std::string> env = environmentWith({{"DISPLAY", display.name()},
                                                         {"KX_DISPLAY", "window"},
-                                                        {"KX_SHOTS", shots},
+                                                        {"KX_WINDOW_SHOT", shot},
+                                                        {"KX_SHOTS", ""},
                                                         {"CPU_COUNT", "0"},
                                                         {"KX_ADAPTER", ""},
                                                         {"KX_DOCUMENT_OUT", ""},
@@ -217,13 +217,20 @@ TEST(LessonWindow, LessonOnePlaysInAWindowAndWritesTheFinalShot) {
   EXPECT_EQ(err.find("runs headless"), std::string::npos) << "the window did not open: " << err;
   EXPECT_EQ(err.find(kBadPlayback), std::string::npos) << err;
 
-  const std::vector<uint8_t> png = kxtest::readFile(shots + "/final.png");
-  ASSERT_GE(png.size(), 24u) << "no final.png";
-  const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_EQ(std::memcmp(png.data(), signature, sizeof signature), 0);
-  EXPECT_EQ(std::memcmp(png.data() + 12, "IHDR", 4), 0);
-  EXPECT_EQ(be32(png, 16), 640u);
-  EXPECT_EQ(be32(png, 20), 480u);
+  const RgbImage window = readPng(shot);
+  ASSERT_EQ(window.width, 1280) << "no window picture";
+  ASSERT_EQ(window.height, 960);
+  // The six menu titles fill x 0..359 of the menu bar (white boxes with light
+  // red titles); right of them the bar shows the grey background.
+  const int row = 2 * 4;  // inside the title boxes, above the text's middle
+  int white = 0, red = 0;
+  for (int x = 0; x < 2 * 360; ++x) {
+    white += window.at(x, row) == grPaletteRgb(15);
+    red += window.at(x, 2 * 8) == grPaletteRgb(12);
+  }
+  EXPECT_GT(white, 2 * 250) << "no menu titles in the window";
+  EXPECT_GT(red, 20) << "no title text in the window";
+  for (int x = 2 * 370; x < 2 * 620; x += 7) EXPECT_EQ(window.at(x, row), grPaletteRgb(7)) << x;
 }
 
 }  // namespace
