@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "harness/harness.h"
+#include "bench_screen.h"
 #include "reports/reports.h"
 #include "ui/data_fixture.h"
 
@@ -12,12 +12,7 @@ namespace {
 
 void setUpChain() {
   setenv("CPU_COUNT", "0", 1);
-  grSetMode(VideoMode::Vga480);
-  screenWidth = static_cast<int16_t>(grWidth());
-  screenHeight = static_cast<int16_t>(grHeight());
-  kxtest::useDataFont();
-  initDocument();
-  resetUi();
+  kxbench::startScreen();
   resetCommands();
   autoCalculate = 0;
   kxdata::braytonChainRecords();

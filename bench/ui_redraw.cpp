@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_screen.h"
 #include "calc/calc.h"
 #include "document/document.h"
-#include "harness/harness.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -15,12 +15,7 @@
 namespace {
 
 void buildMaximalDiagram() {
-  grSetMode(VideoMode::Vga480);
-  screenWidth = static_cast<int16_t>(grWidth());
-  screenHeight = static_cast<int16_t>(grHeight());
-  kxtest::useDataFont();
-  initDocument();
-  resetUi();
+  kxbench::startScreen();
   showNumbers = 1;
   // six rows of five states, each state feeding the next one
   for (int i = 0; i < kMaxStates; ++i) {

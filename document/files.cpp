@@ -166,6 +166,17 @@ void skipTitle(ByteReader& r) {
 // 2. Record codecs: one field list per record, in the order of the struct,
 //    serving the writer (const records) and the reader alike
 // ===========================================================================
+// The ideal-gas properties that a specie and a state's mixture both carry.
+template <class Codec, class Record>
+void propertyFields(Codec& c, Record& r) {
+  c.field(r.moleWt);
+  c.field(r.refH);
+  c.field(r.refS);
+  for (auto& v : r.cp) c.field(v);
+  c.field(r.tMin);
+  c.field(r.tMax);
+}
+
 template <class Codec, class State>
 void stateFields(Codec& c, State& s) {
   c.field(s.x);
@@ -177,12 +188,7 @@ void stateFields(Codec& c, State& s) {
   c.field(s.refVolume);
   c.field(s.refU);
   c.field(s.gasConst);
-  c.field(s.moleWt);
-  c.field(s.refH);
-  c.field(s.refS);
-  for (auto& v : s.cp) c.field(v);
-  c.field(s.tMin);
-  c.field(s.tMax);
+  propertyFields(c, s);
   for (auto& e : s.composition) {
     c.field(e.specie);
     c.field(e.fraction);
@@ -204,12 +210,7 @@ void processFields(Codec& c, Process& p) {
 template <class Codec, class Specie>
 void specieFields(Codec& c, Specie& s) {
   c.text(s.name, kSpecieNameSize);
-  c.field(s.moleWt);
-  c.field(s.refH);
-  c.field(s.refS);
-  for (auto& v : s.cp) c.field(v);
-  c.field(s.tMin);
-  c.field(s.tMax);
+  propertyFields(c, s);
 }
 
 template <class Codec, class Point>
@@ -301,18 +302,43 @@ struct DocumentImage {
 
 enum class Decoded { Ok, Failed, OverLimits };
 
-void readHeader(ByteReader& r, DocumentImage& d) {
-  skipTitle(r);
-  d.version = r.f32();
-  d.screenScale = r.f32();
-  d.zoom = r.f32();
-  d.panX = r.i16();
-  d.panY = r.i16();
-  d.flowType = r.i16();
-  d.processCount = r.i16();
-  d.stateCount = r.i16();
-  d.textCount = r.i16();
-  d.specieCount = r.i16();
+// The header after the title and the body, written from gDoc and read into an
+// image alike; only a text label is held differently by the two.
+template <class Codec, class Doc>
+void headerFields(Codec& c, Doc& d) {
+  c.field(d.version);
+  c.field(d.screenScale);
+  c.field(d.zoom);
+  c.field(d.panX);
+  c.field(d.panY);
+  c.field(d.flowType);
+  c.field(d.processCount);
+  c.field(d.stateCount);
+  c.field(d.textCount);
+  c.field(d.specieCount);
+}
+
+void textFields(ByteWriter& w, const Document& d, int i) {
+  w.text(d.texts[i].text, kTextBufferSize);
+  w.i16(d.texts[i].x);
+  w.i16(d.texts[i].y);
+}
+
+void textFields(ByteReader& r, DocumentImage& d, int i) {
+  r.bytes(d.texts[i], kTextBufferSize);
+  d.textX[i] = r.i16();
+  d.textY[i] = r.i16();
+}
+
+template <class Codec, class Doc>
+void bodyFields(Codec& c, Doc& d) {
+  for (int i = 0; i < d.processCount; ++i) processFields(c, d.processes[i]);
+  for (int i = 0; i < d.processCount; ++i) pointFields(c, d.processWorld[i]);
+  for (int i = 0; i < d.stateCount; ++i) stateFields(c, d.states[i]);
+  for (int i = 0; i < d.stateCount; ++i) pointFields(c, d.stateWorld[i]);
+  for (int i = 0; i < d.textCount; ++i) textFields(c, d, i);
+  for (int i = 0; i < d.textCount; ++i) pointFields(c, d.textWorld[i]);
+  for (int i = 0; i < d.specieCount; ++i) specieFields(c, d.species[i]);
 }
 
 bool viewPlausible(const DocumentImage& d) {
@@ -330,20 +356,6 @@ bool countsNegative(const DocumentImage& d) {
   return d.processCount < 0 || d.stateCount < 0 || d.textCount < 0 || d.specieCount < 0;
 }
 
-void readBody(ByteReader& r, DocumentImage& d) {
-  for (int i = 0; i < d.processCount; ++i) processFields(r, d.processes[i]);
-  for (int i = 0; i < d.processCount; ++i) pointFields(r, d.processWorld[i]);
-  for (int i = 0; i < d.stateCount; ++i) stateFields(r, d.states[i]);
-  for (int i = 0; i < d.stateCount; ++i) pointFields(r, d.stateWorld[i]);
-  for (int i = 0; i < d.textCount; ++i) {
-    r.bytes(d.texts[i], kTextBufferSize);
-    d.textX[i] = r.i16();
-    d.textY[i] = r.i16();
-  }
-  for (int i = 0; i < d.textCount; ++i) pointFields(r, d.textWorld[i]);
-  for (int i = 0; i < d.specieCount; ++i) specieFields(r, d.species[i]);
-}
-
 bool bodyValid(const DocumentImage& d) {
   for (int i = 0; i < d.specieCount; ++i)
     if (!validSpecie(d.species[i])) return false;
@@ -358,7 +370,8 @@ bool bodyValid(const DocumentImage& d) {
 
 Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   ByteReader r(data, size);
-  readHeader(r, d);
+  skipTitle(r);
+  headerFields(r, d);
   if (!r.ok() || !finite(d.version)) return Decoded::Failed;
   if (std::fabs(d.version - kProgramVersion) > kVersionTolerance) {
     char note[64];
@@ -367,7 +380,7 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   }
   if (overLimits(d)) return Decoded::OverLimits;
   if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
-  readBody(r, d);
+  bodyFields(r, d);
   if (!r.ok() || !bodyValid(d)) return Decoded::Failed;
   return Decoded::Ok;
 }
@@ -472,27 +485,8 @@ int writeDocument(const char* path) {
   static uint8_t buffer[kMaxDocumentBytes];
   ByteWriter w(buffer, kMaxDocumentBytes);
   writeTitle(w);
-  w.f32(gDoc.version);
-  w.f32(gDoc.screenScale);
-  w.f32(gDoc.zoom);
-  w.i16(gDoc.panX);
-  w.i16(gDoc.panY);
-  w.i16(gDoc.flowType);
-  w.i16(gDoc.processCount);
-  w.i16(gDoc.stateCount);
-  w.i16(gDoc.textCount);
-  w.i16(gDoc.specieCount);
-  for (int i = 0; i < gDoc.processCount; ++i) processFields(w, gDoc.processes[i]);
-  for (int i = 0; i < gDoc.processCount; ++i) pointFields(w, gDoc.processWorld[i]);
-  for (int i = 0; i < gDoc.stateCount; ++i) stateFields(w, gDoc.states[i]);
-  for (int i = 0; i < gDoc.stateCount; ++i) pointFields(w, gDoc.stateWorld[i]);
-  for (int i = 0; i < gDoc.textCount; ++i) {
-    w.text(gDoc.texts[i].text, kTextBufferSize);
-    w.i16(gDoc.texts[i].x);
-    w.i16(gDoc.texts[i].y);
-  }
-  for (int i = 0; i < gDoc.textCount; ++i) pointFields(w, gDoc.textWorld[i]);
-  for (int i = 0; i < gDoc.specieCount; ++i) specieFields(w, gDoc.species[i]);
+  headerFields(w, gDoc);
+  bodyFields(w, gDoc);
   if (!w.ok()) return 0;
   return writeFileBytes(path, buffer, w.size()) ? 1 : 0;
 }

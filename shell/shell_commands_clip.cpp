@@ -176,16 +176,6 @@ int selectObjects(bool copyOnly) {
 // ===========================================================================
 namespace {
 
-constexpr int kMarginLeft = 14, kMarginTop = 14, kMarginRight = 28, kMarginBottom = 14;
-
-void clampToDrawingArea(int& x, int& y) {
-  const Layout& l = gLayout;
-  if (x < l.drawLeft + kMarginLeft) x = l.drawLeft + kMarginLeft;
-  if (x > l.drawRight - kMarginRight) x = l.drawRight - kMarginRight;
-  if (y < l.drawTop + kMarginTop) y = l.drawTop + kMarginTop;
-  if (y > l.drawBottom - kMarginBottom) y = l.drawBottom - kMarginBottom;
-}
-
 // A pasted source decides the flow type of an undecided document and may not
 // join a document of the other analysis.
 bool sourceFitsFlowType(int kind) {
@@ -214,7 +204,7 @@ void dropMissingSpecies(int state) {
 }
 
 void pasteState(int x, int y) {
-  clampToDrawingArea(x, y);
+  clampIntoDrawingArea(x, y);
   const int16_t kind = (gClip.state.kind == kInfiniteSource || gClip.state.kind == kFiniteSource)
                            ? gClip.state.kind
                            : kFreeState;

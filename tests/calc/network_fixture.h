@@ -1,18 +1,14 @@
 // Set-up for the flow network and reactor tests: diagrams built directly in
-// gDoc from the built-in species, and the messages shown while a test runs.
+// gDoc from the built-in species.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
-#include <string>
-#include <vector>
 
-#include "calc/calc.h"
+#include "calc/calc_fixture.h"
 #include "document/document.h"
 #include "thermo/thermo.h"
-#include "ui/ui.h"
+#include "thermo/thermo_fixture.h"
 
 namespace network_fixture {
 
@@ -25,28 +21,12 @@ struct Part {
   int16_t status = kUser;
 };
 
-inline std::vector<std::string>& shown() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-inline void observe(const char* text, int) { shown().push_back(text); }
-inline int countShown(const std::string& text) {
-  int n = 0;
-  for (const std::string& m : shown()) n += m == text ? 1 : 0;
-  return n;
-}
+using calc_fixture::countShown;
+using calc_fixture::shownMessages;
 
-class NetworkTest : public ::testing::Test {
+// A process keeps its surroundings at 298 K unless a test says otherwise.
+class NetworkTest : public calc_fixture::CalcTest {
  protected:
-  void SetUp() override {
-    initDocument();
-    resetErrorLog();
-    gDoc.flowType = kSSSF;
-    shown().clear();
-    gMessageObserver = observe;
-  }
-  void TearDown() override { gMessageObserver = nullptr; }
-
   // A state of the kind with the given composition entries.
   static void state(int s, int16_t kind, std::initializer_list<Part> parts = {}) {
     resetState(s);
@@ -65,24 +45,11 @@ class NetworkTest : public ::testing::Test {
   }
   // A process between two states; the exit state takes the type as its kind.
   static void process(int p, int type, int inlet, int exit) {
-    resetProcess(p);
-    ProcessRecord& r = gDoc.processes[p];
-    r.type = static_cast<int16_t>(type);
-    r.inlet = static_cast<int16_t>(inlet);
-    r.exit = static_cast<int16_t>(exit);
-    r.var[kTS] = 298.0f;
-    r.varStatus[kTS] = kUser;
-    gDoc.states[exit].kind = static_cast<int16_t>(type);
-    if (gDoc.processCount <= p) gDoc.processCount = static_cast<int16_t>(p + 1);
+    CalcTest::process(p, type, inlet, exit);
+    giveProcess(p, kTS, 298.0f);
   }
-  static void giveFlow(int p, float mo, int16_t status = kUser) {
-    gDoc.processes[p].var[kMO] = mo;
-    gDoc.processes[p].varStatus[kMO] = status;
-  }
-  static void give(int s, int var, float value, int16_t status = kUser) {
-    gDoc.states[s].var[var] = value;
-    gDoc.states[s].varStatus[var] = status;
-  }
+  static void giveFlow(int p, float mo, int16_t status = kUser) { giveProcess(p, kMO, mo, status); }
+  static void give(int s, int var, float value, int16_t status = kUser) { thermo_fixture::give(s, var, value, status); }
   static void addSpecie(const char* name, float moleWt) {
     SpecieRecord& r = gDoc.species[gDoc.specieCount];
     std::memset(&r, 0, sizeof r);

@@ -36,7 +36,7 @@ TEST_F(NetworkTest, AChainCarriesTheSourceCompositionAndFlowThroughEveryProcess)
   const double mw = 0.21 * 31.999 + 0.79 * 28.013;
   EXPECT_NEAR(gDoc.processes[1].var[kMA], 2.5 * mw, 1e-4);
   EXPECT_NEAR(gDoc.processes[1].var[kVR], 2.5 * 24.14, 1e-4);
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(NetworkTest, AMixerOfTwoSourcesGetsTheMoleWeightedComposition) {
@@ -55,7 +55,7 @@ TEST_F(NetworkTest, AMixerOfTwoSourcesGetsTheMoleWeightedComposition) {
   EXPECT_NEAR(flow(2), 4.0, 1e-5);
   EXPECT_EQ(flowStatus(2), kCalculated);
   EXPECT_NEAR(fraction(3, kN2), 3.0 * 0.79 / 4.0, 1e-6);
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(NetworkTest, AMixersGivenCompositionFixesTheUnknownBranchFlow) {
@@ -69,7 +69,7 @@ TEST_F(NetworkTest, AMixersGivenCompositionFixesTheUnknownBranchFlow) {
   solveNetwork();
   EXPECT_EQ(flowStatus(1), kCalculated);
   EXPECT_NEAR(flow(1), 0.6 / 0.19, 1e-5);
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(NetworkTest, DifferentFlowsInAndOutOfTheDiagramAreReported) {
@@ -171,7 +171,7 @@ TEST_F(NetworkTest, CompositionSumsAreCheckedAndOneMissingFractionFilled) {
       EXPECT_EQ(countShown(c.message), 1);
       EXPECT_EQ(gErrorLog.codes[0], c.code);
     } else {
-      EXPECT_TRUE(shown().empty());
+      EXPECT_TRUE(shownMessages().empty());
     }
     if (c.filled >= 0) {
       EXPECT_NEAR(fraction(0, kCO2), c.filled, 1e-6);
@@ -208,7 +208,7 @@ TEST_F(MixerFlowTest, TheBranchFlowMatchesTheExitTemperature) {
   solveNetwork();
   EXPECT_EQ(flowStatus(1), kCalculated);
   EXPECT_NEAR(flow(1), 1.0, 1e-3);
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(MixerFlowTest, AnExitTemperatureOutsideTheInletsLeavesTheFlowUnknown) {

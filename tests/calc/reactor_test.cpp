@@ -68,7 +68,7 @@ TEST_F(ReactorTest, CompleteCombustionGivesTheStoichiometricProducts) {
     }
     EXPECT_EQ(fractionStatus(1, kCO2), kCalculated);
     EXPECT_TRUE(compositionKnown(1));
-    EXPECT_TRUE(shown().empty()) << shown().front();
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages().front();
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(ReactorTest, MassConservationGivesTheFlowLeavingTheReactor) {
   const double mOut = (44.01 + 2 * 18.015 + 7.52 * 28.013) / 10.52;
   EXPECT_EQ(flowStatus(1), kCalculated);
   EXPECT_NEAR(flow(1), 2.0 * mIn / mOut, 1e-5);
-  EXPECT_TRUE(shown().empty()) << shown().front();
+  EXPECT_TRUE(shownMessages().empty()) << shownMessages().front();
   EXPECT_NEAR(fraction(2, kCO2), 1.0 / 10.52, 1e-6);
 }
 

@@ -1,22 +1,16 @@
 // Set-up for the process-relation and driver tests: diagrams of the built-in
-// constant-cp air built directly in gDoc, closed forms of that gas, and the
-// messages shown while a test runs.
+// constant-cp air built directly in gDoc and closed forms of that gas.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "calc/calc.h"
+#include "calc/calc_fixture.h"
 #include "document/document.h"
 #include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
-#include "ui/ui.h"
 
 namespace relations_fixture {
 
@@ -39,30 +33,11 @@ struct Given {
   float value;
 };
 
-inline std::vector<std::string>& shownMessages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-inline void observeMessage(const char* text, int) { shownMessages().push_back(text); }
-inline int countShown(const std::string& text) {
-  int n = 0;
-  for (const std::string& m : shownMessages()) n += m == text ? 1 : 0;
-  return n;
-}
+using calc_fixture::countShown;
+using calc_fixture::shownMessages;
 
-// A fresh document of the given flow type; messages are collected.
-class DiagramTest : public ::testing::Test {
+class DiagramTest : public calc_fixture::CalcTest {
  protected:
-  void SetUp() override {
-    initDocument();
-    resetErrorLog();
-    resetCalculationOptions();
-    gDoc.flowType = kSSSF;
-    shownMessages().clear();
-    gMessageObserver = observeMessage;
-  }
-  void TearDown() override { gMessageObserver = nullptr; }
-
   // An air state with the given values ('U'), its mixture set up.
   static void airState(int s, std::initializer_list<Given> values, int16_t kind = kFreeState) {
     thermo_fixture::makeState(s, {{0, 1.0f}});
@@ -70,26 +45,12 @@ class DiagramTest : public ::testing::Test {
     for (const Given& g : values) thermo_fixture::give(s, g.var, g.value);
     ASSERT_TRUE(setUpMixture(s));
   }
-  // A process of the type between two states; its exit takes the type as kind.
-  static void process(int p, int type, int inlet, int exit) {
-    resetProcess(p);
-    ProcessRecord& r = gDoc.processes[p];
-    r.type = static_cast<int16_t>(type);
-    r.inlet = static_cast<int16_t>(inlet);
-    r.exit = static_cast<int16_t>(exit);
-    gDoc.states[exit].kind = static_cast<int16_t>(type);
-    if (gDoc.processCount <= p) gDoc.processCount = static_cast<int16_t>(p + 1);
-  }
   // Process 0 of the type from air state 0 to air state 1, with n when given.
   static void path(int type, float n = kUnknownN) {
     airState(0, {});
     airState(1, {});
     process(0, type, 0, 1);
     if (!std::isnan(n)) giveProcess(0, kEff, n);
-  }
-  static void giveProcess(int p, int var, float value, int16_t status = kUser) {
-    gDoc.processes[p].var[var] = value;
-    gDoc.processes[p].varStatus[var] = status;
   }
   static bool stateKnown(int s, int var) { return isKnown(gDoc.states[s].varStatus[var]); }
   static bool processKnown(int p, int var) { return isKnown(gDoc.processes[p].varStatus[var]); }

@@ -29,6 +29,8 @@
 //   runKxtutorBinary()       the real kxtutor executable as a child process
 //   Recording::menu(m, i)    presses on menu title m and its item i (needs the
 //                            generated fonts: the item height follows the font)
+//   PrivateXServer           an Xvfb of the test's own for a real SDL window
+//                            (harness_xvfb.h)
 #pragma once
 
 #include <cstdint>
