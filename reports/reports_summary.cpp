@@ -80,9 +80,11 @@ enum FlowLine : int {
 
 int flowLineY(int line) { return kPanelTop + 8 + line * lineHeight; }
 
+int flowPanelBottom(int speciesCount) { return kPanelTop + (speciesCount + 22) * lineHeight; }
+
 void drawFlowPanel(const int16_t* species, int speciesCount) {
   const int left = kPanelLeft + 3;
-  drawRaisedBox(kPanelLeft, kPanelRight, kPanelTop, kPanelTop + (speciesCount + 22) * lineHeight);
+  drawRaisedBox(kPanelLeft, kPanelRight, kPanelTop, flowPanelBottom(speciesCount));
   for (int line = 0; line < kFlowRowCount; ++line) {
     const FlowRow& row = kFlowRows[line];
     const int y = flowLineY(line);
@@ -185,7 +187,9 @@ void showFlowSummary() {
     drawFlowColumn(p, firstFlowColumn() + column * 12 * charWidth, species, speciesCount);
   }
   waitForUser();
-  redrawDrawingArea();
+  // With many species the panel reaches over the status boxes and the bar below
+  // the drawing area; the repaint gives those back as well.
+  eraseRectangle(kPanelLeft, kPanelTop, kPanelRight, flowPanelBottom(speciesCount));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Clipboard and undo: Cut, Copy and Paste of one state, process or text
 // label, and the undo snapshot (a document file in the program folder).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +164,9 @@ int selectObjects(bool copyOnly) {
     const int what = pick(x, y, index);
     if (what < 0) continue;
     take(what, index, copyOnly);
+    // Erasing what went away painted the background over the states it
+    // touched and left the survivors with their old numbers.
+    if (!copyOnly) redrawDrawingArea();
     playSound(4);
     taken = 1;
     if (copyOnly) break;
@@ -253,11 +257,24 @@ void pasteText(int x, int y) {
   drawTextLabel(t, 0);
 }
 
-void drawFollowingText(int x, int y, int colour) {
+// The label that follows the pointer stays inside the drawing area; taking it
+// away paints back whatever it covered.
+void drawFollowingText(int x, int y) {
+  const Layout& l = gLayout;
   hidePointer();
-  grSetColor(colour);
+  grSetClip(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
+  grSetColor(0);
   grOutText(x, y, gClip.text);
+  grResetClip();
   showPointer();
+}
+
+void eraseFollowingText(int x, int y) {
+  const Layout& l = gLayout;
+  const int width = static_cast<int>(std::strlen(gClip.text)) * charWidth;
+  const int left = std::max(x, l.drawLeft), top = std::max(y, l.drawTop);
+  const int right = std::min(x + width, l.drawRight), bottom = std::min(y + lineHeight, l.drawBottom);
+  if (left <= right && top <= bottom) eraseRectangle(left, top, right, bottom);
 }
 
 }  // namespace
@@ -277,13 +294,13 @@ void pasteObject() {
       break;
     }
     if (gClip.kind != 2) continue;
-    if (shown) drawFollowingText(shownX, shownY, 7);
+    if (shown) eraseFollowingText(shownX, shownY);
     shownX = x;
     shownY = y - half;
-    drawFollowingText(shownX, shownY, 0);
+    drawFollowingText(shownX, shownY);
     shown = true;
   }
-  if (shown) drawFollowingText(shownX, shownY, 7);
+  if (shown) eraseFollowingText(shownX, shownY);
   if (placed) {
     if (gClip.kind == 0)
       pasteState(x, y);

@@ -36,9 +36,7 @@ struct PendingLabel {
   }
 };
 
-}  // namespace
-
-int enterTextLabels(int x, int y) {
+int typeLabels(int x, int y) {
   while (gDoc.textCount < kMaxTexts) {
     const int i = gDoc.textCount;
     char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
@@ -62,6 +60,16 @@ int enterTextLabels(int x, int y) {
   return 0;
 }
 
+}  // namespace
+
+// The edit field paints the background under every label it shows, over
+// whatever lines and icons lay there; the repaint brings them back.
+int enterTextLabels(int x, int y) {
+  const int result = typeLabels(x, y);
+  redrawDrawingArea();
+  return result;
+}
+
 void editTextLabel(int i) {
   if (i < 0 || i >= gDoc.textCount || !gDoc.texts[i].text) return;
   TextLabel& t = gDoc.texts[i];
@@ -70,14 +78,7 @@ void editTextLabel(int i) {
   before[kTextBufferSize - 1] = '\0';
   setPointerShape(1, false);
   int key = editField(t.x, t.y, t.text, kLabelLength, kLabelBackground, kLabelColour, 0);
-  if (key == kEsc) {
-    {
-      HiddenPointer hidden;
-      int cells = static_cast<int>(std::strlen(t.text)) + 1;
-      fillRect(t.x, t.y, t.x + cells * cw() - 1, t.y + ch() - 1, kLabelBackground);
-    }
-    std::memcpy(t.text, before, kTextBufferSize);
-    drawTextLabel(i, kLabelColour);
-  }
+  if (key == kEsc) std::memcpy(t.text, before, kTextBufferSize);
+  redrawDrawingArea();
   setPointerShape(2, false);
 }

@@ -147,7 +147,7 @@ TEST(HelpFile, TheBuiltHelpFileReadsBackWithTheProgramKey) {
   static HelpIndex index;
   const std::string path = std::string(KX_RUNTIME_DIR) + "/kxtutor.hlp";
   ASSERT_GE(readHelpIndex(path.c_str(), index), 5);
-  EXPECT_STREQ(index.titles[0], "Getting Started");
+  EXPECT_STREQ(index.titles[0], "Start here");
   char lines[40][kHelpLineLength + 1];
   int longest = 0;
   const int n = readHelpTopic(path.c_str(), index.positions[0], lines, 40, longest);
