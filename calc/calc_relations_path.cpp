@@ -33,6 +33,7 @@ constexpr int kPolytropeSearchLimit = 2000;     // trials before the search give
 constexpr double kEntropyScaleFloor = 1.0;      // J/kg/K: relative errors of entropies near 0 use this scale
 constexpr double kPolyHeatTolerance = 0.001;    // relative change of the flow-work estimate that ends the iteration
 constexpr int kPolyHeatLimit = 200;             // rounds of the polytropic heat iteration
+constexpr int kPolyHeatRefineLimit = 20;        // Newton steps that finish its root
 constexpr double kIsochoricWorkTolerance = 1.0; // J/kg: a larger W of an isochoric USUF process is inconsistent
 constexpr double kIsentropicHeatTolerance = 1.0;// J/kg: likewise Q of an isentropic process
 constexpr double kLowTemperature = 1.0e-10;     // K, the lowest temperature an enthalpy may stand for
@@ -108,17 +109,24 @@ constexpr PolyRelation kPolyRelations[] = {
 // The exponent of a relation, or false when n makes it undefined. The
 // temperature-to-pressure relations are used for every n away from 1, at
 // either end.
+//
+// The divisors are replaced by 1 where they may not be used: an optimiser may
+// evaluate every case of the switch before choosing one, and a division by
+// an exact zero there would raise the floating-point flag that abandons the
+// calculation (n = 1 given for a Polytropic process).
 bool polyExponent(PolyExponent kind, double n, double& out) {
   const bool finiteN = std::fabs(n) <= kExponentInfinite;
   const bool awayFromZero = std::fabs(n) > kExponentNear;
   const bool awayFromOne = std::fabs(n - 1.0) > kExponentNear;
+  const double overN = awayFromZero ? n : 1.0;
+  const double overNm1 = awayFromOne ? n - 1.0 : 1.0;
   switch (kind) {
-    case PolyExponent::NOverNm1: if (!awayFromOne) return false; out = n / (n - 1.0); return true;
+    case PolyExponent::NOverNm1: if (!awayFromOne) return false; out = n / overNm1; return true;
     case PolyExponent::N: if (!finiteN) return false; out = n; return true;
-    case PolyExponent::Nm1OverN: if (!awayFromZero) return false; out = (n - 1.0) / n; return true;
+    case PolyExponent::Nm1OverN: if (!awayFromZero) return false; out = (n - 1.0) / overN; return true;
     case PolyExponent::Nm1: if (!finiteN) return false; out = n - 1.0; return true;
-    case PolyExponent::OneOverN: if (!awayFromZero) return false; out = 1.0 / n; return true;
-    case PolyExponent::OneOverNm1: if (!awayFromOne) return false; out = 1.0 / (n - 1.0); return true;
+    case PolyExponent::OneOverN: if (!awayFromZero) return false; out = 1.0 / overN; return true;
+    case PolyExponent::OneOverNm1: if (!awayFromOne) return false; out = 1.0 / overNm1; return true;
   }
   return false;
 }
@@ -199,6 +207,25 @@ int polytropicEntropySearch(const Ends& d, double n) {
 // ---------------------------------------------------------------------------
 // 3. Heat of the path, polytropic: a damped iteration on the flow-work term
 // ---------------------------------------------------------------------------
+// The damped iteration stops on a 0.1 % change of its estimate; where it
+// contracts slowly (n a little above cp/cv) that still leaves kelvins between
+// T and the root, so Newton steps on h(T) - g R T = offset finish it, each
+// kept only while it lowers the residual.
+void refinePolytropicTemperature(int state, double offset, double gR, double& t) {
+  auto residual = [&](double x) { return enthalpyAt(static_cast<float>(x), state) - gR * x - offset; };
+  double f = residual(t);
+  for (int k = 0; k < kPolyHeatRefineLimit && std::fabs(f) > kInverseTolerance; ++k) {
+    double step;
+    if (!safeDivide(f, cpAt(static_cast<float>(t), state) - gR, step)) return;
+    const double next = t - step;
+    if (!(next > 0.0) || !storable(next)) return;
+    const double fNext = residual(next);
+    if (!(std::fabs(fNext) < std::fabs(f))) return;
+    t = next;
+    f = fNext;
+  }
+}
+
 // Finds T with h(T) = offset + g R T, g = n/(n - 1), starting from the
 // estimate I of g R T; gives up (false) when it does not settle or would ask
 // for an enthalpy below that of 1e-10 K.
@@ -211,7 +238,10 @@ bool polytropicHeatTemperature(int state, double offset, double gR, double& t) {
     t = tempFromEnthalpy(static_cast<float>(h), state);
     const double next = 0.5 * (gR * t + estimate);
     if (!storable(next)) return false;
-    if (std::fabs(next - estimate) < kPolyHeatTolerance * std::fabs(next)) return true;
+    if (std::fabs(next - estimate) < kPolyHeatTolerance * std::fabs(next)) {
+      refinePolytropicTemperature(state, offset, gR, t);
+      return true;
+    }
     estimate = next;
   }
   return false;

@@ -7,6 +7,8 @@
 //   2. Composition and process blocks
 //   3. Report bodies
 //   4. Work/heat totals and the public writers
+#include <algorithm>
+#include <cfloat>
 #include <cstdio>
 
 #include "document/document.h"
@@ -46,12 +48,14 @@ void writeHeader(FILE* out, const ReportFormat& format) {
   std::fputs(gDoc.flowType == kSSSF ? "Flow Type: SSSF\n\n" : "Flow Type: USUF\n\n", out);
 }
 
-void number(const Writer& w, float value) { std::fprintf(w.out, "%s%11.3e", w.delim, static_cast<double>(value)); }
+// Values are converted to display units in double: a stored float near the
+// top of its range stays a number in units with a factor above one.
+void number(const Writer& w, double value) { std::fprintf(w.out, "%s%11.3e", w.delim, value); }
 void blank(const Writer& w, const char* text) { std::fprintf(w.out, "%s%11s", w.delim, text); }
 
-float stateValue(int state, int var) {
-  if (state < 0 || state >= gDoc.stateCount) return 0.0f;
-  return gDoc.states[state].var[var] * toDisplayFactor(var, false);
+double stateValue(int state, int var) {
+  if (state < 0 || state >= gDoc.stateCount) return 0.0;
+  return static_cast<double>(gDoc.states[state].var[var]) * toDisplayFactor(var, false);
 }
 
 // ===========================================================================
@@ -125,7 +129,7 @@ int endState(int process, bool inlet) {
 void rangeRow(const Writer& w, const char* label, int var, bool max, int a, int b) {
   std::fprintf(w.out, label, unitsLabel(var, false));
   for (int j = a; j <= b; ++j) {
-    float in = stateValue(endState(j, true), var), out = stateValue(endState(j, false), var);
+    double in = stateValue(endState(j, true), var), out = stateValue(endState(j, false), var);
     number(w, (max ? in > out : in < out) ? in : out);
   }
 }
@@ -157,7 +161,7 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
     for (int j = a; j <= b; ++j) {
       const ProcessRecord& p = gDoc.processes[j];
       if (i == kEff && !showsEfficiency(p.type)) blank(w, "N/A");
-      else number(w, p.var[i] * toDisplayFactor(i, true));
+      else number(w, static_cast<double>(p.var[i]) * toDisplayFactor(i, true));
     }
     std::fputs("\n", w.out);
   }
@@ -194,7 +198,7 @@ void flowSummaryBody(const Writer& w) {
 }
 
 void totalLine(const Writer& w, const char* label, int var, float value) {
-  std::fprintf(w.out, label, unitsLabel(var, true), w.delim, static_cast<double>(value * toDisplayFactor(var, true)));
+  std::fprintf(w.out, label, unitsLabel(var, true), w.delim, static_cast<double>(value) * toDisplayFactor(var, true));
 }
 
 void workHeatBody(const Writer& w, const WorkHeatTotals& t) {
@@ -241,8 +245,18 @@ int writeReportFile(const char* path, ReportKind kind, const ReportFormat& forma
 // ===========================================================================
 // 4. Work/heat totals and the public writers
 // ===========================================================================
+namespace {
+// An energy sum per kg from the sources, held to the float range.
+float perKg(double sum, float mass) {
+  return static_cast<float>(std::clamp(sum / mass, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+}  // namespace
+
 int evaluateWorkHeat(WorkHeatTotals& t) {
   t = WorkHeatTotals{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  // The energy sums run in double: W or Q times a large mass flow can pass the
+  // float range although the value per kg from the sources does not.
+  double workIn = 0.0, workOut = 0.0, heatIn = 0.0, heatOut = 0.0;
   for (int i = 0; i < gDoc.processCount; ++i) {
     const ProcessRecord& p = gDoc.processes[i];
     if (!isKnown(p.varStatus[kMA])) {
@@ -250,13 +264,14 @@ int evaluateWorkHeat(WorkHeatTotals& t) {
       return 0;
     }
     float ma = p.var[kMA];
+    const double w = p.var[kW], q = p.var[kQ];
     if (isKnown(p.varStatus[kW])) {
-      if (p.var[kW] < 0.0f) t.workIn += -p.var[kW] * ma;
-      else t.workOut += p.var[kW] * ma;
+      if (w < 0.0) workIn += -w * ma;
+      else workOut += w * ma;
     }
     if (isKnown(p.varStatus[kQ])) {
-      if (p.var[kQ] < 0.0f) t.heatOut += -p.var[kQ] * ma;
-      else t.heatIn += p.var[kQ] * ma;
+      if (q < 0.0) heatOut += -q * ma;
+      else heatIn += q * ma;
     }
     if (isSource(p.inlet)) {
       if (isKnown(p.varStatus[kMO])) {
@@ -271,10 +286,10 @@ int evaluateWorkHeat(WorkHeatTotals& t) {
     MessageBox(kMissingMassFlow, 1);
     return 0;
   }
-  t.workIn /= t.mass;
-  t.workOut /= t.mass;
-  t.heatIn /= t.mass;
-  t.heatOut /= t.mass;
+  t.workIn = perKg(workIn, t.mass);
+  t.workOut = perKg(workOut, t.mass);
+  t.heatIn = perKg(heatIn, t.mass);
+  t.heatOut = perKg(heatOut, t.mass);
   return 1;
 }
 

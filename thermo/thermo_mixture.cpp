@@ -31,11 +31,15 @@ bool mixtureFinite(const StateRecord& s) {
   return std::all_of(std::begin(fields), std::end(fields), [](float v) { return std::isfinite(v); });
 }
 
-}  // namespace
+// A failed set-up leaves what it had written, except that constants which
+// overflowed are zeroed: no infinity may stay in the document (a saved
+// document holding one could not be read back).
+void clearMixture(StateRecord& s) {
+  s.moleWt = s.gasConst = s.refH = s.refS = s.refVolume = s.refU = 0.0f;
+  std::fill(std::begin(s.cp), std::end(s.cp), 0.0f);
+}
 
-bool setUpMixture(int state) {
-  if (!validState(state)) return false;
-  StateRecord& s = gDoc.states[state];
+bool fillMixture(StateRecord& s) {
   const int count = s.specieCount;
   if (count <= 0 || count > kMaxSpecies) return false;
 
@@ -70,6 +74,16 @@ bool setUpMixture(int state) {
   s.refU = static_cast<float>(s.refH + s.refVolume * -kRefPressureD);
   // Damaged specie data can overflow a constant: such a mixture is unusable.
   return mixtureFinite(s);
+}
+
+}  // namespace
+
+bool setUpMixture(int state) {
+  if (!validState(state)) return false;
+  StateRecord& s = gDoc.states[state];
+  if (fillMixture(s)) return true;
+  if (!mixtureFinite(s)) clearMixture(s);
+  return false;
 }
 
 bool checkSpecie(int specie) {

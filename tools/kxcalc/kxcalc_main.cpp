@@ -197,7 +197,9 @@ std::string documentJson(int result, bool calculated) {
                         {"messages", gMessages},
                         {"states", states},
                         {"processes", processes}};
-  return doc.dump(2) + "\n";
+  // Specie names and texts of a damaged document need not be UTF-8: bytes
+  // that are not become U+FFFD instead of stopping the dump.
+  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 // ---------------------------------------------------------------------------
