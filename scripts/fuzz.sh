@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) and
-# runs each for about a minute: the document reader, the species reader, the
+# runs each for about a minute: the document reader, the gas-table reader, the
 # recording reader, and the calculation on every document the reader accepts.
 # New inputs go to $BUILD/fuzz-corpus/<target>; the committed seeds in
 # fuzz/corpus/<target> are only read. A crash, a hang (-timeout) or a
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-fuzz}
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
-TARGETS=(document species recording calculation)
+TARGETS=(document gastable recording calculation)
 
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 EXTRA=()

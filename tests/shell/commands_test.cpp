@@ -162,7 +162,7 @@ TEST_F(CommandTest, CutAndPasteOfATextLabel) {
 }
 
 TEST_F(CommandTest, ReadSpecieDataPrunesTheCompositions) {
-  ASSERT_TRUE(kxtest::writeFile("three.sp1", kxtest::readFile(std::string(KX_TEST_DATA_DIR) + "/species_three.sp1")));
+  ASSERT_TRUE(kxtest::writeFile("three.sp1", kxtest::readFile(std::string(KX_TEST_DATA_DIR) + "/gastable_three.sp1")));
   gDoc.stateCount = 2;
   for (int s = 0; s < 2; ++s) resetState(s);
   const int16_t species[2][3] = {{0, 4, 2}, {5, 1, -1}};

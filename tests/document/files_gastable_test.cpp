@@ -63,9 +63,9 @@ TEST_F(SpeciesFile, LayoutAndRoundTrip) {
   EXPECT_FLOAT_EQ(gDoc.species[5].tMin, 50.0f);
 }
 
-// tests/data/species_three.sp1 was put together byte by byte outside this program.
+// tests/data/gastable_three.sp1 was put together byte by byte outside this program.
 TEST_F(SpeciesFile, ReadsAFileWrittenElsewhere) {
-  ASSERT_EQ(readSpecies(KX_TEST_DATA_DIR "/species_three.sp1"), 1);
+  ASSERT_EQ(readSpecies(KX_TEST_DATA_DIR "/gastable_three.sp1"), 1);
   ASSERT_EQ(gDoc.specieCount, 3);
   EXPECT_STREQ(gDoc.species[2].name, "O2");
   EXPECT_FLOAT_EQ(gDoc.species[2].moleWt, 31.999f);
