@@ -2,21 +2,15 @@
 // per-event screenshot check when the picture did not change, a full-screen
 // flood fill, and a line of data-font text.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <string>
-
+#include "harness/harness.h"
 #include "platform/platform.h"
 
 namespace {
 
 void BM_ScreenshotCheckOfAnUnchangedPicture(benchmark::State& state) {
-  char dir[] = "/tmp/kxbenchXXXXXX";
-  if (mkdtemp(dir) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("KX_SHOTS", dir, 1);
+  const kxtest::TempFolder shots;
+  const kxtest::ScopedEnv shotsOn("KX_SHOTS", shots.path().c_str());
   grSetMode(VideoMode::Vga480);
   grClear(7);
   long event = 0;
@@ -25,9 +19,6 @@ void BM_ScreenshotCheckOfAnUnchangedPicture(benchmark::State& state) {
     grPutPixel(10, 10, 7);  // drawn, but the same picture: compared, not written
     noteEventDelivered(++event);
   }
-  unsetenv("KX_SHOTS");
-  const std::string cleanup = std::string("rm -rf ") + dir;
-  benchmark::DoNotOptimize(system(cleanup.c_str()));
 }
 BENCHMARK(BM_ScreenshotCheckOfAnUnchangedPicture);
 

@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "thermo/thermo.h"
+#include "thermo/thermo_fixture.h"
 
 namespace {
 
@@ -12,13 +13,10 @@ void setUpDuct() {
   initDocument();
   gDoc.flowType = kSSSF;
   for (int s = 0; s < 2; ++s) {
-    resetState(s);
-    gDoc.states[s].composition[0] = CompositionEntry{0, 1.0f, kUser};
-    gDoc.states[s].specieCount = 1;
+    thermo_fixture::makeState(s, {{0, 1.0f}});
     gDoc.states[s].kind = s == 0 ? kInfiniteSource : kRayleigh;
     setUpMixture(s);
   }
-  gDoc.stateCount = 2;
   resetProcess(0);
   ProcessRecord& p = gDoc.processes[0];
   p.type = kRayleigh;
@@ -27,11 +25,9 @@ void setUpDuct() {
   p.var[kQ] = 80000.0f;
   p.varStatus[kQ] = kUser;
   gDoc.processCount = 1;
-  const float given[][2] = {{kP, 200000.0f}, {kT, 400.0f}, {kVe, 100.0f}};
-  for (const auto& g : given) {
-    gDoc.states[0].var[static_cast<int>(g[0])] = g[1];
-    gDoc.states[0].varStatus[static_cast<int>(g[0])] = kUser;
-  }
+  thermo_fixture::give(0, kP, 200000.0f);
+  thermo_fixture::give(0, kT, 400.0f);
+  thermo_fixture::give(0, kVe, 100.0f);
   completeState(0);
 }
 

@@ -6,10 +6,8 @@
 #include <cstdlib>
 
 #include "bench_screen.h"
-#include "calc/calc.h"
 #include "document/document.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 
 namespace {

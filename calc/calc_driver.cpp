@@ -166,8 +166,6 @@ RunResult runOnce() {
 // ---------------------------------------------------------------------------
 // 4. Entropy change of the universe
 // ---------------------------------------------------------------------------
-bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
-
 // Members of the group that p heads: p alone, or every Mixer into p's exit
 // when p is the lowest of them. False when the group is not evaluated here.
 bool entropyGroup(int p, int* members, int& count) {
@@ -311,7 +309,7 @@ void universeEntropyCheck(int mode) {
   double total = 0.0;
   int members[kMaxProcesses];
   for (int p = 0; p < gDoc.processCount; ++p) {
-    if (!processComplete(p) || isPathType(processType(p))) continue;
+    if (!processComplete(p) || pathKind(p) != PathKind::NotPath) continue;
     int count;
     double dS, b, mass;
     if (!entropyGroup(p, members, count) || !groupEntropy(members, count, dS, b, mass)) continue;

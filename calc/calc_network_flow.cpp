@@ -141,7 +141,7 @@ int isProcessVarSpecifiable(int p, int v) {
   if (p < 0 || p >= gDoc.processCount) return 0;
   if (v != kW && v != kQ) return 1;
   const ProcessRecord& pr = gDoc.processes[p];
-  if (pr.type >= kIsobaric && pr.type <= kPolytropic) {
+  if (pathKind(p) != PathKind::NotPath) {
     const int other = v == kW ? kQ : kW;
     return pr.varStatus[other] == kUser ? 0 : 1;
   }

@@ -190,9 +190,7 @@ bool isentropicExitTemperature(const Ends& d, double target, double& te) {
 int isentropicFromWork(const Ends& d, double w) {
   double dWork;
   const bool bothEnds = known(d.i, kP) && known(d.i, kSV) && known(d.e, kP) && known(d.e, kSV);
-  if (bothEnds && !known(d.i, kVe) && known(d.e, kVe))
-    return reversibleFlowWork(d, PathKind::Isentropic, dWork) ? velocityFromWork(d, w, dWork) : 0;
-  if (bothEnds && !known(d.e, kVe) && known(d.i, kVe))
+  if (bothEnds && known(d.i, kVe) != known(d.e, kVe))  // one end velocity unknown
     return reversibleFlowWork(d, PathKind::Isentropic, dWork) ? velocityFromWork(d, w, dWork) : 0;
   if (!known(d.e, kT) && known(d.i, kVe) && known(d.e, kVe) && known(d.i, kP) && known(d.i, kSV)) {
     completeState(d.i);
@@ -416,8 +414,9 @@ int efficiencyRelations(int p) {
   if (!setUpIdealProcess(d, type)) return 0;
   warnPressureDirection(d, type);
   const int before = knownAround(d);
+  auto knownWithIdeal = [&] { return knownAround(d) + knownCount(kScratch) + pKnownCount(kScratch); };
   for (int pass = 0; pass < kEfficiencyPassLimit; ++pass) {
-    const int start = knownAround(d) + knownCount(kScratch) + pKnownCount(kScratch);
+    const int start = knownWithIdeal();
     if (compressing(type)) compressorCases(d);
     else turbineCases(d);
     transfers(d, type);
@@ -427,7 +426,7 @@ int efficiencyRelations(int p) {
     checkFloatingPoint();
     completeAndCheck(d.i);
     completeAndCheck(kScratch);
-    if (knownAround(d) + knownCount(kScratch) + pKnownCount(kScratch) == start) break;
+    if (knownWithIdeal() == start) break;
   }
   return knownAround(d) > before ? 1 : 0;
 }

@@ -44,26 +44,22 @@ inline double deltaKinetic(const Ends& d) { return kinetic(d.e) - kinetic(d.i); 
 // A value that may be stored as a float: finite and within the float range.
 inline bool storable(double x) { return std::isfinite(x) && std::fabs(x) <= FLT_MAX; }
 
-// Writes a state variable with status 'C'; refuses (false) a value that cannot be stored.
+// Writes variable v of a state or process record with status 'C'; refuses
+// (false) a value that cannot be stored.
 //
-// The status is written before the value throughout: g++ 12.2 at -O1 and
-// above drops calls to a function of this file that stores a value and then
-// its status in a loop (induction-variable rewriting followed by a wrong
-// side-effect analysis), and this order does not trigger it.
-inline bool storeState(int s, int v, double x) {
+// The status is written before the value: with induction-variable
+// optimisation on, g++ 12 drops a value-then-status store pair inside a
+// guarded loop. The build turns that optimisation off (-fno-ivopts); this
+// order is kept as a second guard.
+template <typename Record>
+inline bool storeCalculated(Record& r, int v, double x) {
   if (!storable(x)) return false;
-  StateRecord& r = gDoc.states[s];
   r.varStatus[v] = kCalculated;
   r.var[v] = static_cast<float>(x + 0.0);  // + 0.0: no negative zero is shown as "-0.000e+00"
   return true;
 }
-inline bool storeProcess(int p, int v, double x) {
-  if (!storable(x)) return false;
-  ProcessRecord& r = gDoc.processes[p];
-  r.varStatus[v] = kCalculated;
-  r.var[v] = static_cast<float>(x + 0.0);  // + 0.0: no negative zero is shown as "-0.000e+00"
-  return true;
-}
+inline bool storeState(int s, int v, double x) { return storeCalculated(gDoc.states[s], v, x); }
+inline bool storeProcess(int p, int v, double x) { return storeCalculated(gDoc.processes[p], v, x); }
 // Writes only while the variable is unknown; 1 when written.
 inline int fillState(int s, int v, double x) { return !known(s, v) && storeState(s, v, x) ? 1 : 0; }
 inline void forgetState(int s, int v) {

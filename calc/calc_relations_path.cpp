@@ -36,9 +36,8 @@ constexpr int kPolyHeatLimit = 200;             // rounds of the polytropic heat
 constexpr int kPolyHeatRefineLimit = 20;        // Newton steps that finish its root
 constexpr double kIsochoricWorkTolerance = 1.0; // J/kg: a larger W of an isochoric USUF process is inconsistent
 constexpr double kIsentropicHeatTolerance = 1.0;// J/kg: likewise Q of an isentropic process
-constexpr double kLowTemperature = 1.0e-10;     // K, the lowest temperature an enthalpy may stand for
 
-bool isPath(int p) { return validProcess(p) && pathKind(p) != PathKind::NotPath; }
+bool isPath(int p) { return pathKind(p) != PathKind::NotPath; }
 
 // n of the path for the kinds that have a finite exponent.
 double exponentOf(int p, PathKind kind) {
@@ -230,7 +229,7 @@ void refinePolytropicTemperature(int state, double offset, double gR, double& t)
 // estimate I of g R T; gives up (false) when it does not settle or would ask
 // for an enthalpy below that of 1e-10 K.
 bool polytropicHeatTemperature(int state, double offset, double gR, double& t) {
-  const double lowest = enthalpyAt(static_cast<float>(kLowTemperature), state);
+  const double lowest = lowestEnthalpy(state);
   double estimate = 0.0;
   for (int k = 0; k < kPolyHeatLimit; ++k) {
     const double h = offset + estimate;

@@ -98,10 +98,7 @@ void present() {
   showNow();
 }
 
-void pollWindow() {
-  if (!gPresenter.window) return;
-  present();
-}
+void pollWindow() { present(); }
 
 void noteEventDelivered(long eventNumber) {
   const char* dir = shotsDirectory();

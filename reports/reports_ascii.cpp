@@ -62,21 +62,6 @@ double stateValue(int state, int var) {
 // 2. Composition and process blocks
 // ===========================================================================
 
-// Species of every state's composition, in order of first appearance.
-int speciesListed(int16_t (&list)[kMaxSpecies]) {
-  int n = 0;
-  for (int s = 0; s < gDoc.stateCount; ++s) {
-    const StateRecord& st = gDoc.states[s];
-    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
-      int16_t sp = st.composition[e].specie;
-      bool seen = false;
-      for (int k = 0; k < n; ++k) seen = seen || list[k] == sp;
-      if (!seen && n < kMaxSpecies) list[n++] = sp;
-    }
-  }
-  return n;
-}
-
 const char* specieName(int specie) {
   return specie >= 0 && specie < gDoc.specieCount ? gDoc.species[specie].name : "";
 }
@@ -101,7 +86,7 @@ void compositionCell(const Writer& w, int state, int specie) {
 void compositionBlock(const Writer& w, int a, int b, bool byInlet) {
   std::fputs("Composition:\n", w.out);
   int16_t list[kMaxSpecies];
-  int n = speciesListed(list);
+  const int n = speciesInUse(list, kMaxSpecies);
   for (int k = 0; k < n; ++k) {
     std::fprintf(w.out, "%8.8s             ", specieName(list[k]));
     for (int j = a; j <= b; ++j) compositionCell(w, byInlet ? gDoc.processes[j].inlet : j, list[k]);

@@ -399,6 +399,19 @@ void drawStatePoints() {
   }
 }
 
+// The measured range of one axis opened for the chart: a single value gets
+// 10 % either side of it (of its size, so that a negative value keeps the
+// lower limit below the upper one), then 2 % of the range goes on each end.
+void addMargins(float& min, float& max) {
+  if (min >= max) {
+    const float m = std::fabs(min);
+    max = min + 0.1f * m;
+    min = min - 0.1f * m;
+  }
+  min -= 0.02f * (max - min);
+  max += 0.02f * (max - min);
+}
+
 }  // namespace
 
 void plotDiagram() {
@@ -420,22 +433,8 @@ void plotDiagram() {
     showPointer();
     return;
   }
-  // One value on an axis: 10 % either side of it (of its size, so that a
-  // negative value keeps the lower limit below the upper one).
-  if (r.xMin >= r.xMax) {
-    const float m = std::fabs(r.xMin);
-    r.xMax = r.xMin + 0.1f * m;
-    r.xMin = r.xMin - 0.1f * m;
-  }
-  if (r.yMin >= r.yMax) {
-    const float m = std::fabs(r.yMin);
-    r.yMax = r.yMin + 0.1f * m;
-    r.yMin = r.yMin - 0.1f * m;
-  }
-  r.xMin -= 0.02f * (r.xMax - r.xMin);
-  r.xMax += 0.02f * (r.xMax - r.xMin);
-  r.yMin -= 0.02f * (r.yMax - r.yMin);
-  r.yMax += 0.02f * (r.yMax - r.yMin);
+  addMargins(r.xMin, r.xMax);
+  addMargins(r.yMin, r.yMax);
   if (!drawAxes()) {
     showPointer();
     redrawDrawingArea();

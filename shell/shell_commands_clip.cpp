@@ -196,17 +196,6 @@ bool sourceFitsFlowType(int kind) {
   return false;
 }
 
-// Species deleted from the table since the copy leave the pasted composition.
-void dropMissingSpecies(int state) {
-  StateRecord& s = gDoc.states[state];
-  int kept = 0;
-  for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e)
-    if (s.composition[e].specie >= 0 && s.composition[e].specie < gDoc.specieCount)
-      s.composition[kept++] = s.composition[e];
-  for (int e = kept; e < kMaxSpecies; ++e) s.composition[e] = {-1, 0.0f, kUnknown};
-  s.specieCount = static_cast<int16_t>(kept);
-}
-
 void pasteState(int x, int y) {
   clampIntoDrawingArea(x, y);
   const int16_t kind = (gClip.state.kind == kInfiniteSource || gClip.state.kind == kFiniteSource)
@@ -220,7 +209,7 @@ void pasteState(int x, int y) {
   gDoc.states[s].x = static_cast<int16_t>(x);
   gDoc.states[s].y = static_cast<int16_t>(y);
   worldFromScreen(gDoc.states[s].x, gDoc.states[s].y, gDoc.stateWorld[s].x, gDoc.stateWorld[s].y);
-  dropMissingSpecies(s);
+  keepTableSpecies(gDoc.states[s], false);  // species deleted from the table since the copy
   drawState(s);
 }
 

@@ -127,40 +127,30 @@ int commandQuit() {
   return -1;
 }
 
-namespace {
-
-// Compositions after a new specie table: entries of species the table no
-// longer has get fraction 0, and entries without a fraction leave the state.
-bool pruneCompositions() {
+bool keepTableSpecies(StateRecord& s, bool dropZero) {
+  int kept = 0;
   bool changed = false;
-  for (int s = 0; s < gDoc.stateCount; ++s) {
-    StateRecord& st = gDoc.states[s];
-    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
-      if (st.composition[e].specie >= gDoc.specieCount || st.composition[e].specie < 0) {
-        st.composition[e].fraction = 0.0f;
-        changed = true;
-      }
-    }
-    int kept = 0;
-    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
-      if (st.composition[e].fraction < FLT_MIN) {
-        changed = true;
-        continue;
-      }
-      st.composition[kept++] = st.composition[e];
-    }
-    for (int e = kept; e < kMaxSpecies; ++e) st.composition[e] = {-1, 0.0f, kUnknown};
-    st.specieCount = static_cast<int16_t>(kept);
+  for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e) {
+    const CompositionEntry entry = s.composition[e];
+    const bool listed = entry.specie >= 0 && entry.specie < gDoc.specieCount;
+    if (listed && !(dropZero && entry.fraction < FLT_MIN))
+      s.composition[kept++] = entry;
+    else
+      changed = true;
   }
+  for (int e = kept; e < kMaxSpecies; ++e) s.composition[e] = {-1, 0.0f, kUnknown};
+  s.specieCount = static_cast<int16_t>(kept);
   return changed;
 }
-
-}  // namespace
 
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
   if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
   readSpecies(path);
-  if (pruneCompositions()) MessageBox("Some state specie sets have been modified.", 1);
+  // Entries of species the new table lacks, and entries without a fraction,
+  // leave every state.
+  bool changed = false;
+  for (int s = 0; s < gDoc.stateCount; ++s) changed |= keepTableSpecies(gDoc.states[s], true);
+  if (changed) MessageBox("Some state specie sets have been modified.", 1);
 }

@@ -1,6 +1,8 @@
 // Shared by the menu-command files: the commands the dispatcher calls.
 #pragma once
 
+struct StateRecord;
+
 // File menu (shell_commands_file.cpp)
 void commandOpen();
 void commandClose();
@@ -9,6 +11,7 @@ void commandSave();
 void commandWriteAscii();
 int commandQuit();                         // -1 when Quit is confirmed
 void commandReadSpecies();                 // Setup > Read Specie Data
+bool keepTableSpecies(StateRecord& s, bool dropZero);  // keeps the entries whose specie the table has (with dropZero: and a fraction); true when any left
 
 // Edit menu (shell_commands_clip.cpp)
 void commandUndo();

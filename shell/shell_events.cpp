@@ -25,7 +25,6 @@ void* gEventSourceContext = nullptr;
 bool gScriptedOpen = false;           // the scripted source is playing
 int gPace = 10;
 long gEventsDelivered = 0;
-double gRecordStart = 0.0;            // when the current recording was created, s
 
 constexpr int kInitialPace = 10;
 constexpr int kMaxPace = 20;
@@ -42,8 +41,6 @@ constexpr const char* kCantOpen = "Can't open playback file.";
 constexpr const char* kCantRead = "Can't read playback file.";
 constexpr const char* kOtherVideo = "RECORD file created with different video type.";
 constexpr const char* kUserHalt = "User halt.";
-
-int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 float leFloat(const uint8_t* p) {
   uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -105,7 +102,6 @@ void resetPlayback() {
   closeRecordingFiles();
   gPace = kInitialPace;
   gEventsDelivered = 0;
-  gRecordStart = 0.0;
   recordingPath[0] = '\0';
 }
 
@@ -135,16 +131,16 @@ int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
     closeFile(gPlaybackFile);
     return -2;
   }
-  const int kind = le16(raw);
+  const int kind = readLe16(raw);
   if (kind == 0) {
     buttons = static_cast<int8_t>(raw[2]);
     key = static_cast<int8_t>(raw[3]);
   } else {
-    buttons = le16(raw + 2);
+    buttons = readLe16(raw + 2);
   }
-  x = le16(raw + 4);
-  y = le16(raw + 6);
-  const int pause = le16(raw + 8);
+  x = readLe16(raw + 4);
+  y = readLe16(raw + 6);
+  const int pause = readLe16(raw + 8);
   delay(eventPauseMs(pause));
   setPointerPosition(x, y);
   ++gEventsDelivered;
@@ -193,6 +189,5 @@ bool createRecordFile(const char* path) {
   }
   std::fflush(file);
   gRecordFile = file;
-  gRecordStart = clockSeconds();
   return true;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+inline int16_t readLe16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }  // int16 little-endian
+
 constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
 constexpr int16_t kStartLineHeight = 14;
 

@@ -35,8 +35,6 @@ constexpr int kTitleMs = 2500;
 
 long logoImageSize() { return grImageSize(0, 0, kLogoWidth - 1, kLogoHeight - 1); }
 
-int16_t readLe16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
 }  // namespace
 
 void setUpDataFont() {

@@ -106,11 +106,7 @@ void copyComposition(int destination, int source) {
   StateRecord& to = gDoc.states[destination];
   const int count = std::clamp<int>(from.specieCount, 0, kMaxSpecies);
   to.specieCount = static_cast<int16_t>(count);
-  for (int i = 0; i < count; ++i) {
-    to.composition[i].specie = from.composition[i].specie;
-    to.composition[i].fraction = from.composition[i].fraction;
-    to.composition[i].status = from.composition[i].status;
-  }
+  std::copy_n(from.composition, count, to.composition);
 }
 
 float varChange(int process, int var) {

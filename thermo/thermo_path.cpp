@@ -23,8 +23,7 @@ constexpr double kStepGrowth = 1.3;             // after an improvement
 constexpr double kStepReversal = -1.0 / 6.0;    // after a worsening
 constexpr int kHeatFormLimit = 1000;
 constexpr int kWorkFormLimit = 10000;
-constexpr double kNearZero = 1e-5;              // |n| below: isobaric; |n - 1| below: isothermal
-constexpr double kNearInfinite = 1e30;          // |n| above: isochoric
+constexpr double kNearInfinite = 1e30;          // n above: isochoric, the path value is v
 constexpr double kIsochoricExponent = 1.1e30;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -41,28 +40,6 @@ struct FlowForm {
 constexpr FlowForm kSteadyForm{true, true, flowPathFromWork, "ERR 3354b", "ERR 3354", "ERR 44H2"};
 constexpr FlowForm kUnsteadyForm{false, false, usufPathFromWork, "ERR 3354", "ERR 3354", "ERR 44H1"};
 
-enum class PathShape { kIsobaric, kIsothermal, kIsochoric, kIsentropic, kPolytropic, kNone };
-
-// The effective path of a process of type 7..11 (a Polytropic with a known
-// value near 0, 1 or infinity follows that special path).
-PathShape pathShape(const ProcessRecord& p) {
-  const bool nKnown = isKnown(p.varStatus[kEff]);
-  const double n = p.var[kEff];
-  switch (p.type) {
-    case kIsobaric: return PathShape::kIsobaric;
-    case kIsothermal: return PathShape::kIsothermal;
-    case kIsochoric: return PathShape::kIsochoric;
-    case kIsentropic: return PathShape::kIsentropic;
-    case kPolytropic:
-      if (!nKnown) return PathShape::kNone;
-      if (std::fabs(n - 1.0) < kNearZero) return PathShape::kIsothermal;
-      if (std::fabs(n) < kNearZero) return PathShape::kIsobaric;
-      if (std::fabs(n) > kNearInfinite) return PathShape::kIsochoric;
-      return PathShape::kPolytropic;
-    default: return PathShape::kNone;
-  }
-}
-
 // One piece of information missing: exactly one of T, P, SV, S known.
 bool lacksExactlyOne(const StateRecord& s) {
   const int known = varKnown(s, kT) + varKnown(s, kP) + varKnown(s, kSV);
@@ -75,10 +52,10 @@ bool unknownAtBothEnds(const StateRecord& i, const StateRecord& e, int var) {
 
 // The path value P v^n of a state (v itself on the isochoric path; the
 // isentropic exponent k = cp/(cp - R) at the state's own temperature).
-double pathValue(int state, PathShape shape, double n) {
+double pathValue(int state, PathKind shape, double n) {
   const StateRecord& s = gDoc.states[state];
   const double p = s.var[kP], v = s.var[kSV];
-  if (shape == PathShape::kIsentropic) {
+  if (shape == PathKind::Isentropic) {
     const double cp = cpAt(s.var[kT], state);
     if (cp == s.gasConst) return kNoValue;
     n = cp / (cp - s.gasConst);
@@ -105,23 +82,26 @@ int iteratePath(int process, const FlowForm& form) {
   if (!workKnown && !heatKnown) return 0;
   if (form.needsVelocities && !(varKnown(inlet, kVe) && varKnown(exit, kVe))) return 0;
 
-  const PathShape shape = pathShape(proc);
+  // The effective path: a Polytropic with a known value near 0, 1 or
+  // infinity follows that special path.
+  const PathKind shape = pathKind(process);
   double n = 0.0;
   switch (shape) {
-    case PathShape::kIsothermal: n = 1.0; break;
-    case PathShape::kIsobaric:
+    case PathKind::Isothermal: n = 1.0; break;
+    case PathKind::Isobaric:
       if (!unknownAtBothEnds(inlet, exit, kP)) return 0;
       n = 0.0;
       break;
-    case PathShape::kIsochoric:
+    case PathKind::Isochoric:
       if (!unknownAtBothEnds(inlet, exit, kSV)) return 0;
       n = kIsochoricExponent;
       break;
-    case PathShape::kIsentropic:
+    case PathKind::Isentropic:
       if (!unknownAtBothEnds(inlet, exit, kS)) return 0;
       break;
-    case PathShape::kPolytropic: n = proc.var[kEff]; break;
-    case PathShape::kNone: return 0;
+    case PathKind::Polytropic: n = proc.var[kEff]; break;
+    case PathKind::NotPath:
+    case PathKind::None: return 0;
   }
   if (!unknownAtBothEnds(inlet, exit, kT)) return 0;
 
@@ -136,9 +116,9 @@ int iteratePath(int process, const FlowForm& form) {
 
   // A form that cannot run leaves the first guess in the inlet, marked as
   // known, so that later sweeps do not start the iteration again.
-  const PathShape excluded = form.excludesIsobaricWork ? PathShape::kIsobaric : PathShape::kIsochoric;
+  const PathKind excluded = form.excludesIsobaricWork ? PathKind::Isobaric : PathKind::Isochoric;
   const bool workForm = workKnown && shape != excluded;
-  if (!workForm && (!heatKnown || shape == PathShape::kIsentropic)) return 0;
+  if (!workForm && (!heatKnown || shape == PathKind::Isentropic)) return 0;
   int (*relation)(int) = workForm ? form.workRelation : pathHeatRelations;
   const char* failedText = workForm ? form.workFailedText : form.heatFailedText;
   const int limit = workForm ? kWorkFormLimit : kHeatFormLimit;

@@ -21,7 +21,6 @@
 // Closed forms carry enthalpy through the constant-cp approximation
 // H ~ base + beta P SV with beta = cp(298)/R and base = refH - 298 cp(298)
 // of the inlet mixture; exact enthalpies come from the property engine.
-#include <cfloat>
 #include <cstddef>
 #include <cmath>
 
@@ -29,7 +28,12 @@
 #include "document/document.h"
 #include "shell/shell.h"
 #include "thermo/thermo.h"
+#include "thermo/thermo_internal.h"
 #include "ui/ui.h"
+
+using thermo_internal::fitsFloat;
+using thermo_internal::validProcess;
+using thermo_internal::validState;
 
 namespace {
 
@@ -86,8 +90,6 @@ double heat(const Rayleigh& r) { return gDoc.processes[r.process].var[kQ]; }
 // Heat added on the way from end k to the other end, J/kg.
 double heatFrom(const Rayleigh& r, int k) { return k == 0 ? heat(r) : -heat(r); }
 
-bool fits(double x) { return std::isfinite(x) && std::fabs(x) <= FLT_MAX; }
-
 // How a written value's status changes.
 enum class Mark { Calculated, Replacing, ValueOnly };
 
@@ -107,7 +109,7 @@ struct Write {
 template <size_t N>
 bool putAll(const Rayleigh& r, const Write (&writes)[N], Mark mark) {
   for (const Write& w : writes) {
-    if (!fits(w.x)) return false;
+    if (!fitsFloat(w.x)) return false;
   }
   for (const Write& w : writes) put(rec(r, w.end), w.var, w.x, mark);
   return true;
@@ -152,16 +154,16 @@ void reportUnrealistic() {
 // H of end e at (p, sv), J/kg.
 bool exactEnthalpy(const Rayleigh& r, int e, double p, double sv, double& h) {
   const double t = p * sv / gasConstOf(r, e);
-  if (!fits(t)) return false;
+  if (!fitsFloat(t)) return false;
   h = enthalpyAt(static_cast<float>(t), r.st[e]);
-  return fits(h);
+  return fitsFloat(h);
 }
 
 // T of end e from its enthalpy, K (the inverse may abandon the calculation).
 bool temperatureOf(const Rayleigh& r, int e, double h, double& t) {
-  if (!fits(h)) return false;
+  if (!fitsFloat(h)) return false;
   t = tempFromEnthalpy(static_cast<float>(h), r.st[e]);
-  return fits(t);
+  return fitsFloat(t);
 }
 
 // p = R T(h)/sv at end e, Pa.
@@ -169,7 +171,7 @@ bool exactPressure(const Rayleigh& r, int e, double h, double sv, double& p) {
   double t = 0;
   if (sv == 0 || !temperatureOf(r, e, h, t)) return false;
   p = gasConstOf(r, e) * t / sv;
-  return fits(p);
+  return fitsFloat(p);
 }
 
 // Heating or cooling alone cannot carry a flow through the speed of sound:
@@ -180,7 +182,7 @@ bool sameSideOfSound(const Rayleigh& r, const Flow& f) {
   for (int e = 0; e < 2; ++e) {
     if (!(f.v[e] > 0 && f.p[e] > 0 && f.sv[e] > 0)) return false;
     const double sound2 = r.kappa * f.p[e] * f.sv[e];
-    if (!fits(sound2) || sound2 <= 0) return false;
+    if (!fitsFloat(sound2) || sound2 <= 0) return false;
     mach[e] = f.v[e] / std::sqrt(sound2);
   }
   return (mach[0] < 1 && mach[1] < 1) || (mach[0] > 1 && mach[1] > 1);
@@ -204,7 +206,7 @@ bool quadraticRoots(double a, double b, double c, double& plus, double& minus) {
   const double root = std::sqrt(disc);
   plus = (root - bp) / 2.0;
   minus = -(bp + root) / 2.0;
-  return fits(plus) && fits(minus);
+  return fitsFloat(plus) && fitsFloat(minus);
 }
 
 // Real roots of a x^3 + b x^2 + c x + d = 0 in the solver's order; count or 0.
@@ -214,7 +216,7 @@ int cubicRoots(double a, double b, double c, double d, double (&roots)[3]) {
   if (!usableCoefficients(b1, c1, d1)) return 0;
   const int count = solveCubic(roots[0], roots[1], roots[2], b1, c1, d1);
   for (int i = 0; i < count; ++i) {
-    if (!fits(roots[i])) return 0;
+    if (!fitsFloat(roots[i])) return 0;
   }
   return count;
 }
@@ -235,7 +237,7 @@ bool allFlowKnown(const Rayleigh& r) {
 // (a user enthalpy keeps its letter).
 bool energyClosure(const Rayleigh& r, int e, int var, double x0) {
   const double q = heat(r);
-  if (q == 0 || !fits(x0)) return false;  // the residual is relative to Q
+  if (q == 0 || !fitsFloat(x0)) return false;  // the residual is relative to Q
   const StateRecord original[2] = {rec(r, 0), rec(r, 1)};
   rec(r, e).varStatus[var] = kCalculated;
   const StateRecord saved[2] = {rec(r, 0), rec(r, 1)};
@@ -244,7 +246,7 @@ bool energyClosure(const Rayleigh& r, int e, int var, double x0) {
   double before = kClosure.startResidual;
   for (int n = 0; n < kSearchLimit; ++n) {
     restoreEnds(r, saved);
-    if (!fits(x)) break;
+    if (!fitsFloat(x)) break;
     rec(r, e).var[var] = static_cast<float>(x);
     if (lineFromRecords(r) == -1) {
       const double previous = x - step;
@@ -296,7 +298,7 @@ bool endPressureSearch(const Rayleigh& r, int e) {
     // values of a rejected trial never count as known in the next.
     restoreEnds(r, saved);
     const double sve = pe != 0 ? gasConstOf(r, e) * te / pe : 0.0;
-    if (pe == 0 || !fits(sve) || !fits(pe)) break;
+    if (pe == 0 || !fitsFloat(sve) || !fitsFloat(pe)) break;
     rec(r, e).var[kSV] = static_cast<float>(sve);
     if (lineFromRecords(r) == -1) {
       step = -step;
@@ -430,8 +432,9 @@ void cubicNearVolume(const Rayleigh& r, int k) {
 // Root rule of the quadratic closed forms: with x- negative, x+ alone is
 // written (the volume only); otherwise the first of x+, x- whose full
 // solution is written. Every root written passes the Mach-side test, a lone
-// root as well: no accepted root carries the flow through the speed of sound. `solution` fills a Flow for
-// a candidate and returns false when the candidate cannot be evaluated.
+// root as well: no accepted root carries the flow through the speed of sound.
+// `solution` fills a Flow for a candidate and returns false when the
+// candidate cannot be evaluated.
 template <typename Solution, typename Writer>
 void quadraticRule(const Rayleigh& r, double a, double b, double c, int volumeEnd, Solution solution,
                    Writer writeFull) {
@@ -558,6 +561,23 @@ void quadraticFarStateKnown(const Rayleigh& r, int u) {
   });
 }
 
+// Last steps of both near-velocity cases once the trial flow f is complete:
+// exact Hn from the far pressure and volume, the Mach test, then the writes,
+// ending with the far variable `derived` (kP or kSV) that the case computed.
+Outcome finishNearVelocity(const Rayleigh& r, int u, const Flow& f, int derived, bool last, bool& machFailed) {
+  const int n = 1 - u;
+  double hn = 0;
+  if (!exactEnthalpy(r, n, f.p[n], f.sv[n], hn)) return last ? Outcome::GiveUp : Outcome::Skip;
+  if (!sameSideOfSound(r, f)) {
+    machFailed = true;
+    return Outcome::Skip;
+  }
+  const double far = derived == kP ? f.p[n] : f.sv[n];
+  const Write writes[] = {{n, kH, hn}, {n, kVe, f.v[n]}, {u, kP, f.p[u]}, {u, kSV, f.sv[u]}, {n, derived, far}};
+  putAll(r, writes, Mark::Replacing);
+  return Outcome::Accepted;
+}
+
 // The far volume SVn and the near velocity Vu are known; unknown x = SVu.
 void quadraticFarVolumeNearVelocity(const Rayleigh& r, int u) {
   const int n = 1 - u;
@@ -575,15 +595,7 @@ void quadraticFarVolumeNearVelocity(const Rayleigh& r, int u) {
     if (!exactPressure(r, u, hu, x, f.p[u])) return last ? Outcome::GiveUp : Outcome::Skip;
     f.p[n] = f.p[u] + g * g * (x - svn);
     f.v[n] = svn / x * vu;
-    double hn = 0;
-    if (!exactEnthalpy(r, n, f.p[n], svn, hn)) return last ? Outcome::GiveUp : Outcome::Skip;
-    if (!sameSideOfSound(r, f)) {
-      machFailed = true;
-      return Outcome::Skip;
-    }
-    const Write writes[] = {{n, kH, hn}, {n, kVe, f.v[n]}, {u, kP, f.p[u]}, {u, kSV, x}, {n, kP, f.p[n]}};
-    putAll(r, writes, Mark::Replacing);
-    return Outcome::Accepted;
+    return finishNearVelocity(r, u, f, kP, last, machFailed);
   });
 }
 
@@ -603,15 +615,7 @@ void quadraticFarPressureNearVelocity(const Rayleigh& r, int u) {
     if (!exactPressure(r, u, hu, x, f.p[u])) return last ? Outcome::GiveUp : Outcome::Skip;
     f.sv[n] = x + (f.p[u] - pn) * x * x / vu2;
     f.v[n] = f.sv[n] / x * vu;
-    double hn = 0;
-    if (!exactEnthalpy(r, n, pn, f.sv[n], hn)) return last ? Outcome::GiveUp : Outcome::Skip;
-    if (!sameSideOfSound(r, f)) {
-      machFailed = true;
-      return Outcome::Skip;
-    }
-    const Write writes[] = {{n, kH, hn}, {n, kVe, f.v[n]}, {u, kP, f.p[u]}, {u, kSV, x}, {n, kSV, f.sv[n]}};
-    putAll(r, writes, Mark::Replacing);
-    return Outcome::Accepted;
+    return finishNearVelocity(r, u, f, kSV, last, machFailed);
   });
 }
 
@@ -700,7 +704,7 @@ int energyRelation(const Rayleigh& r) {
     if (kn(end, kH) || !kn(other, kH) || !q) continue;
     // end 1: H2 = H1 + Q + kinetic; end 0: H1 = H2 - Q - kinetic
     const double h = end == 1 ? value(r, 0, kH) + heat(r) + kinetic : value(r, 1, kH) - heat(r) - kinetic;
-    if (!fits(h)) continue;
+    if (!fitsFloat(h)) continue;
     if (h < lowest) {
       reportUnrealistic();
       return -1;
@@ -709,15 +713,13 @@ int energyRelation(const Rayleigh& r) {
   }
   if (!q && kn(0, kH) && kn(1, kH)) {
     const double heatValue = value(r, 1, kH) - value(r, 0, kH) - kinetic;
-    if (fits(heatValue)) {
+    if (fitsFloat(heatValue)) {
       gDoc.processes[r.process].var[kQ] = static_cast<float>(heatValue);
       gDoc.processes[r.process].varStatus[kQ] = kCalculated;
     }
   }
   return 0;
 }
-
-bool validState(int s) { return s >= 0 && s <= kScratch; }
 
 }  // namespace
 
@@ -731,7 +733,7 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
   auto kn = [](const StateRecord& s, int var) { return isKnown(s.varStatus[var]); };
   // Fills one value; false when it would not fit a float.
   auto fill = [](StateRecord& s, int var, double x, double& local) {
-    if (!fits(x)) return false;
+    if (!fitsFloat(x)) return false;
     put(s, var, x, Mark::Calculated);
     local = x;
     return true;
@@ -807,7 +809,7 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
 // 9. solveRayleigh
 // ===========================================================================
 int solveRayleigh(int process) {
-  if (process < 0 || process > kScratch) return 0;
+  if (!validProcess(process)) return 0;
   const ProcessRecord& pr = gDoc.processes[process];
   if (pr.type != kRayleigh || !validState(pr.inlet) || !validState(pr.exit) || pr.inlet == pr.exit) return 0;
   Rayleigh r{process, {pr.inlet, pr.exit}, 0, 0, 0};
@@ -868,7 +870,7 @@ int solveRayleigh(int process) {
     const double v1 = value(r, 0, kVe), v2 = value(r, 1, kVe);
     const double q = 0.5 * (v2 * v2 - v1 * v1) + (value(r, 1, kH) - value(r, 0, kH));
     ProcessRecord& p = gDoc.processes[process];
-    if (fits(q)) {
+    if (fitsFloat(q)) {
       p.var[kQ] = static_cast<float>(q);
       if (p.varStatus[kQ] != kUser) p.varStatus[kQ] = kCalculated;
     }

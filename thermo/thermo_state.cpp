@@ -13,7 +13,6 @@ namespace {
 constexpr double kInvP0 = 1e-05;
 constexpr double kP0 = 100000.0;
 constexpr double kLargestExponent = 700.0;  // exp beyond this overflows a double
-constexpr int16_t kMixerType = kMixer;
 
 bool known(const StateRecord& s, int var) { return varKnown(s, var); }
 
@@ -159,7 +158,7 @@ int exitsAreMixers() {
       continue;
     }
     for (int j = 0; j < count; ++j)
-      if (j != i && gDoc.processes[j].exit == exit && gDoc.processes[j].type != kMixerType) return 0;
+      if (j != i && gDoc.processes[j].exit == exit && gDoc.processes[j].type != kMixer) return 0;
   }
   return 1;
 }

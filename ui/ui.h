@@ -212,7 +212,6 @@ void storeProcessEntry(int process, int var, const char* text);  // the same, fl
 bool clearStateLine(int state, int var);    // 'C'/'U' -> 0.0 '?'; false when the press may not clear it
 bool clearProcessLine(int process, int var);  // flows: all three cleared, end states freed, network solved
 void recalculateAfterEntry();               // with Auto Calculate: calculate and redraw every compact window
-void drawCompactWindow(int window);         // contents of compact window `window` (same as drawWindowContents)
 
 // Specie editors
 int openSpecieDialog(int specie);           // the specie table editor starting at `specie`; 1 OK, -1 CANCEL

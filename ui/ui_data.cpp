@@ -290,7 +290,7 @@ bool nextPress(const Rect& ok, const Rect& cancel, int16_t& x, int16_t& y) {
     const int kind = readEvent(x, y, buttons, key);
     if (kind == -2) return false;
     if (kind == 0) {
-      const Rect* target = buttons == 13 ? &ok : (buttons == 27 ? &cancel : nullptr);
+      const Rect* target = buttons == pckey::kEnter ? &ok : (buttons == pckey::kEsc ? &cancel : nullptr);
       if (!target) continue;
       x = static_cast<int16_t>(target->r - 2);
       y = static_cast<int16_t>(target->b - 2);
@@ -321,10 +321,16 @@ void drawText(int x, int y, int colour, const char* text) {
   grOutText(x, y, text);
 }
 
-void drawValueBox(const DialogLayout& g) {
-  fill(g.box.l, g.box.t, g.box.r, g.box.b, 15);
+void drawWhiteBox(const Rect& r) {
+  fill(r.l, r.t, r.r, r.b, 15);
   grSetColor(8);
-  grRectangle(g.box.l, g.box.t, g.box.r, g.box.b);
+  grRectangle(r.l, r.t, r.r, r.b);
+}
+
+void drawValueBox(const DialogLayout& g) { drawWhiteBox(g.box); }
+
+void drawDialogButton(const Rect& r, const char* text) {
+  drawButton(r.l, r.t, r.r, r.b, kButtonInner, text, kButtonText);
 }
 
 void drawDialogLine(const DialogLayout& g, int line, const char* head, float value, int status) {
@@ -346,23 +352,31 @@ void drawDialogLine(const DialogLayout& g, int line, const char* head, float val
 
 namespace {
 
+// The stored (SI) value and the status of a variable of a process or a state.
+float objectValue(bool process, int index, int var) {
+  return process ? gDoc.processes[index].var[var] : gDoc.states[index].var[var];
+}
+
+int16_t objectStatus(bool process, int index, int var) {
+  return process ? gDoc.processes[index].varStatus[var] : gDoc.states[index].varStatus[var];
+}
+
 void drawLine(const DialogLayout& g, int kind, int index, int line, int var) {
   const bool process = kind == 0;
-  const float value = process ? gDoc.processes[index].var[var] : gDoc.states[index].var[var];
-  const int16_t status = process ? gDoc.processes[index].varStatus[var] : gDoc.states[index].varStatus[var];
+  const float value = objectValue(process, index, var);
+  const int16_t status = objectStatus(process, index, var);
   char head[48];
   std::snprintf(head, sizeof head, "%-8s%-12s ", lineLabel(kind, index, var), unitsLabel(var, process));
   drawDialogLine(g, line, head, value * toDisplayFactor(var, process), status);
 }
 
 void drawButtons(const DialogLayout& g, int kind) {
-  drawButton(g.ok.l, g.ok.t, g.ok.r, g.ok.b, kButtonInner, "OK", kButtonText);
-  drawButton(g.cancel.l, g.cancel.t, g.cancel.r, g.cancel.b, kButtonInner, "CANCEL", kButtonText);
-  drawButton(g.reduce.l, g.reduce.t, g.reduce.r, g.reduce.b, kButtonInner, "REDUCE", kButtonText);
+  drawDialogButton(g.ok, "OK");
+  drawDialogButton(g.cancel, "CANCEL");
+  drawDialogButton(g.reduce, "REDUCE");
   if (kind != 1) return;
-  drawButton(g.species.l, g.species.t, g.species.r, g.species.b, kButtonInner, "SPECIES", kButtonText);
-  drawButton(g.refProps.l, g.refProps.t, g.refProps.r, g.refProps.b, kButtonInner, "Ref. Prop.s",
-             kButtonText);
+  drawDialogButton(g.species, "SPECIES");
+  drawDialogButton(g.refProps, "Ref. Prop.s");
 }
 
 void drawDialog(const DialogLayout& g, int kind, int index) {
@@ -392,11 +406,11 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
 void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   const bool process = kind == 0;
   if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return;
-  const float value = process ? gDoc.processes[index].var[var] : gDoc.states[index].var[var];
+  const float value = objectValue(process, index, var);
   char text[32];
   std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
   const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1);
-  if (key != 27) {
+  if (key != pckey::kEsc) {
     if (process)
       storeProcessEntry(index, var, text);
     else
@@ -514,10 +528,8 @@ void drawWindowContents(int i) {
   const int kind = w.kind, index = w.index;
   if (!validObject(index, kind)) return;
   const int cw = charWidth, ch = lineHeight;
-  const int l = w.left + 3 * cw, t = w.top + ch + 7, r = l + 11 * cw + 4, b = w.bottom - 7;
-  fill(l, t, r, b, 15);
-  grSetColor(8);
-  grRectangle(l, t, r, b);
+  const int l = w.left + 3 * cw, t = w.top + ch + 7;
+  drawWhiteBox({l, t, l + 11 * cw + 4, w.bottom - 7});
   char text[32];
   std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
   drawText(l, t - ch, kTitleColour, text);
@@ -530,15 +542,13 @@ void drawWindowContents(int i) {
     const int y = t + 2 + k * (ch + 3);
     char code[3] = {codes[2 * v], codes[2 * v + 1], '\0'};
     drawText(l - 2 * cw - 2, y, kLabelColour, code);
-    const float value = process ? gDoc.processes[index].var[v] : gDoc.states[index].var[v];
-    const int16_t status = process ? gDoc.processes[index].varStatus[v] : gDoc.states[index].varStatus[v];
+    const float value = objectValue(process, index, v);
+    const int16_t status = objectStatus(process, index, v);
     std::snprintf(text, sizeof text, "%+11.3e %1c", static_cast<double>(value * toDisplayFactor(v, process)),
                   static_cast<char>(status));
     drawText(l + 2, y, kValueColour, text);
   }
 }
-
-void drawCompactWindow(int window) { drawWindowContents(window); }
 
 // The dialogs and editors keep nothing between calls; the plot axes and the
 // option lists are program settings that resetCommands restores.

@@ -42,7 +42,9 @@ bool nextPress(const Rect& ok, const Rect& cancel, int16_t& x, int16_t& y);
 void removeEntry(int state, int entry);                  // composition entry out, later ones move up
 void fill(int l, int t, int r, int b, int colour);
 void drawText(int x, int y, int colour, const char* text);
-void drawValueBox(const DialogLayout& g);                      // white box with its colour-8 outline
+void drawWhiteBox(const Rect& r);                              // white box with its colour-8 outline
+void drawValueBox(const DialogLayout& g);                      // the value box drawn so
+void drawDialogButton(const Rect& r, const char* text);       // a labelled button in the dialog colours
 // One dialog line: label and units (21 characters) left of the value box, the
 // value "%+11.3e" inside it and the status letter right of it (0: none).
 void drawDialogLine(const DialogLayout& g, int line, const char* head, float value, int status);

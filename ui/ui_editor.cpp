@@ -75,7 +75,6 @@ struct RubberBand {
   int16_t x[kBandDots], y[kBandDots];
   uint8_t under[kBandDots];
   int count;
-  int lastX;                                // -1 when no dots are shown
 };
 RubberBand band;
 
@@ -83,7 +82,6 @@ void removeBand() {
   HiddenPointer hidden;
   for (int k = band.count - 1; k >= 0; --k) grPutPixel(band.x[k], band.y[k], band.under[k]);
   band.count = 0;
-  band.lastX = -1;
 }
 
 // 50 dots from the pointer (px, py) toward the inlet (sx, sy).
@@ -100,7 +98,6 @@ void drawBand(int px, int py, int sx, int sy) {
     grPutPixel(x, y, 12);
     band.count = k + 1;
   }
-  band.lastX = px;
 }
 
 // Reads events until a press; false when the input ended first.
@@ -149,7 +146,6 @@ void clampIntoDrawingArea(int& x, int& y) {
 
 void resetEditorState() {
   band.count = 0;
-  band.lastX = -1;
   forgetThumbs();
 }
 

@@ -1,4 +1,6 @@
 // The menu bar and its pull-down menus.
+#include <cstring>
+
 #include "document/document.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -24,6 +26,12 @@ constexpr int kTitleWidth = 60;
 void itemBounds(int item, int& top, int& bottom) {
   top = gLayout.menuBarHeight + item * gLayout.menuBarHeight;
   bottom = top + gLayout.menuBarHeight - 1;
+}
+
+int menuIndex(const char* title) {
+  for (int m = 0; m < kMenuCount; ++m)
+    if (std::strcmp(kMenus[m].title, title) == 0) return m;
+  return -1;
 }
 
 void drawHighlight(int left, int right, int item, int colour) {
@@ -63,7 +71,7 @@ int pullDownMenu(int menu, int left) {
   const int bottom = top + m.itemCount * itemHeight;
 
   hidePointer();
-  SavedBox* saved = openSavedBox(left, right, top, bottom);
+  SavedBoxGuard saved(openSavedBox(left, right, top, bottom));
   if (!saved) {
     showPointer();
     return -1;
@@ -105,7 +113,29 @@ int pullDownMenu(int menu, int left) {
     }
   }
   hidePointer();
-  closeSavedBox(saved);
+  saved.close();
   showPointer();
   return result;
+}
+
+bool menuTitlePoint(const char* title, int& x, int& y) {
+  const int m = menuIndex(title);
+  if (m < 0) return false;
+  x = m * kTitleWidth + kTitleWidth / 2;
+  y = gLayout.menuBarHeight / 2;
+  return true;
+}
+
+bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
+  const int m = menuIndex(title);
+  if (m < 0) return false;
+  for (int i = 0; i < kMenus[m].itemCount; ++i) {
+    if (std::strcmp(kMenus[m].items[i], item) != 0) continue;
+    int top, bottom;
+    itemBounds(i, top, bottom);
+    x = m * kTitleWidth + 24;
+    y = (top + bottom + 1) / 2;
+    return true;
+  }
+  return false;
 }

@@ -15,8 +15,8 @@ constexpr int kQuestion = 0;
 constexpr int kTextColour = 12;
 constexpr int kButtonInner = 7;
 constexpr int kButtonText = 12;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
+using pckey::kEnter;
+using pckey::kEsc;
 constexpr int kLeftButton = 1;
 constexpr int kLivePollMs = 10;
 

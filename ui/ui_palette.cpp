@@ -26,6 +26,12 @@ constexpr int kFirstToolOfPage[2] = {0, 15};
 int firstTool() { return kFirstToolOfPage[palettePage & 1]; }
 int entryCount() { return kEntriesPerPage[palettePage & 1]; }
 
+// Top of a tool's entry on its own page.
+int entryTop(int tool) {
+  const int page = kTools[tool].page;
+  return gLayout.menuBarHeight + (tool - kFirstToolOfPage[page]) * gLayout.paletteEntryHeight;
+}
+
 }  // namespace
 
 int toolPointerShape(int tool) {
@@ -36,8 +42,7 @@ int toolPointerShape(int tool) {
 void drawPaletteEntry(int tool, int colour) {
   if (tool < 0 || tool >= kProcessTypeCount || kTools[tool].page != palettePage) return;
   const Layout& l = gLayout;
-  int row = tool - firstTool();
-  int top = l.menuBarHeight + row * l.paletteEntryHeight;
+  int top = entryTop(tool);
   int bottom = top + l.paletteEntryHeight - 1;
   int right = l.paletteWidth - 1;
   int cx = l.paletteWidth / 2, cy = (top + bottom) / 2;
@@ -106,4 +111,13 @@ void togglePalettePage() {
   palettePage = static_cast<int16_t>((palettePage + 1) % 2);
   drawPalette();
   drawPaletteEntry(currentTool, 12);
+}
+
+int paletteToolPage(int tool) { return tool >= 0 && tool < kProcessTypeCount ? kTools[tool].page : 0; }
+
+bool paletteToolPoint(int tool, int& x, int& y) {
+  if (tool < 0 || tool >= kProcessTypeCount) return false;
+  x = gLayout.paletteWidth / 2;
+  y = entryTop(tool) + gLayout.paletteEntryHeight / 2;
+  return true;
 }

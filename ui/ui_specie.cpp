@@ -137,11 +137,11 @@ void drawSpecieDialog(const DialogLayout& g, int specie) {
   for (int k = 0; k < kSpecieLines; ++k) drawSpecieLine(g, specie, k);
   drawText(g.titleX, g.titleY, kTitleColour, "Specie");
   drawName(g, specie);
-  drawButton(g.ok.l, g.ok.t, g.ok.r, g.ok.b, kButtonInner, "OK", kButtonText);
-  drawButton(g.cancel.l, g.cancel.t, g.cancel.r, g.cancel.b, kButtonInner, "CANCEL", kButtonText);
-  drawButton(g.species.l, g.species.t, g.species.r, g.species.b, kButtonInner, "NEXT", kButtonText);
-  drawButton(g.add.l, g.add.t, g.add.r, g.add.b, kButtonInner, "ADD", kButtonText);
-  drawButton(g.remove.l, g.remove.t, g.remove.r, g.remove.b, kButtonInner, "DELETE", kButtonText);
+  drawDialogButton(g.ok, "OK");
+  drawDialogButton(g.cancel, "CANCEL");
+  drawDialogButton(g.species, "NEXT");
+  drawDialogButton(g.add, "ADD");
+  drawDialogButton(g.remove, "DELETE");
   showPointer();
 }
 
@@ -150,7 +150,7 @@ void editSpecieValue(const DialogLayout& g, int specie, int k) {
   char text[32];
   std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
   const int key = editField(g.box.l + 2, lineTop(g, k), text, 11, kFieldBackground, kFieldText, 1);
-  if (key != 27) {
+  if (key != pckey::kEsc) {
     value = parseNumber(text);
     gDoc.speciesModified = 1;
   }
@@ -165,7 +165,7 @@ void editSpecieName(const DialogLayout& g, int specie) {
   std::snprintf(name, sizeof name, "%s", gDoc.species[specie].name);
   const int key = editField(f.l, f.t, name, kNameLength, kFieldBackground, kFieldText, 0);
   // An empty name is refused: the specie keeps its old one.
-  if (key != 27 && name[0] != '\0')
+  if (key != pckey::kEsc && name[0] != '\0')
     std::snprintf(gDoc.species[specie].name, sizeof gDoc.species[specie].name, "%s", name);
   gDoc.speciesModified = 1;
   hidePointer();
@@ -304,9 +304,7 @@ void drawListLine(const CompositionEditor& ed, int line) {
 
 void drawScrollBar(const CompositionEditor& ed) {
   const Rect& b = ed.bar;
-  fill(b.l, b.t, b.r, b.b, 15);
-  grSetColor(8);
-  grRectangle(b.l, b.t, b.r, b.b);
+  drawWhiteBox(b);
   const int mid = (b.l + b.r) / 2, p = ed.pitch;
   grSetColor(4);
   grLine(b.l + 2, b.t + p - 2, mid, b.t + 2);
@@ -334,8 +332,8 @@ void drawList(const CompositionEditor& ed) {
 void drawEditor(const CompositionEditor& ed) {
   drawList(ed);
   hidePointer();
-  drawButton(ed.ok.l, ed.ok.t, ed.ok.r, ed.ok.b, kButtonInner, "OK", kButtonText);
-  drawButton(ed.cancel.l, ed.cancel.t, ed.cancel.r, ed.cancel.b, kButtonInner, "CANCEL", kButtonText);
+  drawDialogButton(ed.ok, "OK");
+  drawDialogButton(ed.cancel, "CANCEL");
   showPointer();
 }
 
@@ -361,7 +359,7 @@ void editFraction(CompositionEditor& ed, int sp, int line) {
   std::snprintf(text, sizeof text, "%11.3e", static_cast<double>(ed.fraction[sp]));
   const int key = editField(ed.list.l + 2 + 11 * charWidth, lineY(ed, line), text, 11, kFieldBackground,
                             kFieldText, 1);
-  if (key != 27) {
+  if (key != pckey::kEsc) {
     removeSpecieDownstream(sp, ed.state);
     float v = parseNumber(text);
     v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);

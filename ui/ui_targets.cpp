@@ -1,6 +1,8 @@
-// Where things are on the screen, by name: the press targets of menus, the
-// palette, dialog lines and buttons. Drawing code notes each named target it
-// draws; scripted input (the lesson compiler) asks for a point inside one.
+// Where things are on the screen, by name: drawing code notes each named
+// target it draws (buttons, option lines, list entries, composition entries);
+// scripted input (the lesson compiler) asks for a point inside one. Menu items
+// and palette entries are found by the menu and palette code themselves, and
+// data-dialog lines here from the dialog's own layout.
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int kTargetCapacity = 1024;
 constexpr int kTargetName = 40;
-constexpr int kMenuTitleWidth = 60;
 
 struct Target {
   char name[kTargetName];
@@ -26,12 +27,6 @@ int gTargetCount = 0;
 void centre(int l, int t, int r, int b, int& x, int& y) {
   x = (l + r) / 2;
   y = (t + b) / 2;
-}
-
-int menuIndex(const char* title) {
-  for (int m = 0; m < 6; ++m)
-    if (std::strcmp(kMenus[m].title, title) == 0) return m;
-  return -1;
 }
 
 }  // namespace
@@ -72,36 +67,6 @@ bool targetPoint(const char* name, int& x, int& y) {
     }
   }
   return false;
-}
-
-bool menuTitlePoint(const char* title, int& x, int& y) {
-  int m = menuIndex(title);
-  if (m < 0) return false;
-  x = m * kMenuTitleWidth + kMenuTitleWidth / 2;
-  y = gLayout.menuBarHeight / 2;
-  return true;
-}
-
-bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
-  int m = menuIndex(title);
-  if (m < 0) return false;
-  for (int i = 0; i < kMenus[m].itemCount; ++i) {
-    if (std::strcmp(kMenus[m].items[i], item) != 0) continue;
-    x = m * kMenuTitleWidth + 24;
-    y = gLayout.menuBarHeight * (i + 1) + gLayout.menuBarHeight / 2;
-    return true;
-  }
-  return false;
-}
-
-int paletteToolPage(int tool) { return tool >= kNozzle ? 1 : 0; }
-
-bool paletteToolPoint(int tool, int& x, int& y) {
-  if (tool < 0 || tool >= kProcessTypeCount) return false;
-  int row = paletteToolPage(tool) == 1 ? tool - kNozzle : tool;
-  x = gLayout.paletteWidth / 2;
-  y = gLayout.menuBarHeight + row * gLayout.paletteEntryHeight + gLayout.paletteEntryHeight / 2;
-  return true;
 }
 
 bool pageButtonPoint(int& x, int& y) { return targetPoint("KX", x, y); }

@@ -102,7 +102,7 @@ int optionDialog(OptionList& list) {
   const int mbh = gLayout.menuBarHeight;
 
   hidePointer();
-  SavedBox* saved = openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom);
+  SavedBoxGuard saved(openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom));
   if (!saved) {
     showPointer();
     return -1;
@@ -159,7 +159,7 @@ int optionDialog(OptionList& list) {
   if (result == 1)
     for (int i = 0; i < count; ++i) list.items[i].state = states[i];
   hidePointer();
-  closeSavedBox(saved);
+  saved.close();
   showPointer();
   return result;
 }
@@ -293,7 +293,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
   const ListGeometry g = listGeometry();
 
   hidePointer();
-  SavedBox* saved = openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom);
+  SavedBoxGuard saved(openSavedBox(g.box.left, g.box.right, g.box.top, g.box.bottom));
   if (!saved) {
     showPointer();
     return -1;
@@ -376,7 +376,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
     if (result < 0) result = count;
   }
   hidePointer();
-  closeSavedBox(saved);
+  saved.close();
   showPointer();
   return result;
 }

@@ -158,6 +158,8 @@ void drainKeyboard() {
 
 }  // namespace
 
+void copyRuntimeData(const TempFolder& folder) { copyRuntimeData(folder.path(), RunOptions{}); }
+
 // ---------------------------------------------------------------------------
 // Recording
 // ---------------------------------------------------------------------------
@@ -382,6 +384,13 @@ ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const 
       setenv("KX_ADAPTER", "ega", 1);
     } else {
       unsetenv("KX_ADAPTER");
+    }
+    for (const auto& [name, value] : options.environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
     }
     execv(program.c_str(), argv.data());
     _exit(127);

@@ -97,6 +97,8 @@ struct RunOptions {
   std::vector<std::pair<int, int>> liveKeys;  // (character, scan) pushed on the live keyboard before the run
   std::function<void(int kind)> afterEvent;   // called by the main loop after each event it handled
   bool keepFolder = false;                 // leave the temporary folder (its path is in RunResult::folder)
+  std::vector<std::pair<std::string, std::string>> environment;  // runKxtutorBinary: set in the child after the
+                                           // defaults (an empty value unsets the name)
 };
 
 struct RunResult {
@@ -140,6 +142,10 @@ class TempFolder {
   std::string path_;
   bool keep_ = false;
 };
+
+// Copies the run-time data (fonts, logo, help ...; no recordings, no
+// executables) into a folder so that a program run there finds it.
+void copyRuntimeData(const TempFolder& folder);
 
 // Sets (or with nullptr removes) an environment variable while it lives.
 class ScopedEnv {

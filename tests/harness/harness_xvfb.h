@@ -5,8 +5,8 @@
 //   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
 //   setenv("DISPLAY", server.display().c_str(), 1);
 //
-// The server runs from construction to destruction on the first free display
-// from :93 on, with one 1400x1100 24-bit screen.
+// The server runs from construction to destruction on a free display it picks
+// itself, with one 1400x1100 24-bit screen.
 #pragma once
 
 #include <sys/types.h>
@@ -22,12 +22,9 @@ class PrivateXServer {
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   bool installed() const;                          // an Xvfb binary is there
-  const std::string& display() const { return display_; }  // ":93" ..., empty when it did not start
+  const std::string& display() const { return display_; }  // ":N", empty when it did not start
 
  private:
-  bool ownsDisplay(const std::string& lock) const;
-  bool start(const char* binary, int display, const std::string& socket, const std::string& lock);
-  void stop();
   pid_t pid_ = 0;
   std::string display_;
 };

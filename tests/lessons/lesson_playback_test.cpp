@@ -69,7 +69,7 @@ TEST_P(LessonPlayback, CompilesAgainToTheBuiltRecordingInTwoToFiveMinutes) {
   kxtest::ScopedEnv adapter("KX_ADAPTER", nullptr), display("KX_DISPLAY", nullptr), cpu("CPU_COUNT", nullptr);
   kxtest::ScopedEnv shots("KX_SHOTS", nullptr), lessonShots("KX_LESSON_SHOTS", nullptr);
   kxtest::TempFolder folder;
-  lessons::copyRuntimeData(folder);
+  kxtest::copyRuntimeData(folder);
   const std::string program = folder.file("kxtutor");
   ASSERT_TRUE(kxtest::writeFile(program, {}));
   LessonResult result;

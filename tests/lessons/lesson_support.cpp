@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
 
-namespace fs = std::filesystem;
 
 namespace lessons {
 
@@ -62,16 +60,6 @@ const PlayedLesson& played(int lesson, bool ega) {
   auto found = cache.find(key);
   if (found == cache.end()) found = cache.emplace(key, playRecording(lesson, ega, recordingBytes(lesson, ega))).first;
   return found->second;
-}
-
-void copyRuntimeData(const kxtest::TempFolder& folder) {
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(KX_RUNTIME_DIR, ec)) {
-    if (!entry.is_regular_file(ec) || entry.path().extension() == ".rec") continue;
-    if ((entry.status(ec).permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-    fs::copy_file(entry.path(), fs::path(folder.path()) / entry.path().filename(),
-                  fs::copy_options::overwrite_existing, ec);
-  }
 }
 
 void expectSaneDocument(const Document& doc, const std::string& context) {

@@ -50,10 +50,6 @@ PlayedLesson playRecording(int lesson, bool ega, const std::vector<uint8_t>& byt
 // The run of the full lesson on one display, made once per test executable.
 const PlayedLesson& played(int lesson, bool ega);
 
-// Copies the run-time data (fonts, logo, help ...; no recordings, no
-// executables) into a folder so that a program run there finds it.
-void copyRuntimeData(const kxtest::TempFolder& folder);
-
 // No NaN or infinity stored, every process joins two distinct states.
 void expectSaneDocument(const Document& doc, const std::string& context);
 

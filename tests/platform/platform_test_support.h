@@ -1,15 +1,17 @@
 // Small helpers of the platform tests: a temporary folder that removes
-// itself, and reading back the PNG files the platform writes.
+// itself (its path without the trailing '/'), the harness's whole-file
+// reading and writing, and reading back the PNG files the platform writes.
 #pragma once
 
 #include <png.h>
 #include <stdlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "harness/harness.h"
 
 struct TempDir {
   std::string path;
@@ -26,23 +28,8 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
-inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-inline std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t chunk[4096];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
-  return bytes;
-}
+using kxtest::readFile;
+using kxtest::writeFile;
 
 // A PNG read back as 0xRRGGBB pixels (empty when unreadable).
 struct RgbImage {

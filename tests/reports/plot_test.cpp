@@ -11,6 +11,13 @@ namespace {
 
 using kxdata::DataTest;
 
+// A user-typed state of the mixture at rest at 1 bar and t K.
+void atRestAtOneBar(int state, float t) {
+  kxdata::setUser(state, kP, 100000.0f);
+  kxdata::setUser(state, kT, t);
+  kxdata::setUser(state, kVe, 0.0f);
+}
+
 // --------------------------------------------------------------------------
 // Steps and ticks
 // --------------------------------------------------------------------------
@@ -158,9 +165,7 @@ TEST_F(DataTest, AvailabilityAxesAreDrivenThroughPressureOrVolume) {
 
 TEST_F(DataTest, PolytropicPathUnderUsufEndsOnTheExitState) {
   oneProcess(kPolytropic, kFiniteSource);
-  user(0, kP, 100000.0f);
-  user(0, kT, 300.0f);
-  user(0, kVe, 0.0f);
+  atRestAtOneBar(0, 300.0f);
   user(1, kVe, 0.0f);
   user(1, kP, 1000000.0f);
   userProcess(0, kEff, 1.3f);
@@ -194,9 +199,7 @@ kxui::Shot plotShot(const kxtest::TempFolder& folder) {
 
 TEST_F(DataTest, OneStateAlonePlotsOneNumberedPoint) {
   ASSERT_EQ(source(60, 120), 0);
-  user(0, kP, 100000.0f);
-  user(0, kT, 300.0f);
-  user(0, kVe, 0.0f);
+  atRestAtOneBar(0, 300.0f);
   completeState(0);
   ASSERT_EQ(stateCompleteness(0), 1);
   kxtest::TempFolder shots;
@@ -219,9 +222,7 @@ TEST_F(DataTest, OneStateAlonePlotsOneNumberedPoint) {
 
 TEST_F(DataTest, OneStateWithANegativeValueStillGetsAnAxis) {
   ASSERT_EQ(source(60, 120), 0);
-  user(0, kP, 100000.0f);
-  user(0, kT, 250.0f);
-  user(0, kVe, 0.0f);
+  atRestAtOneBar(0, 250.0f);
   completeState(0);
   xVariable = kH;  // h = 1029.6 (250 - 298) = -49420.8 J/kg
   kxtest::TempFolder shots;

@@ -116,14 +116,13 @@ TEST_F(HelpTest, TheListStartsAtTheTopicChosenLast) {
 TEST_F(HelpTest, ATopicWithoutTextShowsAOneLineBox) {
   write({"?Empty", "?Next", "x"});
   kxtest::TempFolder shots;
-  setenv("KX_SHOTS", shots.path().c_str(), 1);
   {
+    kxtest::ScopedEnv shotsOn("KX_SHOTS", shots.path().c_str());
     kxtest::Recording r = feed();
     r.enter().key(' ').escape();
     kxtest::PlaybackSource source(r);
     showHelp();
   }
-  unsetenv("KX_SHOTS");
   // The shot taken when the key that closes the panel arrives.
   char found[8][100];
   const int n = listDirectory(shots.path().c_str(), "*.png", found, 8);

@@ -193,10 +193,10 @@ std::string documentJson(int result, bool calculated) {
   for (int i = 0; i < gDoc.stateCount; ++i) states.push_back(stateJson(i));
   for (int i = 0; i < gDoc.processCount; ++i) processes.push_back(processJson(i));
   Json doc = {{"flowType", gDoc.flowType},
-                        {"result", calculated ? Json(result) : Json(nullptr)},
-                        {"messages", gMessages},
-                        {"states", states},
-                        {"processes", processes}};
+              {"result", calculated ? Json(result) : Json(nullptr)},
+              {"messages", gMessages},
+              {"states", states},
+              {"processes", processes}};
   // Specie names and texts of a damaged document need not be UTF-8: bytes
   // that are not become U+FFFD instead of stopping the dump.
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

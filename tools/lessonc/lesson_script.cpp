@@ -146,7 +146,8 @@ constexpr int kMoveStep = 18;        // pixels per interpolated move
 constexpr int kTypePause = 4;        // pace units per typed character (data entry)
 constexpr int kTextToolPause = 25;   // per character while the Text tool is selected (2 ms a unit)
 constexpr int kDeletePause = 1;
-constexpr int kPanelLines = 3;       // narration lines at the foot of the drawing area
+constexpr int kPanelLines = 3;
+constexpr size_t kNumberField = 11;  // characters of a number's edit field       // narration lines at the foot of the drawing area
 constexpr int kMaxEvents = 200000;
 
 struct KeyName {
@@ -206,6 +207,15 @@ struct Driver {
   }
   void typeText(const std::string& text, int pause) {
     for (unsigned char c : text) key(static_cast<int16_t>(c), 0, pause);
+  }
+  // Replaces the text of the edit field just opened: the caret to its start
+  // (queued by `caretToStart`), `deletes` Delete keys, the new text, Enter.
+  template <class CaretToStart>
+  void retype(CaretToStart caretToStart, size_t deletes, const std::string& text, int enterPause) {
+    caretToStart();
+    for (size_t k = 0; k < deletes; ++k) key(0, 83, kDeletePause);
+    typeText(text, kTypePause);
+    key(13, 28, enterPause);
   }
   bool keyByName(const std::string& name, int pause) {
     for (const KeyName& k : kKeys)
@@ -306,12 +316,10 @@ void Driver::expandSay(const LessonCommand& cmd) {
       chooseTool(kShowModify);
       int t = panelText[i];
       if (t >= gDoc.textCount) return fail("narration label missing");
-      press(gDoc.texts[t].x + 2, gDoc.texts[t].y + lineHeight / 2, stepPause / 2);
+      const int ly = gDoc.texts[t].y + lineHeight / 2;
+      press(gDoc.texts[t].x + 2, ly, stepPause / 2);
       // a second press on the first character puts the caret before it
-      push(1, 1, gDoc.texts[t].x + 1, gDoc.texts[t].y + lineHeight / 2, kTypePause);
-      for (size_t k = 0; k < panel[i].size(); ++k) key(0, 83, kDeletePause);
-      typeText(lines[i], kTypePause);
-      key(13, 28, kTypePause);
+      retype([&] { push(1, 1, gDoc.texts[t].x + 1, ly, kTypePause); }, panel[i].size(), lines[i], kTypePause);
       panel[i] = lines[i];
       chars += lines[i].size();
     }
@@ -389,10 +397,7 @@ void Driver::expand(const LessonCommand& cmd) {
     if (v == "set") {
       int fx, fy;
       dataDialogFieldStart(dialogKind, dialogIndex, var, fx, fy);
-      push(1, 1, fx, fy, kTypePause);
-      for (int k = 0; k < 12; ++k) key(0, 83, kDeletePause);
-      typeText(a[1], kTypePause);
-      key(13, 28, kTypePause * 3);
+      retype([&] { push(1, 1, fx, fy, kTypePause); }, kNumberField + 1, a[1], kTypePause * 3);
     }
   } else if (v == "button") {
     if (a.size() != 1 || !targetPoint(a[0].c_str(), x, y)) return fail("no button " + (a.empty() ? "" : a[0]));
@@ -421,10 +426,7 @@ void Driver::expand(const LessonCommand& cmd) {
     } else if (a[1] == "fraction" && a.size() == 3) {
       if (!targetPoint(("fraction:" + a[0]).c_str(), x, y)) return fail("no specie " + a[0]);
       press(x, y, stepPause);
-      key(0, 75, kTypePause);
-      for (int k = 0; k < 12; ++k) key(0, 83, kDeletePause);
-      typeText(a[2], kTypePause);
-      key(13, 28, kTypePause * 3);
+      retype([&] { key(0, 75, kTypePause); }, kNumberField + 1, a[2], kTypePause * 3);
     } else {
       return fail("specie NAME toggle|fraction TEXT");
     }
@@ -495,7 +497,7 @@ bool nextScriptedEvent(ScriptedEvent& out, void* context) {
       d.queue.pop_front();
       d.milliseconds += e.pause * (currentTool == kTextTool ? 2.0 : 10.0);
       d.delivered.push_back(e);
-      out = ScriptedEvent{e.kind, e.data, e.x, e.y, e.pause};
+      out = e;
       return true;
     }
     if (d.next >= d.script->commands.size()) return false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell.h"
+
 struct LessonCommand {
   std::string verb;                 // "say", "tool", "click", ...
   std::vector<std::string> args;    // words and quoted texts, quotes removed
@@ -25,9 +27,7 @@ struct LessonScript {
 };
 
 // One event as stored in a recording (the pause is in pace units).
-struct LessonEvent {
-  int16_t kind, data, x, y, pause;
-};
+using LessonEvent = ScriptedEvent;
 
 // Reads a script; false with a message naming the line when it is malformed.
 bool parseLessonScript(const std::string& text, LessonScript& script, std::string& error);

@@ -5,6 +5,10 @@
 //
 // The program itself is driven with the script, so this tool must live beside
 // the run-time data (fonts) in the folder of the executables.
+//
+// While writing a lesson: KX_LESSON_TRACE=1 prints the event at which each
+// command starts and the document at the end; KX_LESSON_SHOTS=DIR writes the
+// screens of each display into DIR/vga and DIR/ega.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
