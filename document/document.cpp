@@ -129,14 +129,29 @@ void setSpecie(SpecieRecord& r, const char* name, float mw, float h, float s, fl
 
 }  // namespace
 
+// The built-in table: constant cp, reference values at 298 K and 100 kPa.
+// Checked against the NIST-JANAF Thermochemical Tables (M. W. Chase, 4th ed.,
+// J. Phys. Chem. Ref. Data Monograph 9, 1998), values at 298.15 K and 1 bar:
+//   H2O  dfH -241.826 kJ/mol, S 188.834 J/mol/K (10482 J/kg/K), cp 33.590 J/mol/K
+//   CO2  dfH -393.522 kJ/mol, S 213.795 J/mol/K, cp 37.129 J/mol/K
+//   CH4  dfH  -74.873 kJ/mol, S 186.251 J/mol/K, cp 35.639 J/mol/K
+//   O2   S 205.152 J/mol/K, cp 29.376 J/mol/K
+//   N2   S 191.609 J/mol/K, cp 29.124 J/mol/K (1039.6 J/kg/K)
+// Every stored value is within 1.5 % of these except two that were plainly
+// wrong and are corrected here: N2's cp had been its cv (744.8) and H2O's
+// entropy 8834.2 J/kg/K (159 J/mol/K). Air's cp 1029.6 J/kg/K is dry air's at
+// about 500 K (1007 at 300 K, Incropera & DeWitt, Table A.4), a mean for the
+// range of the exercises; its entropy 3032.3 J/kg/K is a convention of the
+// table: its name holds no real element, so air reacts with nothing and its
+// entropy cancels from every change the calculation shows.
 void loadBuiltInSpecies() {
   std::memset(gDoc.species, 0, sizeof gDoc.species);
   setSpecie(gDoc.species[0], "AiR", 28.97f, 0.0f, 3032.3f, 1029.6f, 50.0f);
-  setSpecie(gDoc.species[1], "H2O", 18.015f, -1.34236e7f, 8834.2f, 1872.3f, 50.0f);
+  setSpecie(gDoc.species[1], "H2O", 18.015f, -1.34236e7f, 10482.0f, 1872.3f, 50.0f);
   setSpecie(gDoc.species[2], "CO2", 44.01f, -8.9437e6f, 4863.1f, 841.8f, 50.0f);
   setSpecie(gDoc.species[3], "CH4", 16.043f, -4.667e6f, 11609.7f, 2253.7f, 50.0f);
   setSpecie(gDoc.species[4], "O2", 31.999f, 0.0f, 6411.0f, 921.6f, 50.0f);
-  setSpecie(gDoc.species[5], "N2", 28.013f, 0.0f, 6836.0f, 744.8f, 50.0f);
+  setSpecie(gDoc.species[5], "N2", 28.013f, 0.0f, 6836.0f, 1039.6f, 50.0f);
   setSpecie(gDoc.species[6], "", 1.0f, 1.0f, 1.0f, 1.0f, 50.0f);
   gDoc.specieCount = 6;
 }

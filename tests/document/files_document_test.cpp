@@ -443,6 +443,9 @@ TEST_F(DocumentFile, ReadsAFileWrittenElsewhere) {
   ASSERT_EQ(gDoc.specieCount, 2);
   EXPECT_STREQ(gDoc.species[1].name, "H2O");
   EXPECT_FLOAT_EQ(gDoc.species[1].refH, -1.34236e7f);
+  // A document keeps the specie data it stores, also where the built-in table
+  // of new documents has since been corrected.
+  EXPECT_FLOAT_EQ(gDoc.species[1].refS, 8834.2f);
 }
 
 TEST_F(DocumentFile, DamagedFixturesFailCleanly) {

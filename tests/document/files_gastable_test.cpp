@@ -50,7 +50,8 @@ TEST_F(SpeciesFile, LayoutAndRoundTrip) {
   EXPECT_EQ(getI16(b, 104), 6);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[106 + 70])), "H2O");
   EXPECT_EQ(getF32(b, 106 + 70 + 34), -1.34236e7f);  // refH of H2O
-  EXPECT_EQ(getF32(b, 106 + 5 * 70 + 42), 744.8f);   // Cp0 of N2
+  EXPECT_EQ(getF32(b, 106 + 70 + 38), 10482.0f);     // refS of H2O, 188.83 kJ/kg-mole/K
+  EXPECT_EQ(getF32(b, 106 + 5 * 70 + 42), 1039.6f);  // Cp0 of N2, 29.12 kJ/kg-mole/K
 
   std::string path = dir.file("builtin.sp1");
   loadFallbackSpecie();

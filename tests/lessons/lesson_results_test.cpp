@@ -216,8 +216,10 @@ TEST_P(LessonResults, Lesson4ReactorProductsAndAdiabaticFlameTemperature) {
     hProducts += a.moles * doc.species[j].moleWt * doc.species[j].refH;
     heatCapacity += a.moles * doc.species[j].moleWt * doc.species[j].cp[0];
   }
-  const double flame = 298.0 + (hReactants - hProducts) / heatCapacity;   // about 3368 K with these data
+  const double flame = 298.0 + (hReactants - hProducts) / heatCapacity;
   EXPECT_NEAR(var(doc, burnt, kT), flame, kInverseTolerance);
+  // the narration's figure: N2 at its cp (1039.6 J/kg/K), not its cv
+  EXPECT_NEAR(flame, 2778.0, 1.0);
 }
 
 // Lesson 5: a nozzle (efficiency 0.95) from 300 kPa / 500 K / 10 m/s to
