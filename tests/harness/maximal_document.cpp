@@ -68,8 +68,8 @@ const StateSpec kStates[kMaxStates] = {
     {kIsothermal, {{kVe, 0.0f}}},                             // 22
     {kIsochoric, {{kVe, 0.0f}}},                              // 23
     {kPolytropic, {{kVe, 0.0f}}},                             // 24
-    {kTurbine, {{kP, 1.4e5f}, {kVe, 0.0f}}},                  // 25
-    {kIrreversible, {{kP, 1.4e5f}, {kT, 700.0f}, {kVe, 0.0f}}},  // 26
+    {kTurbine, {{kP, 1e5f}, {kVe, 0.0f}}},                    // 25
+    {kIrreversible, {{kP, 1e5f}, {kT, 700.0f}, {kVe, 0.0f}}},  // 26
     {kNozzle, {{kVe, 180.0f}}},                               // 27
     {kRayleigh, {}},                                          // 28
     {kDiffuser, {{kVe, 0.0f}}},                               // 29
