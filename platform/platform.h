@@ -134,6 +134,9 @@ bool fileExists(const char* path);
 bool removeFile(const char* path);
 bool replaceFile(const char* tempPath, const char* path);   // atomic rename over the old file
 int listDirectory(const char* directory, const char* pattern, char names[][100], int capacity);  // plain files matching a DOS-style pattern ("*.xxx", "*.kx?")
+bool folderWritable(const char* directory);  // the running user may create files in it ("" = the working folder)
+bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this user can enter, in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp; path with '/'
+bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
 const char* getEnv(const char* name);
 
 // Framebuffer access for tests and the harness

@@ -1,6 +1,7 @@
 // The clock, busy waits, square-wave sound, and the few file-system
 // operations: the program's own path, existence, removal, atomic
-// replacement, listing by DOS-style pattern, and the environment.
+// replacement, listing by DOS-style pattern, whether a folder may be written,
+// the private temporary folder of a run, and the environment.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -11,6 +12,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -149,5 +154,35 @@ int listDirectory(const char* directory, const char* pattern, char names[][100],
   }
   return count;
 }
+
+bool folderWritable(const char* directory) {
+  const char* folder = (directory == nullptr || directory[0] == '\0') ? "." : directory;
+  // The effective ids decide, as they do when the file is created.
+  return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// mkdtemp makes the folder with mode 0700 under a name nobody else holds, so
+// no other user can have placed it (or a link) there beforehand.
+bool makePrivateFolder(char* out, size_t capacity) {
+  if (out == nullptr || capacity == 0) return false;
+  out[0] = '\0';
+  const char* bases[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/tmp"};
+  for (const char* base : bases) {
+    if (base == nullptr || base[0] != '/') continue;  // unset, empty or relative: not usable
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder != "/") folder += '/';
+    folder += "kalvex-XXXXXX";
+    if (folder.size() + 2 > capacity) continue;
+    std::vector<char> name(folder.begin(), folder.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) continue;
+    std::snprintf(out, capacity, "%s/", name.data());
+    return true;
+  }
+  return false;
+}
+
+bool removeEmptyFolder(const char* path) { return path != nullptr && path[0] != '\0' && rmdir(path) == 0; }
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }

@@ -21,6 +21,7 @@ struct ProgramExit { int status; };        // thrown by shutdown, caught only by
 void checkFloatingPoint();                 // abortToMainLoop when invalid/divide-by-zero/overflow flags are raised (then cleared)
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown
+void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, or a private folder of the run when programDir cannot be written
 extern char scratchPath[100];              // shared buffer for building paths and message texts
 extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
 extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event
@@ -88,7 +89,7 @@ int clipboardKind();                       // 0 state, 1 process, 2 text, -1 non
 bool clipboardValid();                     // a Cut or Copy took something
 bool undoAvailable();                      // the undo snapshot holds the document before the last Cut/Paste
 void invalidateUndo();                     // a click in the drawing area makes the snapshot stale
-void undoSnapshotPath(char* out, size_t capacity);  // "kalxxxxx.xxx" in the program folder
+void undoSnapshotPath(char* out, size_t capacity);  // "kalxxxxx.xxx" among the temporary files
 
 constexpr uint8_t kHelpKey = 0x15;         // help texts are stored XOR this byte (keeps 32..127 within 32..127)
 constexpr int kMaxHelpTopics = 60;

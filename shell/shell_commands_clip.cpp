@@ -49,7 +49,7 @@ bool clipboardValid() { return gClip.valid == 1; }
 bool undoAvailable() { return gClip.undoValid == 1; }
 void invalidateUndo() { gClip.undoValid = 0; }
 
-void undoSnapshotPath(char* out, size_t capacity) { pathInProgramDir(out, capacity, "kalxxxxx", "xxx"); }
+void undoSnapshotPath(char* out, size_t capacity) { temporaryFilePath(out, capacity, "kalxxxxx", "xxx"); }
 
 // ===========================================================================
 // Commands

@@ -104,7 +104,7 @@ void commandWriteAscii() {
   char path[kFileNameSize];
   if (dxf) {
     // A report that cannot be written must not leave an earlier one to convert.
-    pathInProgramDir(path, sizeof path, "dxf", "xxx");
+    temporaryFilePath(path, sizeof path, "dxf", "xxx");
     noteTemporaryFile(path);
     removeFile(path);
   } else {

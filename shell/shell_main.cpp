@@ -53,6 +53,7 @@ constexpr int kFpFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 constexpr int kMaxTemporaryFiles = 16;
 char gTemporaryFiles[kMaxTemporaryFiles][100];
 int gTemporaryCount = 0;
+char gPrivateFolder[96];             // made when the program folder cannot be written ("" until then)
 
 FILE* gDiagnosticStream = nullptr;   // nullptr: standard output
 bool gGraphicsUp = false;            // a graphics mode is set (messages go to the box)
@@ -334,6 +335,22 @@ void pathInProgramDir(char* out, size_t capacity, const char* name, const char* 
   joinFileName(out, capacity, programDir, name, ext);
 }
 
+// The program folder while this user may write it; otherwise (an installed,
+// read-only copy) a folder of this run's own, made on first use.
+void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext) {
+  if (folderWritable(programDir)) {
+    pathInProgramDir(out, capacity, name, ext);
+    return;
+  }
+  if (!gPrivateFolder[0] && !makePrivateFolder(gPrivateFolder, sizeof gPrivateFolder)) {
+    diagnostic("ERR tmp: no folder for temporary files");
+    gPrivateFolder[0] = '\0';
+  }
+  // Without a folder the name stays in the unwritable program folder, so
+  // writing it fails as any other unwritable file does.
+  joinFileName(out, capacity, gPrivateFolder[0] ? gPrivateFolder : programDir, name, ext);
+}
+
 void noteTemporaryFile(const char* path) {
   if (!path || !path[0]) return;
   for (int i = 0; i < gTemporaryCount; ++i) {
@@ -352,9 +369,14 @@ void deleteTemporaryFiles() {
     if (fileExists(gTemporaryFiles[i])) removeFile(gTemporaryFiles[i]);
   }
   gTemporaryCount = 0;
+  if (gPrivateFolder[0]) removeEmptyFolder(gPrivateFolder);
+  gPrivateFolder[0] = '\0';
 }
 
-void resetTemporaryFiles() { gTemporaryCount = 0; }
+void resetTemporaryFiles() {
+  gTemporaryCount = 0;
+  gPrivateFolder[0] = '\0';
+}
 
 int lessonNumber(const char* argument) {
   constexpr int kMaxLesson = 99999999;  // more digits are read but no longer counted

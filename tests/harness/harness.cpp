@@ -2,11 +2,13 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,8 @@ namespace {
 constexpr int kEnter = 13, kEnterScan = 28, kEsc = 27, kEscScan = 1;
 constexpr int kMenuWidth = 60;
 constexpr int kChildTimeoutSeconds = 120;   // a hung child is killed, not waited for forever
+constexpr uid_t kNobody = 65534;             // user nobody and group nogroup on Debian
+constexpr gid_t kNoGroup = 65534;
 
 void putLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -159,6 +163,8 @@ void drainKeyboard() {
 }  // namespace
 
 void copyRuntimeData(const TempFolder& folder) { copyRuntimeData(folder.path(), RunOptions{}); }
+
+void childMayWrite(const TempFolder& folder) { chmod(folder.path().c_str(), 01777); }
 
 // ---------------------------------------------------------------------------
 // Recording
@@ -362,6 +368,16 @@ ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const 
   fs::permissions(program, fs::perms::owner_all, fs::perm_options::add, ec);
   const std::string outPath = outputs.file("out.txt");
   const std::string errPath = outputs.file("err.txt");
+  // Root may write into any folder whatever its mode, so a read-only folder
+  // is proved by a child that is not root: user nobody, who may read and run
+  // the copy but not create files beside it.
+  const bool dropToNobody = options.readOnlyFolder && geteuid() == 0;
+  if (options.readOnlyFolder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), ec))
+      fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove, ec);
+    chmod(folder.path().c_str(), 0555);
+  }
 
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -378,6 +394,8 @@ ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const 
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) dup2(out, STDOUT_FILENO);
     if (err >= 0) dup2(err, STDERR_FILENO);
+    if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
+    if (dropToNobody && (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)) _exit(126);
     setenv("KX_DISPLAY", "headless", 1);
     setenv("CPU_COUNT", "0", 1);
     if (options.ega) {
@@ -409,6 +427,10 @@ ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const 
     waitpid(child, &status, 0);
   }
   if (ended && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (options.readOnlyFolder) chmod(folder.path().c_str(), 0700);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), ec))
+    result.folderFiles.push_back(entry.path().filename().string());
+  std::sort(result.folderFiles.begin(), result.folderFiles.end());
   const std::vector<uint8_t> out = readFile(outPath);
   const std::vector<uint8_t> err = readFile(errPath);
   result.out.assign(out.begin(), out.end());

@@ -99,6 +99,9 @@ struct RunOptions {
   bool keepFolder = false;                 // leave the temporary folder (its path is in RunResult::folder)
   std::vector<std::pair<std::string, std::string>> environment;  // runKxtutorBinary: set in the child after the
                                            // defaults (an empty value unsets the name)
+  bool readOnlyFolder = false;             // runKxtutorBinary: a program folder the child cannot write (it runs
+                                           // as user nobody when the tests run as root, who may write anywhere)
+  std::string workingFolder;               // runKxtutorBinary: the child's working folder ("" = the test's)
 };
 
 struct RunResult {
@@ -119,10 +122,13 @@ struct RunResult {
 RunResult runKxtutor(const Recording& recording, const RunOptions& options = {});
 
 // The real executable, copied with its data into a short temporary folder and
-// run as a child process (headless, CPU_COUNT=0).
+// run as a child process (headless, CPU_COUNT=0). With readOnlyFolder the
+// child's own files must go elsewhere: give it a workingFolder and, for its
+// temporary files, a TMPDIR that user nobody may write (childMayWrite).
 struct ProcessResult {
   int status = -1;                         // exit status; -1 when it did not end normally
   std::string out, err;
+  std::vector<std::string> folderFiles;    // names in the program folder after the run, sorted
 };
 ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const Recording* recording,
                                const RunOptions& options = {});
@@ -146,6 +152,10 @@ class TempFolder {
 // Copies the run-time data (fonts, logo, help ...; no recordings, no
 // executables) into a folder so that a program run there finds it.
 void copyRuntimeData(const TempFolder& folder);
+
+// Opens a folder to every user (mode 1777), so that a child that runs as
+// user nobody (readOnlyFolder) may create files in it.
+void childMayWrite(const TempFolder& folder);
 
 // Sets (or with nullptr removes) an environment variable while it lives.
 class ScopedEnv {

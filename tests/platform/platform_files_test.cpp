@@ -1,6 +1,10 @@
 // The file operations: listing by DOS-style pattern, existence, removal,
-// atomic replacement and the program's own path.
+// atomic replacement, the program's own path, writable folders and the
+// private temporary folder.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/harness.h"
 #include "platform/platform.h"
 #include "platform_test_support.h"
 
@@ -97,6 +102,72 @@ TEST(Files, EnvironmentLookup) {
   EXPECT_STREQ(getEnv("KX_PLATFORM_TEST"), "42");
   unsetenv("KX_PLATFORM_TEST");
   EXPECT_EQ(getEnv("KX_PLATFORM_TEST"), nullptr);
+}
+
+TEST(Files, WritableFolderIsOneTheUserMayCreateFilesIn) {
+  kxtest::TempFolder dir;
+  kxtest::writeFile(dir.file("plain"), {1});
+  EXPECT_TRUE(folderWritable(dir.path().c_str()));
+  EXPECT_TRUE(folderWritable(""));  // the working folder of the tests
+  EXPECT_FALSE(folderWritable(dir.file("missing/").c_str()));
+  EXPECT_FALSE(folderWritable(dir.file("plain").c_str())) << "a file is no folder";
+  if (geteuid() != 0) {  // root may write whatever the mode says
+    chmod(dir.path().c_str(), 0555);
+    EXPECT_FALSE(folderWritable(dir.path().c_str()));
+    chmod(dir.path().c_str(), 0700);
+  }
+}
+
+// $XDG_RUNTIME_DIR first, then $TMPDIR, then /tmp; a variable that is empty,
+// relative or names a folder that cannot take a new one is passed over.
+TEST(Files, PrivateFolderIsNewOnlyTheUsersAndFollowsTheEnvironmentOrder) {
+  kxtest::TempFolder runtime, tmp;
+  const std::string missing = runtime.file("gone");
+  struct Case {
+    const char* what;
+    const char* xdg;
+    const char* tmpdir;
+    std::string base;
+  } cases[] = {
+      {"both set", runtime.path().c_str(), tmp.path().c_str(), runtime.path()},
+      {"no runtime folder", nullptr, tmp.path().c_str(), tmp.path()},
+      {"empty runtime folder", "", tmp.path().c_str(), tmp.path()},
+      {"relative runtime folder", "run/user", tmp.path().c_str(), tmp.path()},
+      {"missing runtime folder", missing.c_str(), tmp.path().c_str(), tmp.path()},
+      {"neither", nullptr, nullptr, "/tmp/"},
+  };
+  for (const Case& c : cases) {
+    kxtest::ScopedEnv xdg("XDG_RUNTIME_DIR", c.xdg), tmpdir("TMPDIR", c.tmpdir);
+    char first[96], second[96];
+    ASSERT_TRUE(makePrivateFolder(first, sizeof first)) << c.what;
+    ASSERT_TRUE(makePrivateFolder(second, sizeof second)) << c.what;
+    const std::string path = first;
+    EXPECT_EQ(path.rfind(c.base + "kalvex-", 0), 0u) << c.what << ": " << path;
+    EXPECT_EQ(path.back(), '/') << c.what;
+    EXPECT_STRNE(first, second) << c.what << ": every run has its own";
+    struct stat info {};
+    ASSERT_EQ(stat(first, &info), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what << ": nobody else may look in";
+    EXPECT_EQ(info.st_uid, geteuid()) << c.what;
+    EXPECT_TRUE(removeEmptyFolder(first)) << c.what;
+    EXPECT_TRUE(removeEmptyFolder(second)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(first)) << c.what;
+  }
+}
+
+TEST(Files, PrivateFolderNeedsRoomForItsPathAndOnlyAnEmptyFolderIsRemoved) {
+  kxtest::ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr), tmpdir("TMPDIR", nullptr);
+  char tiny[12];
+  EXPECT_FALSE(makePrivateFolder(tiny, sizeof tiny));
+  EXPECT_STREQ(tiny, "");
+  char path[96];
+  ASSERT_TRUE(makePrivateFolder(path, sizeof path));
+  kxtest::writeFile(std::string(path) + "left.xxx", {1});
+  EXPECT_FALSE(removeEmptyFolder(path));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  std::filesystem::remove_all(path);
+  EXPECT_FALSE(removeEmptyFolder(""));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // speaker pitches, the delay calibration, the logo, and the pointer shapes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "document/document.h"
@@ -45,6 +47,36 @@ TEST(Paths, LongPathsAreCutToTheBuffer) {
   joinFileName(out, sizeof out, "/a/very/long/folder/name/", "file", "ext");
   EXPECT_EQ(std::strlen(out), 15u);
   EXPECT_EQ(std::strncmp(out, "/a/very/long/fo", 15), 0);
+}
+
+// The undo snapshot and the DXF report stay in a program folder the user may
+// write; otherwise (an installed copy, here a folder that is gone) they go to
+// a private folder of the run, which the shutdown's clean-up removes too.
+TEST(Paths, TemporaryFilesLeaveAFolderThatCannotBeWritten) {
+  kxtest::TempFolder program, tmp;
+  kxtest::ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr), tmpdir("TMPDIR", tmp.path().c_str());
+  char path[100];
+  std::snprintf(programDir, sizeof programDir, "%s", program.path().c_str());
+  temporaryFilePath(path, sizeof path, "kalxxxxx", "xxx");
+  EXPECT_EQ(std::string(path), program.file("kalxxxxx.xxx"));
+
+  std::snprintf(programDir, sizeof programDir, "%s", program.file("removed/").c_str());
+  char dxf[100];
+  temporaryFilePath(path, sizeof path, "kalxxxxx", "xxx");
+  temporaryFilePath(dxf, sizeof dxf, "dxf", "xxx");
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  EXPECT_EQ(folder.rfind(tmp.path() + "kalvex-", 0), 0u) << path;
+  EXPECT_EQ(std::filesystem::path(dxf).parent_path().string(), folder) << "one folder for the run";
+  EXPECT_EQ(std::filesystem::path(path).filename(), "kalxxxxx.xxx");
+  for (const char* file : {path, dxf}) {
+    ASSERT_TRUE(kxtest::writeFile(file, {1, 2}));
+    noteTemporaryFile(file);
+  }
+  deleteTemporaryFiles();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "files and folder gone";
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(program.path()));
+  programDir[0] = '\0';
 }
 
 TEST(Paths, LessonRecordingNamesFollowTheDisplay) {
