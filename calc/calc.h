@@ -15,7 +15,6 @@ struct ErrorLog {
 extern ErrorLog gErrorLog;
 void resetErrorLog();                     // empty log
 int recordError(int code);                 // store a code 0..18 as the most recent; returns it
-void showErrorSuggestions();               // Help > Error: the suggestion per recorded code, then empty the log
 const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
 
 // ===========================================================================

@@ -11,16 +11,14 @@
 // the mixer balance asks for are bounded, and only positive rule results count
 // as progress, so an error answer (-1) that recurs on every sweep does not
 // keep the sweeps going.
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 
 #include "calc/calc.h"
 #include "calc/calc_relations_internal.h"
 #include "document/document.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
-#include "ui/ui.h"
 
 using namespace relations;
 
@@ -218,7 +216,7 @@ void entropyMessage(const char* head, int index, double amount, bool withIndex) 
   if (n < 0) return;
   if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
   std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%s", units);
-  MessageBox(text, 1);
+  notifyMessage(text);
 }
 
 }  // namespace
@@ -252,8 +250,7 @@ int checkCompositionsKnown() {
 int checkFlowSigns() {
   for (int p = 0; p < gDoc.processCount; ++p) {
     if (pKnown(p, kMO) && pVal(p, kMO) < 0.0) {
-      messageNumber(kNegativeFlow, p);
-      recordError(kCodeNegativeFlow);
+      messageNumber(kNegativeFlow, p, kCodeNegativeFlow);
       return 0;
     }
   }
@@ -271,8 +268,9 @@ int checkCalculationInputs() {
 // 3. calculate
 // ---------------------------------------------------------------------------
 int calculate() {
+  const CalculationScope scope;  // each distinct message once
   // Flags left by work outside the calculation must not abandon it.
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clearFloatingPoint();
   int result = 0;
   for (int restart = 0; restart < kRestartLimit; ++restart) {
     const RunResult r = runOnce();

@@ -1,12 +1,10 @@
-// The error log: the five most recent error codes and, on Help > Error, a
-// suggestion for each of them.
+// The error log: the five most recent error codes and the suggestion text of
+// each code (Help > Error shows them, ui/ui_errorlog.cpp).
 #include <cstdio>
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
+#include "engine/notify.h"
 
 ErrorLog gErrorLog;
 
@@ -37,10 +35,6 @@ constexpr const char* kSuggestions[kCodeCount] = {
     "Option not available in this version.",
 };
 
-constexpr const char* kNoErrors = "No new errors.";
-constexpr const char* kHeader = "Suggestions for last %d errors (starting with the most recent):";
-constexpr const char* kLine = "%d) %s";
-constexpr int kTextColour = 1;
 
 }  // namespace
 
@@ -63,39 +57,4 @@ int recordError(int code) {
   gErrorLog.codes[0] = static_cast<int16_t>(code);
   gErrorLog.count = static_cast<int16_t>(count + 1);
   return code;
-}
-
-void showErrorSuggestions() {
-  int count = gErrorLog.count;
-  if (count <= 0) {
-    MessageBox(kNoErrors, 1);
-    return;
-  }
-  if (count > kLogCapacity) count = kLogCapacity;
-  const int left = 40;
-  const int right = screenWidth - 40;
-  const int top = screenHeight / 2 - 40;
-  const int textHeight = grCharHeight();
-  const int bottom = top + 7 * (textHeight + 2);
-  hidePointer();
-  SavedBoxGuard box(openSavedBox(left, right, top, bottom));
-  if (!box) {
-    showPointer();
-    return;
-  }
-  grSetColor(kTextColour);
-  char line[160];
-  std::snprintf(line, sizeof line, kHeader, count);
-  grOutText(left + 7, top + 7, line);
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, kLine, i + 1, errorSuggestion(gErrorLog.codes[i]));
-    grOutText(left + 7, top + 7 + (i + 1) * textHeight, line);
-  }
-  showPointer();
-  int16_t x = 0, y = 0;
-  waitPressOrKey(x, y);
-  hidePointer();
-  box.close();
-  showPointer();
-  gErrorLog.count = 0;
 }

@@ -15,9 +15,8 @@
 #include "calc/calc.h"
 #include "calc/calc_network_internal.h"
 #include "document/document.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
-#include "ui/ui.h"
 
 int16_t finalPass = 1;
 
@@ -81,8 +80,7 @@ void setFlow(int process, double mo) {
 
 void reportOnFinalPass(const char* text, int code) {
   if (finalPass != 1) return;
-  MessageBox(text, 1);
-  if (code >= 0) recordError(code);
+  notifyMessage(text, code);
 }
 
 static StreamList streamsOf(int state, bool inflows) {
@@ -194,7 +192,7 @@ int propagateCompositions() {
       StateRecord& s = gDoc.states[j];
       if (isSource(j)) continue;
       if (s.kind == kFreeState) {
-        MessageBox(kMsgFreeState, 1);
+        notifyMessage(kMsgFreeState);
         return -1;
       }
       const SpecieList in = inputSpecies(j);
@@ -235,14 +233,12 @@ static int checkOneCompositionSum(int state) {
   char text[80];
   if (total > 1.0f + kSumTolerance || (total > 1.0f - kSumTolerance && unknown > 0)) {
     snprintf(text, sizeof text, kMsgOverSpecified, state);
-    MessageBox(text, 1);
-    recordError(kCodeOverSpecified);
+    notifyMessage(text, kCodeOverSpecified);
     return 1;
   }
   if ((total < 1.0f - kSumTolerance && unknown == 0) || s.specieCount < 1) {
     snprintf(text, sizeof text, kMsgUnderSpecified, state);
-    MessageBox(text, 1);
-    recordError(kCodeUnderSpecified);
+    notifyMessage(text, kCodeUnderSpecified);
     return 1;
   }
   if (total < 1.0f && unknown == 1) {
@@ -353,6 +349,7 @@ bool sweep(int& progress) {
 }  // namespace
 
 void solveNetwork() {
+  const CalculationScope scope;  // each distinct message once
   clearFlowResults();
   bool usable = propagateCompositions() != -1 && checkCompositionSums(-1) == 0;
   if (usable) {
@@ -409,7 +406,7 @@ void checkMassConservation() {
   }
   if (!complete) return;
   if (out > kSmallestNormal && std::fabs((out - in) / out) > kMassTolerance) {
-    MessageBox(kMsgMassNotConserved, 1);
+    notifyMessage(kMsgMassNotConserved);
     clearCalculatedFlows();
   }
 }

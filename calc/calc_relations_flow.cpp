@@ -12,9 +12,8 @@
 #include "calc/calc.h"
 #include "calc/calc_relations_internal.h"
 #include "document/document.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
-#include "ui/ui.h"
 
 using namespace relations;
 
@@ -218,8 +217,7 @@ int isochoricOrPolytropicFromWork(const Ends& d, PathKind kind, double w) {
     if (known(d.i, kT) && !known(d.e, kT)) {
       const double x = r * val(d.i, kT) - shift;
       if (x < 0.0) {
-        messageNumber(kWorkTooLarge, d.e);
-        recordError(kCodeUnrealistic);
+        messageNumber(kWorkTooLarge, d.e, kCodeUnrealistic);
         return 0;
       }
       double t;
@@ -276,8 +274,7 @@ void compressorCases(const Ends& d) {
     if (storeState(kScratch, kH, Hi + (He - Hi) * n)) completeAndCheck(kScratch);
   } else if (hi && he && hs && !eta) {
     if (safeDivide(Hs - Hi, He - Hi, x) && storeProcess(p, kEff, x) && x > 1.0) {
-      messageNumber(kCompressorEfficiencyAboveOne, p);
-      recordError(kCodeUnrealistic);
+      messageNumber(kCompressorEfficiencyAboveOne, p, kCodeUnrealistic);
     }
   } else if (!he && hi && eta && hs && n > kTinyEfficiency) {
     if (storeState(d.e, kH, Hi + (Hs - Hi) / n)) completeAndCheck(d.e);
@@ -300,8 +297,7 @@ void turbineCases(const Ends& d) {
     if (safeDivide(He - n * Hs, 1.0 - n, x) && storeState(d.i, kH, x)) completeAndCheck(d.i);
   } else if (hi && he && hs && !eta) {
     if (safeDivide(He - Hi, Hs - Hi, x) && storeProcess(p, kEff, x) && x > 1.0) {
-      messageNumber(kTurbineEfficiencyAboveOne, p);
-      recordError(kCodeUnrealistic);
+      messageNumber(kTurbineEfficiencyAboveOne, p, kCodeUnrealistic);
     }
   }
 }
@@ -482,8 +478,7 @@ int mixerEnergyBalance(int p) {
       storeState(s, kH, lowestEnthalpy(s) + kLowestEnthalpyMargin);
       gDoc.states[s].varStatus[kH] = kUser;
       forgetState(s, kVe);
-      MessageBox(kVelocityTooLarge, 1);
-      recordError(kCodeUnrealistic);
+      notifyMessage(kVelocityTooLarge, kCodeUnrealistic);
       return -1;
     }
     if (!storeState(s, m, value)) return 0;
@@ -494,8 +489,7 @@ int mixerEnergyBalance(int p) {
     const double y = 2.0 * (specific - val(s, m));
     double v;
     if (y > 0.0 && safeSqrt(y, v)) return fillState(s, kVe, v);
-    MessageBox(kThermalEnergyTooLarge, 1);
-    recordError(kCodeUnrealistic);
+    notifyMessage(kThermalEnergyTooLarge, kCodeUnrealistic);
     constexpr int kThermal[] = {kP, kT, kSV, kH, kU, kS, kZ};
     for (int v2 : kThermal)
       if (gDoc.states[s].varStatus[v2] == kUser) forgetState(s, v2);

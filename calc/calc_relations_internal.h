@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "document/document.h"
-#include "ui/ui.h"
+#include "engine/notify.h"
 
 namespace relations {
 
@@ -120,11 +120,12 @@ inline int pKnownCount(int p) {
   return n;
 }
 
-// Shows a message (kind 1) whose text carries one state or process number.
-inline void messageNumber(const char* format, int number) {
+// Shows a message whose text carries one state or process number, then
+// records code (>= 0).
+inline void messageNumber(const char* format, int number, int code = -1) {
   char text[96];
   std::snprintf(text, sizeof text, format, number);
-  MessageBox(text, 1);
+  notifyMessage(text, code);
 }
 
 }  // namespace relations

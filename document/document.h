@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Limits and codes
@@ -179,8 +181,11 @@ void worldFromScreen(int16_t sx, int16_t sy, int16_t& wx, int16_t& wy);
 void recomputeScreenPositions();           // every record's x,y from its world position
 
 // Files (field by field, little-endian; see files.cpp)
+struct FileCloser {                        // closes a FILE* on every way out of a scope (CalcAbort, ProgramExit)
+  void operator()(FILE* f) const { if (f) std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)
-int offerSpeciesSave();                    // 1 go on, 0 the user cancelled the save

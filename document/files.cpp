@@ -19,9 +19,7 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
+#include "engine/notify.h"
 
 namespace {
 
@@ -50,10 +48,6 @@ constexpr const char* kTooMuchData = "File contains more data than this version 
 constexpr const char* kSpeciesVersion = "Species file created with different Kalvex version.";
 constexpr const char* kBadSpecies = "Bad or missing species data file.";
 constexpr const char* kReplaceFile = "! Replace %s File?";
-constexpr const char* kSaveSpecies = "! Save changes to specie data?";
-constexpr const char* kCantWrite = "Can't Open Input/Output File";
-constexpr const char* kSpeciesPattern = "*.sp?";
-constexpr const char* kSpeciesSuggestion = "Kalvex.sp";
 
 // ===========================================================================
 // 1. Byte codec
@@ -136,6 +130,12 @@ int readFileBytes(const char* path, uint8_t* buffer, int capacity) {
   return static_cast<int>(n);
 }
 
+// An existing file that can be opened for reading.
+bool readableFile(const char* path) {
+  FileHandle f(path && path[0] ? std::fopen(path, "rb") : nullptr);
+  return f != nullptr;
+}
+
 // Writes through a temporary file in the same folder that replaces the target
 // only once it is complete.
 bool writeFileBytes(const char* path, const uint8_t* data, int size) {
@@ -150,8 +150,8 @@ bool writeFileBytes(const char* path, const uint8_t* data, int size) {
     written = std::fflush(f.get()) == 0 && written;
     written = std::fclose(f.release()) == 0 && written;
   }
-  if (written && replaceFile(temp, path)) return true;
-  removeFile(temp);
+  if (written && std::rename(temp, path) == 0) return true;
+  std::remove(temp);
   return false;
 }
 
@@ -376,7 +376,7 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   if (std::fabs(d.version - kProgramVersion) > kVersionTolerance) {
     char note[64];
     std::snprintf(note, sizeof note, kVersionNote, static_cast<double>(d.version));
-    MessageBox(note, 1);
+    notifyMessage(note);
   }
   if (overLimits(d)) return Decoded::OverLimits;
   if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
@@ -459,7 +459,7 @@ bool decodeSpecies(const uint8_t* data, int size, SpeciesImage& s) {
   float version = r.f32();
   if (!r.ok()) return false;
   if (!finite(version) || std::fabs(version - kProgramVersion) > kVersionTolerance) {
-    MessageBox(kSpeciesVersion, 1);
+    notifyMessage(kSpeciesVersion);
     return false;
   }
   s.count = r.i16();
@@ -500,7 +500,7 @@ int readDocument(const char* path) {
   Decoded result = decodeDocument(buffer, size, image);
   if (result == Decoded::OverLimits) {
     clearDocument();
-    MessageBox(kTooMuchData, 1);
+    notifyMessage(kTooMuchData);
   }
   bool loaded = result == Decoded::Ok && commitDocument(image);
   if (!loaded) {
@@ -515,10 +515,10 @@ int readDocument(const char* path) {
 
 int writeSpecies(const char* path) {
   if (!path || gDoc.specieCount < 0 || gDoc.specieCount > kMaxSpecies) return 0;
-  if (fileExists(path)) {
+  if (readableFile(path)) {
     char question[kPathSize];
     std::snprintf(question, sizeof question, kReplaceFile, path);
-    if (MessageBox(question, 0) != 1) return -1;
+    if (notifyQuestion(question) != 1) return -1;
   }
   uint8_t buffer[kMaxSpeciesBytes];
   ByteWriter w(buffer, kMaxSpeciesBytes);
@@ -539,25 +539,7 @@ int readSpecies(const char* path) {
     gDoc.specieCount = image.count;
     return 1;
   }
-  MessageBox(kBadSpecies, 1);
+  notifyMessage(kBadSpecies);
   loadFallbackSpecie();
   return 0;
-}
-
-int offerSpeciesSave() {
-  if (!gDoc.speciesModified) return 1;
-  if (MessageBox(kSaveSpecies, 0) == 1) {
-    char path[kFileNameSize];
-    std::snprintf(path, sizeof path, "%s", kSpeciesSuggestion);
-    if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return 0;
-    int written = writeSpecies(path);
-    if (written < 0) return 0;
-    // a table that could not be saved stays marked, and the caller does not go on
-    if (written == 0) {
-      MessageBox(kCantWrite, 1);
-      return 0;
-    }
-  }
-  gDoc.speciesModified = 0;
-  return 1;
 }

@@ -12,9 +12,8 @@
 #include <cstdio>
 
 #include "document/document.h"
+#include "engine/notify.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -227,6 +226,21 @@ int writeReportFile(const char* path, ReportKind kind, const ReportFormat& forma
 
 }  // namespace
 
+int speciesInUse(int16_t* list, int capacity) {
+  int count = 0;
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    const StateRecord& st = gDoc.states[s];
+    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
+      const int16_t sp = st.composition[e].specie;
+      if (sp < 0 || sp >= gDoc.specieCount) continue;
+      bool listed = false;
+      for (int k = 0; k < count && !listed; ++k) listed = list[k] == sp;
+      if (!listed && count < capacity) list[count++] = sp;
+    }
+  }
+  return count;
+}
+
 // ===========================================================================
 // 4. Work/heat totals and the public writers
 // ===========================================================================
@@ -245,7 +259,7 @@ int evaluateWorkHeat(WorkHeatTotals& t) {
   for (int i = 0; i < gDoc.processCount; ++i) {
     const ProcessRecord& p = gDoc.processes[i];
     if (!isKnown(p.varStatus[kMA])) {
-      MessageBox(kMissingMassFlow, 1);
+      notifyMessage(kMissingMassFlow);
       return 0;
     }
     float ma = p.var[kMA];
@@ -268,7 +282,7 @@ int evaluateWorkHeat(WorkHeatTotals& t) {
   }
   // Specific values per kg entering from the sources: without any there is nothing to divide by.
   if (t.mass == 0.0f) {
-    MessageBox(kMissingMassFlow, 1);
+    notifyMessage(kMissingMassFlow);
     return 0;
   }
   t.workIn = perKg(workIn, t.mass);

@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "platform/platform.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -18,10 +15,6 @@ constexpr int kEndOfText = 255;              // a byte of this value ends the in
 constexpr const char* kDxfHeader = "  0\nSECTION\n  2\nENTITIES\n";
 constexpr const char* kDxfText = "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n%f\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n%s\n";
 constexpr const char* kDxfTrailer = "  0\nENDSEC\n  0\nEOF\n";
-
-constexpr const char* kReplaceFile = "! Replace File?";
-constexpr const char* kCantOpen = "Can't Open Input/Output File";
-constexpr const char* kAnyFile = "*.*";
 
 bool kept(int c) { return c == '\t' || (c >= 32 && c <= 127); }
 
@@ -60,19 +53,4 @@ void suggestDxfName(const char* documentPath, char* out, size_t capacity) {
   const char* dot = std::strchr(name, '.');
   int stem = static_cast<int>(dot ? dot - path : static_cast<long>(std::strlen(path)));
   std::snprintf(out, capacity, "%.*s.DXF", stem, path);
-}
-
-void convertToDxf(const char* reportPath) {
-  char path[kFileNameSize];
-  suggestDxfName(gDoc.fileName, path, sizeof path);
-  if (chooseFile(kAnyFile, path, sizeof path, false) < 0) return;
-  if (fileExists(path) && MessageBox(kReplaceFile, 0) != 1) return;
-  // the report first, so that a missing report leaves an existing output alone
-  FileHandle report(reportPath ? std::fopen(reportPath, "r") : nullptr);
-  FileHandle dxf(report ? std::fopen(path, "w") : nullptr);
-  if (!report || !dxf) {
-    MessageBox(kCantOpen, 1);
-    return;
-  }
-  reportToDxf(report.get(), dxf.get());
 }

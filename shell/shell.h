@@ -1,6 +1,7 @@
 // Application shell: program entry and main loop, the recovery point, the
 // event source with playback, menu commands, help viewer, data font, title,
-// sound, timing and file listing, and the one channel for diagnostic lines.
+// sound, timing and file listing. The engine reaches the user through the
+// notifier this shell installs (engine/notify.h).
 #pragma once
 
 #include <cstddef>
@@ -8,33 +9,25 @@
 #include <cstdio>
 #include <memory>
 
+#include "document/document.h"
+#include "engine/notify.h"
+
 // ===========================================================================
 // Entry, main loop, recovery, shutdown
 // ===========================================================================
 int runProgram(int argc, char** argv);     // the whole program; returns the exit status (never calls exit)
-[[noreturn]] void abortToMainLoop();       // abandon the calculation: back to the main loop ("Unrealistic data set.")
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
 extern char programDir[96];                // folder of the running executable, with the trailing '/'
-struct CalcAbort {};                       // thrown by abortToMainLoop, caught only by the main loop
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
-void checkFloatingPoint();                 // abortToMainLoop when invalid/divide-by-zero/overflow flags are raised (then cleared)
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown
 void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, or a private folder of the run when programDir cannot be written
 extern char scratchPath[100];              // shared buffer for building paths and message texts
 extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
 extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event
-struct FileCloser {                        // closes a FILE* on every way out of a scope (CalcAbort, ProgramExit)
-  void operator()(FILE* f) const { if (f) std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
 int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
 void resetCommands();                      // option lists, clipboard, undo snapshot to their start-up values
-
-// Diagnostics: every internal-check line ("ERR 47") goes through here.
-void diagnostic(const char* format, ...);  // formatted text and a line end, to the diagnostic stream
-void setDiagnosticStream(FILE* stream);    // standard output by default; kxcalc sends them to standard error
 
 // ===========================================================================
 // Events and playback
@@ -52,6 +45,8 @@ void commandRecord();                      // Misc > Record (beeps during playba
 void commandPlayback();                    // Misc > Playback
 void commandStop();                        // Misc > Stop: closes both recordings; the next readEvent ends the run
 int chooseFile(const char* pattern, char* path, int capacity, bool mustExist);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
+int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
+void convertToDxf(const char* reportPath); // asks for the output name, converts; "Can't Open Input/Output File" on failure
 
 // ===========================================================================
 // Title, sound, timing, file listing

@@ -4,6 +4,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "reports/reports.h"
 #include "shell/shell.h"
 #include "shell/shell_commands_internal.h"
@@ -128,8 +129,7 @@ void commandPrintSetup() {
 }
 
 void commandCalculate() {
-  solveNetwork();
-  calculate();
+  calculateAll();
   drawAllWindows();
 }
 

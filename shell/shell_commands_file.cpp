@@ -15,6 +15,9 @@ namespace {
 constexpr const char* kDocumentPattern = "*.kx?";
 constexpr const char* kSpeciesPattern = "*.sp?";
 constexpr const char* kAnyPattern = "*.*";
+constexpr const char* kSpeciesSuggestion = "Kalvex.sp";
+constexpr const char* kSaveSpecies = "! Save changes to specie data?";
+constexpr const char* kCantOpen = "Can't Open Input/Output File";
 
 // Write ASCII options (the order of the list in shell_commands.cpp)
 constexpr int kTab = 0, kDxf = 2, kFlowSummary = 4, kWorkHeat = 5, kLandscape = 6;
@@ -119,6 +122,39 @@ void commandWriteAscii() {
   else
     writeStateProcessReport(path, format);
   if (dxf) convertToDxf(path);
+}
+
+void convertToDxf(const char* reportPath) {
+  char path[kFileNameSize];
+  suggestDxfName(gDoc.fileName, path, sizeof path);
+  if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+  if (fileExists(path) && MessageBox("! Replace File?", 0) != 1) return;
+  // the report first, so that a missing report leaves an existing output alone
+  FileHandle report(reportPath ? std::fopen(reportPath, "r") : nullptr);
+  FileHandle dxf(report ? std::fopen(path, "w") : nullptr);
+  if (!report || !dxf) {
+    MessageBox(kCantOpen, 1);
+    return;
+  }
+  reportToDxf(report.get(), dxf.get());
+}
+
+int offerSpeciesSave() {
+  if (!gDoc.speciesModified) return 1;
+  if (MessageBox(kSaveSpecies, 0) == 1) {
+    char path[kFileNameSize];
+    copyName(path, sizeof path, kSpeciesSuggestion);
+    if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return 0;
+    const int written = writeSpecies(path);
+    if (written < 0) return 0;
+    // a table that could not be saved stays marked, and the caller does not go on
+    if (written == 0) {
+      MessageBox(kCantOpen, 1);
+      return 0;
+    }
+  }
+  gDoc.speciesModified = 0;
+  return 1;
 }
 
 int commandQuit() {

@@ -4,7 +4,7 @@
 //   runProgram       argument check, start-up 1..10, the loop, the exit status
 //   screenStartUp    fonts, video mode, logo and title, data font, mouse, layout
 //   mainLoop         one event at a time, routed by screen region
-//   recover          after abortToMainLoop: message, code 0, screen rebuilt
+//   recover          after an abandoned calculation: message, code 0, screen rebuilt
 //   shutdown         files closed, this run's temporary files deleted, title
 //
 // A calculation is abandoned by throwing CalcAbort, which only the main loop
@@ -12,12 +12,12 @@
 // Everything between must release what it holds through guards
 // (SavedBoxGuard, FileHandle).
 #include <cfenv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
@@ -48,14 +48,12 @@ constexpr float kEgaBelow = 0.9f;
 constexpr int kBackground = 7;
 constexpr int kSelectedTool = 12;           // palette entry colour of the selected tool
 constexpr int kLeftButton = 1;
-constexpr int kFpFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 constexpr int kMaxTemporaryFiles = 16;
 char gTemporaryFiles[kMaxTemporaryFiles][100];
 int gTemporaryCount = 0;
 char gPrivateFolder[96];             // made when the program folder cannot be written ("" until then)
 
-FILE* gDiagnosticStream = nullptr;   // nullptr: standard output
 bool gGraphicsUp = false;            // a graphics mode is set (messages go to the box)
 bool gShuttingDown = false;
 
@@ -236,8 +234,7 @@ void resetProgramState() {
   soundEnabled = 1;
   charWidth = kStartCharWidth;
   lineHeight = kStartLineHeight;
-  initDocument();
-  resetErrorLog();
+  resetEngine();
   resetUi();
   resetDataUi();
   resetCommands();
@@ -279,16 +276,6 @@ int runProgram(int argc, char** argv) {
   gGraphicsUp = false;
   platformStop();
   return status;
-}
-
-[[noreturn]] void abortToMainLoop() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  throw CalcAbort{};
-}
-
-void checkFloatingPoint() {
-  if (std::fetestexcept(kFpFlags) == 0) return;
-  abortToMainLoop();
 }
 
 [[noreturn]] void shutdown() {
@@ -389,20 +376,4 @@ int lessonNumber(const char* argument) {
 
 void lessonFileName(char* out, size_t capacity, float screenScale, int lesson) {
   std::snprintf(out, capacity, "%stuto%d.rec", screenScale < kEgaBelow ? "ega" : "vga", lesson);
-}
-
-// ---------------------------------------------------------------------------
-// Diagnostics
-// ---------------------------------------------------------------------------
-void setDiagnosticStream(FILE* stream) { gDiagnosticStream = stream; }
-
-void diagnostic(const char* format, ...) {
-  FILE* stream = gDiagnosticStream ? gDiagnosticStream : stdout;
-  char line[200];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  std::fprintf(stream, "%s\n", line);
-  std::fflush(stream);
 }

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "calc/calc.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

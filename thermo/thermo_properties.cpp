@@ -13,10 +13,9 @@
 #include <limits>
 
 #include "calc/calc.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
-#include "ui/ui.h"
 
 using namespace thermo_internal;
 
@@ -198,9 +197,8 @@ float invert(Property f, double x, const StateRecord& s, const InverseScheme& sc
 
 float checkTemperature(float t) {
   if (t < 0.0f) {
-    MessageBox(kNegativeTemperatureText, 1);
-    recordError(kNegativeTemperatureCode);
-    abortToMainLoop();
+    notifyMessage(kNegativeTemperatureText, kNegativeTemperatureCode);
+    abandonCalculation();
   }
   return t;
 }

@@ -26,10 +26,9 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
-#include "ui/ui.h"
 
 using thermo_internal::fitsFloat;
 using thermo_internal::validProcess;
@@ -123,7 +122,7 @@ void restoreEnds(const Rayleigh& r, const StateRecord (&saved)[2]) {
 // A search that ran out of trials leaves both ends as they were.
 bool searchFailed(const Rayleigh& r, const StateRecord (&original)[2]) {
   restoreEnds(r, original);
-  MessageBox(kMsgNoSolution, 1);
+  notifyMessage(kMsgNoSolution);
   return false;
 }
 
@@ -144,8 +143,7 @@ int lineFromRecords(const Rayleigh& r) {
 }
 
 void reportUnrealistic() {
-  MessageBox(kMsgUnrealistic, 1);
-  recordError(kCodeUnrealistic);
+  notifyMessage(kMsgUnrealistic, kCodeUnrealistic);
 }
 
 // ===========================================================================
@@ -358,10 +356,10 @@ bool velocitySearch(const Rayleigh& r, int u) {
     v += step;
   }
   if (!converged) {
-    MessageBox(kMsgNoSolution, 1);
+    notifyMessage(kMsgNoSolution);
     return false;
   }
-  if (svu < 0 || pu < 0 || pn < 0 || svn < 0) abortToMainLoop();
+  if (svu < 0 || pu < 0 || pn < 0 || svn < 0) abandonCalculation();
   const Write writes[] = {{u, kSV, svu}, {u, kP, pu}, {n, kP, pn}, {n, kSV, svn}, {n, kH, hn}};
   return putAll(r, writes, Mark::Replacing);
 }
@@ -828,7 +826,7 @@ int solveRayleigh(int process) {
     }
   }
   if (stagnant) {
-    MessageBox(kMsgZeroVelocity, 1);
+    notifyMessage(kMsgZeroVelocity);
     return -1;
   }
 

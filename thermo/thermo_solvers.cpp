@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
 
 namespace {

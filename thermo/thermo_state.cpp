@@ -2,7 +2,7 @@
 // predicates, and the two topology checks of the diagram editor.
 #include <algorithm>
 
-#include "shell/shell.h"
+#include "engine/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

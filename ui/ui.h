@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "reports/reports.h"
+
 // ===========================================================================
 // Boxes, buttons, saved boxes
 // ===========================================================================
@@ -41,6 +43,10 @@ struct MessageBoxGeometry {
   int cancelLeft, cancelTop, cancelRight, cancelBottom;  // "CANCEL" button (questions)
 };
 MessageBoxGeometry messageBoxGeometry(const char* text);  // where MessageBox puts the box and its buttons, px
+void installMessageBoxNotifier();            // the engine's messages and questions become message boxes (resetUi does it)
+
+// Help > Error
+void showErrorSuggestions();               // Help > Error: the suggestion per recorded code, then empty the log
 
 // Start-up values of every UI global (runProgram calls these before anything else)
 void resetUi();                             // layout, palette, tool, window stack, editor state
@@ -238,3 +244,38 @@ bool pageButtonPoint(int& x, int& y);       // the "KX" page button
 bool dataDialogValuePoint(int kind, int index, int var, int& x, int& y);   // the value of a line of the open data dialog
 bool dataDialogLetterPoint(int kind, int index, int var, int& x, int& y);  // its status letter
 bool dataDialogFieldStart(int kind, int index, int var, int& x, int& y);   // the first character of its edit field
+
+// ===========================================================================
+// Summary windows
+// ===========================================================================
+void showFlowSummary();                    // List > PFSummary: one column per process, page by page
+void showWorkHeatSummary();                // List > WQSummary: work and heat totals of the diagram
+void showReferenceProperties(int state);   // reference properties of a state's mixture, over a saved box
+struct FlowColumn {
+  float pMin, pMax, tMin, tMax;            // inlet and exit values ordered, display units
+  float moleWt;                            // the inlet mixture's, kg/kg-mole in either unit system
+  float moles, mass, volume;               // MO, MA, VR in display units
+};
+FlowColumn flowSummaryColumn(int process); // the numbers of one flow-summary column
+int flowSummaryColumnsPerPage();           // process columns one page of the flow summary holds
+void workHeatValues(const WorkHeatTotals& t, float* values, bool& efficiencyKnown);  // the ten shown values, display units; efficiency known when heat goes in
+void referenceValues(int state, float* values);  // the nine panel values (Ref H, P, T, U, S, R, cp(298), cp(T), MW), SI
+
+// ===========================================================================
+// Property plots
+// ===========================================================================
+constexpr int kPlotSamples = 60;           // steps along every curved process
+constexpr int kMaxTicks = 20;
+extern const char* const kPlotVariableItems[7];  // "P Pressure" .. "Z Availability" (state variables 0..6)
+extern int16_t xVariable, yVariable;       // plot axes, state variable indexes 0..6 (S and T at start-up)
+struct PlotRange {
+  float xMin, xMax, yMin, yMax;            // SI values of the axis variables
+};
+extern PlotRange gPlotRange;               // the range of the last plot
+void plotDiagram();                        // Misc > Plot: the chart of every complete state and process
+int sampleProcess(int process, bool measureOnly);  // walk a process path on scratch state 30; 1
+float niceStep(float x);                   // a rounded tick step near x (1, 2, 3, 4, 5, 6 ... times a power of 10)
+int axisTicks(float* ticks, float step, float& max, float& min);  // ticks from min to max; count (limits adjusted)
+float roundTo4Digits(float x);             // x as "%-13.4g" prints it
+void plotText(float px, float py, int alignment, int angle, int colour, const char* format, ...);  // text at a page point
+void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from the left, y from the bottom) to pixels

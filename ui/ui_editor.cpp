@@ -8,6 +8,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "thermo/thermo.h"
@@ -128,8 +129,7 @@ void preset(ProcessRecord& p, int var) {
 // After a process was added: calculate when asked to and refresh windows of its states.
 void autoCalculateAfterAdd(int p) {
   if (!autoCalculate) return;
-  solveNetwork();
-  calculate();
+  calculateAll();
   const ProcessRecord& r = gDoc.processes[p];
   if (findWindow(r.inlet, 1) >= 0 || findWindow(r.exit, 1) >= 0) drawAllWindows();
 }

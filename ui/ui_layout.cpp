@@ -227,4 +227,5 @@ void resetUi() {
   resetEditorState();
   computeLayout();
   installDocumentHooks();
+  installMessageBoxNotifier();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "engine/notify.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -10,6 +11,14 @@
 void (*gMessageObserver)(const char* text, int kind) = nullptr;
 
 namespace {
+
+// The engine's messages and questions, shown as the GUI shows its own.
+const Notifier kMessageBoxNotifier = {
+    [](const char* text, void*) { MessageBox(text, 1); },
+    [](const char* text, void*) { return MessageBox(text, 0); },
+    nullptr,
+    nullptr,
+};
 
 constexpr int kQuestion = 0;
 constexpr int kTextColour = 12;
@@ -74,6 +83,8 @@ int waitPressOrKey(int16_t& x, int16_t& y) {
     }
   }
 }
+
+void installMessageBoxNotifier() { setNotifier(&kMessageBoxNotifier); }
 
 int MessageBox(const char* text, int kind) {
   const char* shown = text ? text : "";

@@ -9,6 +9,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "thermo/thermo.h"
@@ -221,8 +222,7 @@ int openSpecieDialog(int specie) {
     } else if (g.ok.contains(x, y)) {
       if (gDoc.speciesModified && !allSpeciesGood()) continue;
       offerSpeciesSave();
-      solveNetwork();
-      calculate();
+      calculateAll();
       drawAllWindows();
       result = 1;
       break;

@@ -9,7 +9,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "ui/ui.h"
+#include "harness/engine_tap.h"
 
 namespace calc_fixture {
 
@@ -34,9 +34,9 @@ class CalcTest : public ::testing::Test {
     resetCalculationOptions();
     gDoc.flowType = kSSSF;
     shownMessages().clear();
-    gMessageObserver = observeMessage;
+    kxtest::tapEngineMessages(observeMessage);
   }
-  void TearDown() override { gMessageObserver = nullptr; }
+  void TearDown() override { kxtest::tapEngineMessages(nullptr); }
 
   // A process of the type between two states; its exit takes the type as kind.
   static void process(int p, int type, int inlet, int exit) {

@@ -56,9 +56,14 @@ class MessageLog {
   MessageLog() {
     texts().clear();
     previous_ = gMessageObserver;
+    previousNotifier_ = currentNotifier();
+    installMessageBoxNotifier();  // the engine's questions answered as the GUI answers them
     gMessageObserver = [](const char* text, int) { texts().push_back(text); };
   }
-  ~MessageLog() { gMessageObserver = previous_; }
+  ~MessageLog() {
+    gMessageObserver = previous_;
+    setNotifier(previousNotifier_);
+  }
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
   const std::vector<std::string>& shown() const { return texts(); }
@@ -69,6 +74,7 @@ class MessageLog {
     return t;
   }
   void (*previous_)(const char*, int);
+  const Notifier* previousNotifier_;
 };
 
 inline void setComposition(int state, std::initializer_list<CompositionEntry> entries) {

@@ -21,7 +21,7 @@
 // Other pieces:
 //   RunOptions::afterEvent   code run by the main loop after each event it
 //                            handled (a test can throw CalcAbort from there by
-//                            calling checkFloatingPoint / abortToMainLoop)
+//                            calling checkFloatingPoint / abandonCalculation)
 //   RunResult::screen        the picture just before shutdown cleared it
 //   PlaybackSource           feeds a recording to readEvent for a dialog or
 //                            input loop called directly (no program run)

@@ -11,9 +11,8 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "shell/shell.h"
+#include "harness/engine_tap.h"
 #include "thermo/thermo.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ class RayleighTest : public ::testing::Test {
     resetErrorLog();
     gDoc.flowType = kSSSF;
     gShown.clear();
-    gMessageObserver = observe;
+    kxtest::tapEngineMessages(observe);
     for (int s = 0; s < 2; ++s) {
       resetState(s);
       StateRecord& st = gDoc.states[s];
@@ -51,7 +50,7 @@ class RayleighTest : public ::testing::Test {
     gDoc.processes[0].varStatus[kW] = kPreset;
     gDoc.processCount = 1;
   }
-  void TearDown() override { gMessageObserver = nullptr; }
+  void TearDown() override { kxtest::tapEngineMessages(nullptr); }
 
   static double gas() { return gDoc.states[0].gasConst; }
   static double kappa() { return kCp / (kCp - gas()); }

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "calc/calc.h"
-#include "shell/shell.h"
+#include "harness/engine_tap.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
-#include "ui/ui.h"
 
 using namespace thermo_fixture;
 
@@ -193,9 +192,9 @@ TEST_F(PropertiesTest, NegativeTemperatureAbandonsTheCalculation) {
   makeState(0, {{kAir, 1.0f}});
   ASSERT_TRUE(setUpMixture(0));
   gLastMessage = nullptr;
-  gMessageObserver = observe;
+  kxtest::tapEngineMessages(observe);
   EXPECT_THROW(tempFromEnthalpy(-1.0e6f, 0), CalcAbort);
-  gMessageObserver = nullptr;
+  kxtest::tapEngineMessages(nullptr);
   ASSERT_NE(gLastMessage, nullptr);
   EXPECT_STREQ(gLastMessage, "End state at neg. temperature!");
   ASSERT_GE(gErrorLog.count, 1);

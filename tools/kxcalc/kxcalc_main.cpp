@@ -11,22 +11,16 @@
 // Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
 // summary could not be evaluated), 2 bad arguments, an unreadable document or
 // an output that cannot be written.
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "calc/calc.h"
-#include "document/document.h"
-#include "platform/platform.h"
-#include "reports/reports.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -54,8 +48,6 @@ constexpr const char* kUsage =
     "Exit status: 0 calculation finished, 1 calculation stopped or summary not\n"
     "evaluable, 2 bad arguments, unreadable document or unwritable output.\n";
 
-constexpr const char* kUnrealistic = "Unrealistic data set.";
-
 struct Options {
   ReportKind report = ReportKind::StateProcess;
   bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
@@ -63,9 +55,15 @@ struct Options {
   const char* document = nullptr;
 };
 
-std::vector<std::string> gMessages;
+MessageCollector gMessages;    // every text a message box would have shown, in order
 
-void keepMessage(const char* text, int) { gMessages.emplace_back(text ? text : ""); }
+void diagnosticLine(const char* line, void*) { std::fprintf(stderr, "%s\n", line); }
+
+Json messagesJson() {
+  Json list = Json::array();
+  for (int i = 0; i < gMessages.count; ++i) list.push_back(gMessages.texts[i]);
+  return list;
+}
 
 int usageError(const char* format, const char* what) {
   std::fprintf(stderr, "kxcalc: ");
@@ -194,7 +192,7 @@ std::string documentJson(int result, bool calculated) {
   for (int i = 0; i < gDoc.processCount; ++i) processes.push_back(processJson(i));
   Json doc = {{"flowType", gDoc.flowType},
               {"result", calculated ? Json(result) : Json(nullptr)},
-              {"messages", gMessages},
+              {"messages", messagesJson()},
               {"states", states},
               {"processes", processes}};
   // Specie names and texts of a damaged document need not be UTF-8: bytes
@@ -205,34 +203,32 @@ std::string documentJson(int result, bool calculated) {
 // ---------------------------------------------------------------------------
 // Running
 // ---------------------------------------------------------------------------
+Notifier gNotifier;
+
 void resetProgram() {
-  initDocument();
-  resetErrorLog();
-  resetCalculationOptions();
-  soundEnabled = -1;  // no beeps (and no waits for them) at the command line
-  gMessages.clear();
-  gMessageObserver = keepMessage;
-  setDiagnosticStream(stderr);
+  resetEngine();
+  clearCollector(gMessages);  // questions are answered OK
+  gNotifier = collectingNotifier(gMessages);
+  gNotifier.diagnostic = diagnosticLine;
+  setNotifier(&gNotifier);
 }
 
 const char* readFailure(const char* path) {
-  if (!fileExists(path)) return "no such file";
+  FileHandle f(std::fopen(path, "rb"));
+  if (!f) return "no such file";
   return "not a readable Kalvex document (damaged, truncated or over the limits)";
 }
 
-// Misc > Calculate: the flow network, then the calculation; an abandoned
-// calculation ends as the main loop ends it.
-int runCalculation() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  try {
-    solveNetwork();
-    return calculate();
-  } catch (const CalcAbort&) {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    MessageBox(kUnrealistic, 1);
-    recordError(0);
-    return 0;
-  }
+// The "Time:" line of a report: the local date and time.
+void localTimeText(char* out, size_t capacity) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (!localtime_r(&now, &parts) || std::strftime(out, capacity, "%a %b %d %H:%M:%S %Y", &parts) == 0) out[0] = '\0';
+}
+
+// Messages collected by the notifier, one per line on standard error.
+void printMessages() {
+  for (int i = 0; i < gMessages.count; ++i) std::fprintf(stderr, "%s\n", gMessages.texts[i]);
 }
 
 // The output text in a temporary stream; false when the report was not written.
@@ -270,13 +266,15 @@ int run(const Options& o) {
     return kExitUsage;
   }
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
-  int result = o.calc ? runCalculation() : 1;
+  const int outcome = o.calc ? calculateDocument() : 1;
+  const int result = outcome == 1 ? 1 : 0;
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
     return kExitUsage;
   }
   bool written = render(text, o, result);
+  printMessages();
   if (!written) {
     std::fclose(text);
     std::fprintf(stderr, "kxcalc: the report could not be written\n");
@@ -299,16 +297,8 @@ int main(int argc, char** argv) {
   Options options;
   int status = parseArguments(argc, argv, options);
   if (status >= 0) return status;
-  try {
-    status = run(options);
-  } catch (const CalcAbort&) {
-    std::fprintf(stderr, "kxcalc: %s\n", kUnrealistic);
-    status = kExitStopped;
-  } catch (const ProgramExit&) {
-    std::fprintf(stderr, "kxcalc: the program ended early\n");
-    status = kExitStopped;
-  }
-  gMessageObserver = nullptr;
+  status = run(options);
+  setNotifier(nullptr);
   initDocument();
   return status;
 }

@@ -131,21 +131,6 @@ int firstFlowColumn() { return kPanelLeft + 3 + 22 * charWidth; }
 
 }  // namespace
 
-int speciesInUse(int16_t* list, int capacity) {
-  int count = 0;
-  for (int s = 0; s < gDoc.stateCount; ++s) {
-    const StateRecord& st = gDoc.states[s];
-    for (int e = 0; e < st.specieCount && e < kMaxSpecies; ++e) {
-      const int16_t sp = st.composition[e].specie;
-      if (sp < 0 || sp >= gDoc.specieCount) continue;
-      bool listed = false;
-      for (int k = 0; k < count && !listed; ++k) listed = list[k] == sp;
-      if (!listed && count < capacity) list[count++] = sp;
-    }
-  }
-  return count;
-}
-
 FlowColumn flowSummaryColumn(int p) {
   const ProcessRecord& r = gDoc.processes[p];
   FlowColumn c{};

@@ -1,0 +1,122 @@
+// The engine's one way to the user: messages, questions, error codes,
+// diagnostic lines and the abandoning of a calculation.
+#include "engine/notify.h"
+
+#include <cfenv>
+#include <cstdarg>
+#include <cstring>
+
+#include "calc/calc.h"
+
+namespace {
+
+constexpr int kFpFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr int kMaxShownTexts = 64;           // distinct texts one calculation remembers; more are shown again
+constexpr int kShownTextSize = 160;
+
+const Notifier* gNotifier = nullptr;
+FILE* gDiagnosticStream = nullptr;           // nullptr: standard output
+
+// Texts shown in the open calculation, in order.
+int gScopeDepth = 0;
+int gShownCount = 0;
+char gShown[kMaxShownTexts][kShownTextSize];
+
+// true when the text was already shown in this calculation; otherwise it is noted
+bool alreadyShown(const char* text) {
+  if (gScopeDepth <= 0) return false;
+  for (int i = 0; i < gShownCount; ++i)
+    if (std::strncmp(gShown[i], text, kShownTextSize - 1) == 0) return true;
+  if (gShownCount < kMaxShownTexts) std::snprintf(gShown[gShownCount++], kShownTextSize, "%s", text);
+  return false;
+}
+
+void collectText(MessageCollector& c, const char* text) {
+  if (c.count >= kMaxCollectedMessages) {
+    ++c.dropped;
+    return;
+  }
+  std::snprintf(c.texts[c.count++], kCollectedMessageSize, "%s", text);
+}
+
+}  // namespace
+
+void setNotifier(const Notifier* notifier) { gNotifier = notifier; }
+
+const Notifier* currentNotifier() { return gNotifier; }
+
+Notifier collectingNotifier(MessageCollector& collector) {
+  Notifier n{};
+  n.message = [](const char* text, void* context) { collectText(*static_cast<MessageCollector*>(context), text); };
+  n.question = [](const char* text, void* context) {
+    auto& c = *static_cast<MessageCollector*>(context);
+    collectText(c, text);
+    return c.questionAnswer;
+  };
+  n.diagnostic = nullptr;
+  n.context = &collector;
+  return n;
+}
+
+void clearCollector(MessageCollector& collector) {
+  collector.count = 0;
+  collector.dropped = 0;
+  collector.texts[0][0] = '\0';
+  collector.questionAnswer = 1;
+}
+
+void notifyMessage(const char* text, int code) {
+  const char* shown = text ? text : "";
+  if (alreadyShown(shown)) return;
+  if (gNotifier && gNotifier->message) gNotifier->message(shown, gNotifier->context);
+  if (code >= 0) recordError(code);
+}
+
+int notifyQuestion(const char* text) {
+  const char* asked = text ? text : "";
+  if (gNotifier && gNotifier->question) return gNotifier->question(asked, gNotifier->context);
+  return 1;
+}
+
+void setDiagnosticStream(FILE* stream) { gDiagnosticStream = stream; }
+
+void diagnostic(const char* format, ...) {
+  char line[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (gNotifier && gNotifier->diagnostic) {
+    gNotifier->diagnostic(line, gNotifier->context);
+    return;
+  }
+  FILE* stream = gDiagnosticStream ? gDiagnosticStream : stdout;
+  std::fprintf(stream, "%s\n", line);
+  std::fflush(stream);
+}
+
+[[noreturn]] void abandonCalculation() {
+  clearFloatingPoint();
+  throw CalcAbort{};
+}
+
+void checkFloatingPoint() {
+  if (std::fetestexcept(kFpFlags) == 0) return;
+  abandonCalculation();
+}
+
+void clearFloatingPoint() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+CalculationScope::CalculationScope() {
+  if (gScopeDepth++ == 0) gShownCount = 0;
+}
+
+CalculationScope::~CalculationScope() {
+  if (gScopeDepth > 0) --gScopeDepth;
+}
+
+void resetNotify() {
+  gScopeDepth = 0;
+  gShownCount = 0;
+  gDiagnosticStream = nullptr;
+}

@@ -1,0 +1,58 @@
+// How the engine reaches the user: it shows a message, asks an OK/CANCEL
+// question, records an error code, prints a diagnostic line or abandons the
+// calculation, and only through these operations. A client (the GUI, kxcalc,
+// an embedding program) installs a Notifier that decides what a message and a
+// question become; without one, messages are dropped, questions are answered
+// OK and diagnostic lines go to standard output.
+#pragma once
+
+#include <cstdio>
+
+// ===========================================================================
+// The client's side
+// ===========================================================================
+struct Notifier {
+  void (*message)(const char* text, void* context);   // show a message (acknowledged when it returns)
+  int (*question)(const char* text, void* context);   // ask: 1 OK, 0 CANCEL, -1 could not be asked
+  void (*diagnostic)(const char* line, void* context);  // one internal-check line ("ERR 47"), no line end; nullptr: the stream
+  void* context;                                      // handed to every call
+};
+void setNotifier(const Notifier* notifier);  // install (kept by pointer; nullptr: the default above)
+const Notifier* currentNotifier();           // the one installed, or nullptr
+
+// A ready-made client that keeps every text in order (kxcalc, tests, embedding programs).
+constexpr int kMaxCollectedMessages = 64;    // further texts are counted but not kept
+constexpr int kCollectedMessageSize = 160;   // bytes per text, NUL included
+struct MessageCollector {
+  int count;                                 // texts kept
+  int dropped;                               // texts beyond kMaxCollectedMessages
+  char texts[kMaxCollectedMessages][kCollectedMessageSize];
+  int questionAnswer;                        // what every question is answered (1 OK by default)
+};
+Notifier collectingNotifier(MessageCollector& collector);  // a Notifier filling `collector`
+void clearCollector(MessageCollector& collector);          // empty, questions answered OK
+
+// ===========================================================================
+// The engine's side
+// ===========================================================================
+void notifyMessage(const char* text, int code = -1);  // show a message, then record code (>= 0); within a calculation each text once
+int notifyQuestion(const char* text);        // ask OK/CANCEL: 1 OK, 0 CANCEL, -1 not asked
+void diagnostic(const char* format, ...);    // a formatted internal-check line, to the notifier or the diagnostic stream
+void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: standard output)
+
+struct CalcAbort {};                         // thrown by abandonCalculation; the caller that started the calculation catches it
+[[noreturn]] void abandonCalculation();      // leave the calculation (the floating-point flags cleared first)
+void checkFloatingPoint();                   // abandonCalculation when invalid/divide-by-zero/overflow flags are raised
+void clearFloatingPoint();                   // lower every floating-point exception flag
+
+// One Calculate (the flow network and the driver together): within it each
+// distinct message is shown once, in the order first met, and its code
+// recorded once. Scopes nest; the outermost one counts.
+class CalculationScope {
+ public:
+  CalculationScope();
+  ~CalculationScope();
+  CalculationScope(const CalculationScope&) = delete;
+  CalculationScope& operator=(const CalculationScope&) = delete;
+};
+void resetNotify();                          // no open calculation, diagnostics to standard output (the notifier stays)
