@@ -182,6 +182,24 @@ TEST_F(CommandTest, ReadSpecieDataPrunesTheCompositions) {
   EXPECT_EQ(gDoc.states[1].composition[0].specie, 1);
 }
 
+// The species file the build ships beside the program: a diagram drawn with
+// the built-in table keeps its gases, which now carry polynomial heat capacities.
+TEST_F(CommandTest, ReadSpecieDataTakesTheShippedGases) {
+  ASSERT_TRUE(kxtest::writeFile("gases.sp1", kxtest::readFile(std::string(KX_RUNTIME_DIR) + "/gases.sp1")));
+  gDoc.stateCount = 1;
+  resetState(0);
+  gDoc.states[0].composition[0] = {0, 0.5f, kUser};   // built-in AiR
+  gDoc.states[0].composition[1] = {5, 0.5f, kUser};   // built-in N2
+  gDoc.states[0].specieCount = 2;
+  command(517, feed().enter());  // the only species file
+  ASSERT_EQ(gDoc.specieCount, 11);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(gDoc.states[0].specieCount, 2);
+  EXPECT_STREQ(gDoc.species[gDoc.states[0].composition[0].specie].name, "AiR");
+  EXPECT_STREQ(gDoc.species[gDoc.states[0].composition[1].specie].name, "N2");
+  EXPECT_NE(gDoc.species[5].cp[1], 0.0f);
+}
+
 TEST_F(CommandTest, WriteAsciiAsksBeforeReplacingAFile) {
   braytonChain();
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "cycle.kx1");
