@@ -62,7 +62,7 @@ enum class SweepResult { Progress, Settled, Restart };
 enum class RunResult { Finished, Stopped, Restart };
 
 // Counts the values a sweep found; every rule result passes through here so
-// that a floating-point fault inside a rule abandons the calculation.
+// that a numeric fault inside a rule abandons the calculation.
 struct SweepCount {
   int changes = 0;
   void add(int result) {
@@ -269,7 +269,7 @@ int checkCalculationInputs() {
 // ---------------------------------------------------------------------------
 int calculate() {
   const CalculationScope scope;  // each distinct message once
-  // Flags left by work outside the calculation must not abandon it.
+  // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
   int result = 0;
   for (int restart = 0; restart < kRestartLimit; ++restart) {

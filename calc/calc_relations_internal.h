@@ -11,6 +11,7 @@
 
 #include "document/document.h"
 #include "engine/notify.h"
+#include "thermo/thermo.h"
 
 namespace relations {
 
@@ -51,9 +52,13 @@ inline bool storable(double x) { return std::isfinite(x) && std::fabs(x) <= FLT_
 // optimisation on, g++ 12 drops a value-then-status store pair inside a
 // guarded loop. The build turns that optimisation off (-fno-ivopts); this
 // order is kept as a second guard.
+// An infinity raises the numeric fault besides.
 template <typename Record>
 inline bool storeCalculated(Record& r, int v, double x) {
-  if (!storable(x)) return false;
+  if (!storable(x)) {
+    if (std::isinf(x)) noteNumericFault();
+    return false;
+  }
   r.varStatus[v] = kCalculated;
   r.var[v] = static_cast<float>(x + 0.0);  // + 0.0: no negative zero is shown as "-0.000e+00"
   return true;
@@ -73,13 +78,10 @@ inline void forgetProcessVar(int p, int v) {
   r.var[v] = 0.0f;
 }
 
-// Guarded arithmetic: false when the operation has no finite result.
+// Guarded arithmetic: false when the operation has no finite result (a
+// quotient that overflows raises the numeric fault besides).
 constexpr double kExpLimit = 700.0;  // |argument| of exp() that stays inside the double range
-inline bool safeDivide(double num, double den, double& out) {
-  if (den == 0.0) return false;
-  out = num / den;
-  return std::isfinite(out);
-}
+inline bool safeDivide(double num, double den, double& out) { return finiteQuotient(num, den, out); }
 inline bool safeSqrt(double x, double& out) {
   if (!(x >= 0.0)) return false;
   out = std::sqrt(x);

@@ -2,7 +2,6 @@
 // diagnostic lines and the abandoning of a calculation.
 #include "engine/notify.h"
 
-#include <cfenv>
 #include <cstdarg>
 #include <cstring>
 
@@ -10,11 +9,11 @@
 
 namespace {
 
-constexpr int kFpFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 constexpr int kMaxShownTexts = 64;           // distinct texts one calculation remembers; more are shown again
 constexpr int kShownTextSize = 160;
 
 const Notifier* gNotifier = nullptr;
+bool gNumericFault = false;                  // a relation's result overflowed
 FILE* gDiagnosticStream = nullptr;           // nullptr: standard output
 
 // Texts shown in the open calculation, in order.
@@ -100,12 +99,16 @@ void diagnostic(const char* format, ...) {
   throw CalcAbort{};
 }
 
+void noteNumericFault() { gNumericFault = true; }
+
+bool numericFault() { return gNumericFault; }
+
 void checkFloatingPoint() {
-  if (std::fetestexcept(kFpFlags) == 0) return;
+  if (!gNumericFault) return;
   abandonCalculation();
 }
 
-void clearFloatingPoint() { std::feclearexcept(FE_ALL_EXCEPT); }
+void clearFloatingPoint() { gNumericFault = false; }
 
 CalculationScope::CalculationScope() {
   if (gScopeDepth++ == 0) gShownCount = 0;

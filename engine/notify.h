@@ -41,9 +41,16 @@ void diagnostic(const char* format, ...);    // a formatted internal-check line,
 void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: standard output)
 
 struct CalcAbort {};                         // thrown by abandonCalculation; the caller that started the calculation catches it
-[[noreturn]] void abandonCalculation();      // leave the calculation (the floating-point flags cleared first)
-void checkFloatingPoint();                   // abandonCalculation when invalid/divide-by-zero/overflow flags are raised
-void clearFloatingPoint();                   // lower every floating-point exception flag
+[[noreturn]] void abandonCalculation();      // leave the calculation (the numeric fault cleared first)
+// Floating-point faults are the engine's own record, not the processor's
+// exception flags (which WebAssembly lacks): a relation whose result
+// overflows (an infinity, or beyond the float range where a float is
+// returned) raises the fault, and the driver tests it after every relation.
+// A NaN is the engine's "no value": it determines nothing and raises nothing.
+void noteNumericFault();                     // raise the fault (it stays raised until cleared)
+bool numericFault();                         // raised since the last clear
+void checkFloatingPoint();                   // abandonCalculation when the numeric fault is raised
+void clearFloatingPoint();                   // lower the numeric fault
 
 // One Calculate (the flow network and the driver together): within it each
 // distinct message is shown once, in the order first met, and its code

@@ -1,12 +1,12 @@
 // Fuzzes the calculation on every document the reader accepts: the flow
 // network and the calculation as the Calculate command runs them must end,
 // and must never store a NaN or an infinity.
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz_input.h"
+#include "engine/notify.h"
 #include "shell/shell.h"
 
 namespace {
@@ -22,12 +22,12 @@ void requireFinite(float v, const char* what, int index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::freshProgram();
   if (readDocument(fuzz::writeInput(data, size, ".kx1")) != 1) return 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clearFloatingPoint();
   try {
     solveNetwork();
     calculate();
   } catch (const CalcAbort&) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clearFloatingPoint();
   }
   for (int s = 0; s < gDoc.stateCount; ++s) {
     for (float v : gDoc.states[s].var) requireFinite(v, "state value", s);

@@ -11,7 +11,6 @@
 // catches; shutdown throws ProgramExit, which only runProgram catches.
 // Everything between must release what it holds through guards
 // (SavedBoxGuard, FileHandle).
-#include <cfenv>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +30,6 @@ void (*gMainLoopObserver)(int kind) = nullptr;
 namespace {
 
 constexpr const char* kUsage = "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n";
-constexpr const char* kNoHandler = "ERR -1\n";
 constexpr const char* kPathTooLong = "Path too long.\n";
 constexpr const char* kNoFont = "Error: can't register font.\n";
 constexpr const char* kNoGraphics = "Incompatible graphics card.\n";
@@ -130,7 +128,7 @@ void openLessonRecording(const char* argument) {
 }
 
 void recover() {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clearFloatingPoint();
   MessageBox(kUnrealistic, 1);
   recordError(0);
   screenStartUp(false);
@@ -184,7 +182,7 @@ void checkGraphicsStatus() {
 void handleNextEvent() {
   int16_t x = 0, y = 0, buttons = 0, key = 0;
   const int kind = readEvent(x, y, buttons, key);
-  std::feclearexcept(FE_ALL_EXCEPT);  // whatever runs now starts with clean flags
+  clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
     if ((buttons & kLeftButton) && !routePress(x, y)) {
       if (gMainLoopObserver) gMainLoopObserver(kind);
@@ -239,15 +237,15 @@ void resetProgramState() {
   resetDataUi();
   resetCommands();
   resetPointer();
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clearFloatingPoint();
 }
 
 void startUp(int argc, char** argv) {
   if (argc != 2) exitEarly(kUsage);
   delay(2);
-  // Floating-point faults are not trapped: the calculation asks
-  // checkFloatingPoint after every relation.
-  if (std::feclearexcept(FE_ALL_EXCEPT) != 0) exitEarly(kNoHandler);
+  // Floating-point faults are not trapped: the engine records a result that
+  // overflows, and the calculation asks checkFloatingPoint after every relation.
+  clearFloatingPoint();
   findProgramDir(argv[0]);
   gDoc.flowType = kUndecided;
   selectLabelTables();

@@ -40,6 +40,13 @@ int flowAvailability(int state);                      // Z = (H-h_ref) + (s_ref-
 int nonFlowAvailability(int state);                   // Z = (U-u_ref) + (SV-v_ref)*1e5 + (s_ref-S)*298 + Ve^2/2; 1 if filled in
 
 // ===========================================================================
+// Overflow-checked arithmetic (thermo_faults.cpp): the numeric fault of
+// engine/notify.h for a result that overflows
+// ===========================================================================
+float finiteFloat(double x);                          // x rounded to float; the numeric fault when that is an infinity
+bool finiteQuotient(double num, double den, double& out);  // out = num/den when finite; false for den 0 or a NaN, the fault for an infinity
+
+// ===========================================================================
 // State solver (thermo_state.cpp)
 // ===========================================================================
 int completeState(int state);                         // fill in what the state's own known variables fix; 1 if anything

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/document.h"
+#include "engine/notify.h"
 
 namespace thermo_internal {
 
@@ -18,17 +19,25 @@ inline bool fitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT
 
 inline bool varKnown(const StateRecord& s, int var) { return isKnown(s.varStatus[var]); }
 
+// A value about to be stored: false when it does not fit a float; an
+// infinity raises the numeric fault besides.
+inline bool storableValue(double v) {
+  if (fitsFloat(v)) return true;
+  if (std::isinf(v)) noteNumericFault();
+  return false;
+}
+
 // Writes v into the state variable with status 'C' when it fits a float;
 // 1 when written, 0 (nothing written) otherwise.
 inline int storeStateVar(StateRecord& s, int var, double v) {
-  if (!fitsFloat(v)) return 0;
+  if (!storableValue(v)) return 0;
   s.var[var] = static_cast<float>(v);
   s.varStatus[var] = kCalculated;
   return 1;
 }
 
 inline int storeProcessVar(ProcessRecord& p, int var, double v) {
-  if (!fitsFloat(v)) return 0;
+  if (!storableValue(v)) return 0;
   p.var[var] = static_cast<float>(v);
   p.varStatus[var] = kCalculated;
   return 1;

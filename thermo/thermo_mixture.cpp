@@ -112,20 +112,20 @@ void copyComposition(int destination, int source) {
 float varChange(int process, int var) {
   StateRecord *inlet, *exit;
   if (var < 0 || var >= kStateVars || !processEnds(process, inlet, exit)) return 0.0f;
-  return static_cast<float>(static_cast<double>(exit->var[var]) - inlet->var[var]);
+  return finiteFloat(static_cast<double>(exit->var[var]) - inlet->var[var]);
 }
 
 float kineticChange(int process) {
   StateRecord *inlet, *exit;
   if (!processEnds(process, inlet, exit)) return 0.0f;
   const double ve = exit->var[kVe], vi = inlet->var[kVe];
-  return static_cast<float>(0.5 * (ve * ve - vi * vi));
+  return finiteFloat(0.5 * (ve * ve - vi * vi));
 }
 
 float kineticEnergy(int state) {
   if (!validState(state)) return 0.0f;
   const double v = gDoc.states[state].var[kVe];
-  return static_cast<float>(0.5 * v * v);
+  return finiteFloat(0.5 * v * v);
 }
 
 int flowAvailability(int state) {

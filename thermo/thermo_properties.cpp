@@ -118,7 +118,7 @@ namespace {
 template <double (*Kernel)(double, const StateRecord&)>
 float propertyAt(float t, int state) {
   if (!validState(state)) return 0.0f;
-  return static_cast<float>(Kernel(t, gDoc.states[state]));
+  return finiteFloat(Kernel(t, gDoc.states[state]));
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ float volEntropyPart(float t, int state) { return propertyAt<volEntropyPartOf>(t
 float entropyAt(float t, float p, int state) {
   if (!validState(state)) return 0.0f;
   const StateRecord& s = gDoc.states[state];
-  return static_cast<float>((s.refS - s.gasConst * std::log(p * kInvP0)) + entropyPartOf(t, s));
+  return finiteFloat((s.refS - s.gasConst * std::log(p * kInvP0)) + entropyPartOf(t, s));
 }
 
 // ===========================================================================

@@ -6,13 +6,13 @@
 //   4. Dialog geometry and drawing
 //   5. The dialog
 //   6. Compact window contents
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/notify.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
 #include "shell/shell.h"
@@ -64,14 +64,13 @@ long leadingInteger(const char* s) {
   return sign * v;
 }
 
-// A bound from the mixture functions; their floating-point flags are not the
+// A bound from the mixture functions; their numeric faults are not the
 // user's doing and must not abandon the entry.
 template <typename F>
 float quietBound(F f, float fallback) {
-  std::fexcept_t saved;
-  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  const bool raised = numericFault();
   const float v = f();
-  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  if (!raised) clearFloatingPoint();
   return std::isfinite(v) ? v : fallback;
 }
 

@@ -189,6 +189,42 @@ TEST_F(Driver, FailedMixtureSetUpStops) {
 // ---------------------------------------------------------------------------
 // Every calculation ends
 // ---------------------------------------------------------------------------
+// A relation whose result overflows abandons the whole calculation, as a
+// negative end temperature does; the values given stay as they were.
+TEST_F(Driver, OverflowInARelationAbandonsTheCalculation) {
+  struct Case {
+    const char* name;
+    int type;
+    float exitPressure;
+  };
+  const Case cases[] = {{"compressor work", kCompressor, 5e5f}, {"turbine work", kTurbine, 5e4f}};
+  constexpr float kInletVelocity = 3e38f;  // m/s: its kinetic energy overflows the float range
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, kInletVelocity}}, kInfiniteSource);
+    airState(1, {{kP, c.exitPressure}, {kT, 500.0f}, {kVe, 0.0f}});
+    drawn(0, c.type, 0, 1);
+    giveProcess(0, kMO, 1.0f);
+    EXPECT_THROW(run(), CalcAbort);
+    EXPECT_EQ(gDoc.states[0].var[kVe], kInletVelocity);
+    EXPECT_EQ(gDoc.states[1].var[kT], 500.0f);
+    EXPECT_FALSE(numericFault()) << "abandoning clears the fault";
+  }
+}
+
+TEST_F(Driver, CalculationWithoutOverflowLeavesNoFault) {
+  airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(1, {{kP, 5e5f}, {kVe, 0.0f}});
+  drawn(0, kCompressor, 0, 1);
+  giveProcess(0, kMO, 1.0f);
+  giveProcess(0, kEff, 0.8f);
+  noteNumericFault();  // left by work before the calculation
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(stateKnown(1, kT));
+  EXPECT_FALSE(numericFault());
+}
+
 TEST_F(Driver, RecurringErrorAnswerDoesNotKeepSweeping) {
   // The Rayleigh relations answer -1 on every sweep for a zero velocity.
   airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);

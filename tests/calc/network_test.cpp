@@ -1,7 +1,6 @@
 // The flow network: compositions and mole flows spread from the sources,
 // species balances at junctions and mixers, the mixer branch flow from the
 // exit temperature, mass conservation, and the flow rates at one state.
-#include <cfenv>
 #include <cmath>
 
 #include "calc/network_fixture.h"
@@ -281,9 +280,9 @@ TEST_F(NetworkTest, AStagnantStateOrAZeroAreaDeterminesNothing) {
     give(0, kVo, 3.0f);
     if (c.ve >= 0) give(0, kVe, c.ve);
     if (c.a >= 0) give(0, kA, c.a);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clearFloatingPoint();
     EXPECT_EQ(stateFlowBalance(0), 0);
-    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
+    EXPECT_FALSE(numericFault());
     EXPECT_EQ(gDoc.states[0].varStatus[c.var], kUnknown);
     EXPECT_EQ(gDoc.states[0].var[c.var], 0.0f);
   }

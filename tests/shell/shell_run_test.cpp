@@ -10,6 +10,7 @@
 #include "harness/harness.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "thermo/thermo.h"
 #include "ui/ui.h"
 
 using kxtest::Recording;
@@ -224,9 +225,13 @@ TEST(MainLoop, EveryRunStartsFromTheSameState) {
 // ---------------------------------------------------------------------------
 namespace {
 
-double invalidOperation() {
-  volatile double negative = -1.0;
-  return std::sqrt(negative);  // raises FE_INVALID
+// A relation result that overflows the float range: the engine raises its
+// numeric fault (kinetic energy change of a process at 3e38 m/s).
+float overflowingRelation() {
+  gDoc.states[kScratch].var[kVe] = 3.0e38f;
+  gDoc.processes[kScratch].inlet = 0;
+  gDoc.processes[kScratch].exit = kScratch;
+  return kineticChange(kScratch);
 }
 
 constexpr float kMarker = 4321.0f;
@@ -251,7 +256,7 @@ TEST(Recovery, FloatingPointFaultReturnsToTheLoopWithTheSameDocument) {
     hidePointer();
     grSetFillStyle(1, 4);
     grBar(0, 0, screenWidth - 1, screenHeight - 1);  // scribble over the whole screen
-    volatile double result = invalidOperation();
+    volatile float result = overflowingRelation();
     (void)result;
     checkFloatingPoint();
     ADD_FAILURE() << "checkFloatingPoint did not abandon the calculation";
@@ -270,16 +275,16 @@ TEST(Recovery, FloatingPointFaultReturnsToTheLoopWithTheSameDocument) {
   EXPECT_TRUE(pointerShownAfterwards) << "the pointer is shown again after the recovery";
 }
 
-TEST(Recovery, FlagsRaisedBeforeAnEventDoNotAbandonTheNextCommand) {
+TEST(Recovery, FaultRaisedBeforeAnEventDoesNotAbandonTheNextCommand) {
   int handled = 0;
   RunOptions options;
   options.afterEvent = [&handled](int) {
     ++handled;
     if (handled == 1) {
-      volatile double result = invalidOperation();  // raised, never checked
+      volatile float result = overflowingRelation();  // raised, never checked
       (void)result;
     } else if (handled == 2) {
-      checkFloatingPoint();  // the main loop cleared the flags when it read this event
+      checkFloatingPoint();  // the main loop cleared the fault when it read this event
     }
   };
   RunResult r = runKxtutor(Recording().move(kAreaX, kAreaY).move(kAreaX, kAreaY), options);

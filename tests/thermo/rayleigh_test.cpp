@@ -4,7 +4,6 @@
 // P2 = P1 + G^2 (SV1 - SV2), T2 = P2 SV2 / R and Q from the energy relation.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -273,10 +272,10 @@ TEST_F(RayleighTest, NoHeatLeavesTheClosureUndeterminedWithoutFault) {
   gDoc.processes[0].var[kQ] = 0.0f;
   gDoc.processes[0].varStatus[kQ] = kUser;
   completeState(0);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clearFloatingPoint();
   EXPECT_EQ(solveRayleigh(0), 0);
   EXPECT_FALSE(known(1, kP));
-  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
+  EXPECT_FALSE(numericFault());
 }
 
 TEST_F(RayleighTest, ASearchWithoutSolutionStopsAtItsLimitAndRestoresTheEnds) {
