@@ -284,17 +284,35 @@ void deleteText(int t) {
 // ---------------------------------------------------------------------------
 // Coordinates
 // ---------------------------------------------------------------------------
+namespace {
+
+// A coordinate truncated toward zero and kept inside int16, whatever the zoom
+// and pan were (no conversion of an infinity or NaN to an integer).
+int16_t coordinate(double v) {
+  if (!(v > -32768.0)) return v != v ? 0 : -32768;
+  if (v > 32767.0) return 32767;
+  return static_cast<int16_t>(static_cast<int>(v));
+}
+
+double usableZoom() {
+  const double z = gDoc.zoom;
+  return z > 0.0 && z <= 1e30 ? z : 1.0;
+}
+
+}  // namespace
+
 void screenFromWorld(int16_t wx, int16_t wy, int16_t& sx, int16_t& sy) {
-  int w2 = screenWidth / 2, h2 = screenHeight / 2;
-  sx = static_cast<int16_t>(static_cast<int>((wx - w2 - gDoc.panX) * gDoc.zoom + w2));
-  sy = static_cast<int16_t>(static_cast<int>((wy - h2 - gDoc.panY) * gDoc.zoom + h2));
+  const int w2 = screenWidth / 2, h2 = screenHeight / 2;
+  const double z = usableZoom();
+  sx = coordinate((wx - w2 - gDoc.panX) * z + w2);
+  sy = coordinate((wy - h2 - gDoc.panY) * z + h2);
 }
 
 void worldFromScreen(int16_t sx, int16_t sy, int16_t& wx, int16_t& wy) {
-  int w2 = screenWidth / 2, h2 = screenHeight / 2;
-  float z = gDoc.zoom != 0.0f ? gDoc.zoom : 1.0f;
-  wx = static_cast<int16_t>(static_cast<int>((sx - w2) / z + w2 + gDoc.panX));
-  wy = static_cast<int16_t>(static_cast<int>((sy - h2) / z + h2 + gDoc.panY));
+  const int w2 = screenWidth / 2, h2 = screenHeight / 2;
+  const double z = usableZoom();
+  wx = coordinate((sx - w2) / z + w2 + gDoc.panX);
+  wy = coordinate((sy - h2) / z + h2 + gDoc.panY);
 }
 
 void recomputeScreenPositions() {

@@ -27,6 +27,13 @@ constexpr int kFileNameSize = 100;
 constexpr float kProgramVersion = 1.0f;
 constexpr const char* kProductName = "Kalvex";
 
+// Zoom In multiplies the zoom by kZoomStep, Zoom Out divides by it. On the
+// 640-pixel-wide screen the view limits let them reach 1.5^-2 .. 1.5^6 from
+// 1.0; a document file with a zoom outside that range is refused.
+constexpr float kZoomStep = 1.5f;
+constexpr float kMinZoom = 1.0f / (kZoomStep * kZoomStep);
+constexpr float kMaxZoom = kZoomStep * kZoomStep * kZoomStep * kZoomStep * kZoomStep * kZoomStep;
+
 constexpr float kRefTemperature = 298.0f;   // dead state, K
 constexpr float kRefPressure = 100000.0f;   // dead state, Pa
 

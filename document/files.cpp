@@ -13,6 +13,7 @@
 //   3. Checks
 //   4. Document file
 //   5. Species file
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,7 @@ constexpr int kMaxSpeciesBytes = kSpeciesHeaderBytes + kSpecieBytes * kMaxSpecie
 constexpr float kVersionTolerance = 1e-5f;
 // Plausible view values: outside them the coordinate arithmetic would leave int range.
 constexpr float kMinScreenScale = 0.1f, kMaxScreenScale = 10.0f;
-constexpr float kMaxZoom = 10000.0f;
+constexpr float kZoomTolerance = 1e-4f;      // relative: rounding of a zoom stepped many times
 constexpr int kWorldLimit = 1280;             // world square after the display adjustment
 constexpr int kPathSize = 512;
 
@@ -343,7 +344,7 @@ void bodyFields(Codec& c, Doc& d) {
 
 bool viewPlausible(const DocumentImage& d) {
   return finite(d.screenScale) && d.screenScale >= kMinScreenScale && d.screenScale <= kMaxScreenScale &&
-         finite(d.zoom) && d.zoom > 0.0f && d.zoom <= kMaxZoom &&
+         d.zoom >= kMinZoom * (1.0f - kZoomTolerance) && d.zoom <= kMaxZoom * (1.0f + kZoomTolerance) &&
          (d.flowType == kSSSF || d.flowType == kUSUF || d.flowType == kUndecided);
 }
 
@@ -354,6 +355,18 @@ bool overLimits(const DocumentImage& d) {
 
 bool countsNegative(const DocumentImage& d) {
   return d.processCount < 0 || d.stateCount < 0 || d.textCount < 0 || d.specieCount < 0;
+}
+
+// An entry not in use that names a specie beyond the table is left over from
+// an earlier composition (files of earlier builds have them): it is cleared.
+void clearStaleEntries(DocumentImage& d) {
+  for (int i = 0; i < d.stateCount; ++i) {
+    StateRecord& s = d.states[i];
+    for (int e = std::max<int>(s.specieCount, 0); e < kMaxSpecies; ++e) {
+      CompositionEntry& c = s.composition[e];
+      if (c.specie != -1 && (c.specie < 0 || c.specie >= d.specieCount)) c = {-1, 0.0f, kUnknown};
+    }
+  }
 }
 
 bool bodyValid(const DocumentImage& d) {
@@ -381,7 +394,9 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   if (overLimits(d)) return Decoded::OverLimits;
   if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
   bodyFields(r, d);
-  if (!r.ok() || !bodyValid(d)) return Decoded::Failed;
+  if (!r.ok()) return Decoded::Failed;
+  clearStaleEntries(d);
+  if (!bodyValid(d)) return Decoded::Failed;
   return Decoded::Ok;
 }
 

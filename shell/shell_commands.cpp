@@ -158,8 +158,8 @@ int always() {
   return 1;
 }
 
-void zoomIn() { zoomBy(1.5f); }
-void zoomOut() { zoomBy(0.7f); }
+void zoomIn() { zoomBy(kZoomStep); }
+void zoomOut() { zoomBy(1.0f / kZoomStep); }
 void editSpecieData() { openDataDialog(0, 2, -1); }
 void xPlot() { commandPlotAxis(xVariable); }
 void yPlot() { commandPlotAxis(yVariable); }

@@ -64,13 +64,20 @@ void commandUndo() {
     std::snprintf(name, sizeof name, "%s", gDoc.fileName);
     if (readDocument(path) == 1) {
       std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", name);
-      selectLabelTables();
       gDoc.modified = 1;
     }
-    redrawDrawingArea();
-    drawStatusBoxes();
+    documentReplaced();
   }
   gClip.undoValid = 0;
+}
+
+// The undo snapshot holds the document that was there before: it must not
+// come back under the name of another one.
+void documentReplaced() {
+  gClip.undoValid = 0;
+  selectLabelTables();
+  showDocumentView();
+  checkToolAgainstFlowType();
 }
 
 void commandCut() {
@@ -215,10 +222,7 @@ void pasteState(int x, int y) {
 
 void pasteProcess(int x, int y) {
   const int type = gClip.process.type;
-  if (gDoc.flowType == kUSUF && (type == kCompressor || type == kTurbine || type == kRayleigh)) {
-    MessageBox("Process type not possible for USUF process.", 1);
-    return;
-  }
+  if (toolRefusedForFlowType(type)) return;
   if (addProcess(type, x, y) != 1) return;
   const int p = gDoc.processCount - 1;
   const ProcessRecord placed = gDoc.processes[p];
@@ -232,6 +236,7 @@ void pasteProcess(int x, int y) {
 
 void pasteText(int x, int y) {
   if (gDoc.textCount >= kMaxTexts) return;
+  clampLabelIntoDrawingArea(x, y, static_cast<int>(std::strlen(gClip.text)));
   char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
   if (!buffer) {
     MessageBox("Out of Memory.", 1);
@@ -286,6 +291,7 @@ void pasteObject() {
     if (shown) eraseFollowingText(shownX, shownY);
     shownX = x;
     shownY = y - half;
+    clampLabelIntoDrawingArea(shownX, shownY, static_cast<int>(std::strlen(gClip.text)));
     drawFollowingText(shownX, shownY);
     shown = true;
   }

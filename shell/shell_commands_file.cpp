@@ -49,10 +49,8 @@ void commandOpen() {
   if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
   if (readDocument(path) == 1) {
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
-    selectLabelTables();
-    redrawDrawingArea();
-    drawStatusBoxes();
     gDoc.modified = 0;
+    documentReplaced();
     return;
   }
   commandStop();
@@ -63,8 +61,7 @@ void commandOpen() {
 void commandClose() {
   if (gDoc.modified && MessageBox("! Delete Current File?", 0) == 0) return;
   clearDocument();
-  redrawDrawingArea();
-  drawStatusBoxes();
+  documentReplaced();
 }
 
 void commandSave() {

@@ -19,3 +19,4 @@ void commandCut();
 void commandCopy();
 void commandPaste();
 void resetClipboard();                     // empty clipboard, no undo snapshot
+void documentReplaced();                   // after Open, Close, Undo: no undo snapshot, label tables, view, tool check

@@ -104,9 +104,10 @@ void copyComposition(int destination, int source) {
   if (!validState(destination) || !validState(source) || destination == source) return;
   const StateRecord& from = gDoc.states[source];
   StateRecord& to = gDoc.states[destination];
-  const int count = std::clamp<int>(from.specieCount, 0, kMaxSpecies);
-  to.specieCount = static_cast<int16_t>(count);
-  std::copy_n(from.composition, count, to.composition);
+  // Every entry: the unused ones too, so that none of the destination's old
+  // entries stays behind with a specie the table may no longer have.
+  to.specieCount = static_cast<int16_t>(std::clamp<int>(from.specieCount, 0, kMaxSpecies));
+  std::copy_n(from.composition, kMaxSpecies, to.composition);
 }
 
 float varChange(int process, int var) {

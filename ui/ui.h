@@ -92,11 +92,14 @@ bool inScrollBars(int x, int y);
 int menuAt(int x, int* left);               // menu 0..5 (left x = index*60), -1 when x >= 360
 int pullDownMenu(int menu, int left);       // item index or -1
 int selectToolAt(int y);                    // the tool under y (refusals fall back to SHOW/MODIFY)
+bool toolRefusedForFlowType(int tool);      // Compressor, Turbine, Rayleigh under USUF: the message, true
+void checkToolAgainstFlowType();            // after a document came in: a refused current tool becomes SHOW/MODIFY
 void togglePalettePage();                   // page 0 <-> 1, redraw and mark the selected tool
 void drawMenuBar();
 void drawPalette();
 void drawStatusBoxes();                     // tool-name and document-name boxes
 void redrawScreen();                        // menu bar, palette, status boxes, drawing area, windows
+void showDocumentView();                    // drawing area, thumbs and status boxes of a document opened, cleared or restored
 extern int16_t palettePage;                 // palette page shown, 0 or 1
 constexpr float kPaletteIconScale = 0.425f; // icon scale in the palette
 void drawPaletteEntry(int tool, int colour);  // one palette entry (colour 1 normal, 12 selected); nothing off-page
@@ -134,6 +137,7 @@ constexpr float kIconScale = 0.65f;         // scale of state and process icons 
 constexpr int kHitRadius = 10;              // pixels: an object is "at" a point this close
 constexpr int32_t kNoDistance = 0x0FFFFFFF; // distance reported when nothing exists
 void clampIntoDrawingArea(int& x, int& y);  // a new state's point pulled inside the drawing area less its margins
+void clampLabelIntoDrawingArea(int& x, int& y, int length);  // a label's start so that its box lies in the drawing area (long ones from its left edge)
 int addState(int x, int y, int kind);       // append a state at a screen point; 0 when 30 exist ("Too Many States.")
 int addSourceState(int x, int y, int tool); // place an Infinite (0) or Finite (1) Source near the point; 1 placed
 int addProcess(int type, int x, int y);     // rubber band from the state at (x, y) to the next press; 1 added

@@ -1,6 +1,7 @@
 // The diagram editor: what a click in the drawing area does with the selected
 // tool — placing sources, drawing processes under the connection rules,
 // picking objects — and the hit tests of states, processes and labels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -142,6 +143,13 @@ void clampIntoDrawingArea(int& x, int& y) {
   if (x > l.drawRight - kMarginRight) x = l.drawRight - kMarginRight;
   if (y < l.drawTop + kMarginTop) y = l.drawTop + kMarginTop;
   if (y > l.drawBottom - kMarginBottom) y = l.drawBottom - kMarginBottom;
+}
+
+void clampLabelIntoDrawingArea(int& x, int& y, int length) {
+  const Layout& l = gLayout;
+  const int width = std::max(length, 1) * cw();
+  x = std::max(l.drawLeft + 1, std::min(x, l.drawRight - width));
+  y = std::max(l.drawTop + 1, std::min(y, l.drawBottom - ch()));
 }
 
 void resetEditorState() {

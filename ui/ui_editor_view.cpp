@@ -1,5 +1,7 @@
 // The view of the drawing area: zoom, the two pans, the scroll-bar thumbs and
 // the panning by presses on the scroll bars.
+#include <cmath>
+
 #include "document/document.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -15,6 +17,7 @@ constexpr int kArrowZone = 20;
 constexpr int kSmallStep = 20;
 constexpr int kPageStep = 100;
 constexpr int kMaxRepeats = 10000;          // a held press repeats at most this often
+constexpr double kZoomSnap = 1e-4;          // relative distance from a power of the zoom step that counts as on it
 
 int16_t oldVerticalThumb = -1, oldHorizontalThumb = -1;
 
@@ -91,6 +94,11 @@ bool isViewValid(float zoom) { return viewValid(zoom, gDoc.panX, gDoc.panY); }
 
 void zoomBy(float factor) {
   float zoom = gDoc.zoom * factor;
+  // On a power of the zoom step In and Out undo each other exactly, however
+  // often they are used.
+  const double steps = std::round(std::log(static_cast<double>(zoom)) / std::log(static_cast<double>(kZoomStep)));
+  const double onStep = std::pow(static_cast<double>(kZoomStep), steps);
+  if (std::fabs(zoom / onStep - 1.0) < kZoomSnap) zoom = static_cast<float>(onStep);
   if (!isViewValid(zoom)) return;
   gDoc.zoom = zoom;
   recomputeScreenPositions();

@@ -217,6 +217,12 @@ void redrawScreen() {
   redrawDrawingArea();
 }
 
+void showDocumentView() {
+  redrawDrawingArea();
+  drawThumbs();
+  drawStatusBoxes();
+}
+
 void resetUi() {
   currentTool = kInfiniteSource;
   palettePage = 0;

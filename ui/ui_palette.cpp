@@ -88,6 +88,12 @@ void selectTool(int tool) {
   drawPaletteEntry(currentTool, 12);
 }
 
+bool toolRefusedForFlowType(int tool) {
+  if (gDoc.flowType != kUSUF || (tool != kCompressor && tool != kTurbine && tool != kRayleigh)) return false;
+  MessageBox("Process type not possible for USUF process.", 1);
+  return true;
+}
+
 int selectToolAt(int y) {
   const Layout& l = gLayout;
   int row = entryCount() - 1;
@@ -98,13 +104,13 @@ int selectToolAt(int y) {
     }
   }
   int tool = firstTool() + row;
-  if (gDoc.flowType == kUSUF && palettePage == 0 &&
-      (tool == kCompressor || tool == kTurbine || tool == kRayleigh)) {
-    MessageBox("Process type not possible for USUF process.", 1);
-    tool = kShowModify;
-  }
+  if (toolRefusedForFlowType(tool)) tool = kShowModify;
   selectTool(tool);
   return tool;
+}
+
+void checkToolAgainstFlowType() {
+  if (toolRefusedForFlowType(currentTool)) selectTool(kShowModify);
 }
 
 void togglePalettePage() {

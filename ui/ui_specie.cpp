@@ -75,13 +75,17 @@ bool deleteSpecie(int specie) {
   if (specie < 0 || specie >= gDoc.specieCount) return false;
   for (int k = specie; k + 1 < gDoc.specieCount; ++k) gDoc.species[k] = gDoc.species[k + 1];
   gDoc.specieCount = static_cast<int16_t>(gDoc.specieCount - 1);
+  // Entries not in use are renumbered too: none may name a specie beyond the table.
   for (int s = 0; s < gDoc.stateCount; ++s) {
     StateRecord& st = gDoc.states[s];
-    for (int e = st.specieCount - 1; e >= 0; --e) {
-      if (st.composition[e].specie == specie)
+    for (int e = kMaxSpecies - 1; e >= 0; --e) {
+      CompositionEntry& entry = st.composition[e];
+      if (entry.specie == specie && e < st.specieCount)
         removeEntry(s, e);
-      else if (st.composition[e].specie > specie)
-        --st.composition[e].specie;
+      else if (entry.specie == specie)
+        entry = {-1, 0.0f, kUnknown};
+      else if (entry.specie > specie)
+        --entry.specie;
     }
   }
   gDoc.speciesModified = 1;

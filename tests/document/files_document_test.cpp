@@ -364,6 +364,10 @@ TEST_F(DocumentFile, BrokenFieldsFailCleanly) {
       {"flow type out of range", 116, false, 2},
       {"zoom zero", 108, true, 0.0f},
       {"zoom NaN", 108, true, nan},
+      {"zoom 1e-30", 108, true, 1e-30f},
+      {"zoom below two Zoom Outs", 108, true, 0.43f},
+      {"zoom above six Zoom Ins", 108, true, 11.5f},
+      {"zoom infinite", 108, true, inf},
       {"screen scale zero", 104, true, 0.0f},
       {"version infinite", 100, true, inf},
       {"process type a palette tool", kProcessAt + 4, false, kTextTool},
@@ -384,7 +388,7 @@ TEST_F(DocumentFile, BrokenFieldsFailCleanly) {
       {"composition specie unset in use", kState1At + 120, false, -1},
       {"composition fraction NaN", kState1At + 122, true, nan},
       {"composition status not a letter", kState1At + 126, false, 0},
-      {"unused composition entry names no specie", kState1At + 128, false, 9},
+      {"unused composition entry with a NaN fraction", kState1At + 130, true, nan},
       {"specie value NaN", kSpecieAt + 34, true, nan},
   };
   std::vector<uint8_t> good = smallDocumentBytes(dir);
@@ -405,6 +409,34 @@ TEST_F(DocumentFile, BrokenFieldsFailCleanly) {
   std::vector<uint8_t> name = good;
   std::fill(name.begin() + kSpecieAt, name.begin() + kSpecieAt + 30, 'B');
   EXPECT_TRUE(failsCleanly(dir, name)) << "specie name without its NUL";
+}
+
+// Earlier builds left entries not in use with a specie beyond the table; such
+// a file opens, and the entry is cleared.
+TEST_F(DocumentFile, UnusedEntryBeyondTheTableIsClearedOnReading) {
+  std::vector<uint8_t> bad = smallDocumentBytes(dir);
+  putI16(bad, kState1At + 128, 9);
+  putF32(bad, kState1At + 130, 0.5f);
+  putI16(bad, kState1At + 134, kUser);
+  kxtest::writeFile(dir.file("stale.kx1"), bad);
+  ASSERT_EQ(readDocument(dir.file("stale.kx1").c_str()), 1);
+  const CompositionEntry& e = gDoc.states[1].composition[1];
+  EXPECT_EQ(e.specie, -1);
+  EXPECT_EQ(e.fraction, 0.0f);
+  EXPECT_EQ(gDoc.states[1].specieCount, 1);
+  EXPECT_EQ(gDoc.states[1].composition[0].specie, 0);
+}
+
+// Zooms that Zoom In and Zoom Out reach from 1.0 are read back.
+TEST_F(DocumentFile, EveryReachableZoomReadsBack) {
+  std::vector<uint8_t> good = smallDocumentBytes(dir);
+  for (int k = -2; k <= 6; ++k) {
+    const float zoom = static_cast<float>(std::pow(1.5, k));
+    putF32(good, 108, zoom);
+    kxtest::writeFile(dir.file("zoom.kx1"), good);
+    ASSERT_EQ(readDocument(dir.file("zoom.kx1").c_str()), 1) << "1.5^" << k;
+    EXPECT_FLOAT_EQ(gDoc.zoom, zoom);
+  }
 }
 
 TEST_F(DocumentFile, CountsOverTheLimitsAreRefusedWithTheMessage) {

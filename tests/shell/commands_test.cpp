@@ -112,6 +112,76 @@ TEST_F(CommandTest, UndoKeepsTheDocumentName) {
   EXPECT_EQ(gDoc.stateCount, 5);
 }
 
+// Cut in one document, then Open or Close: Undo must not bring the first
+// document back under the second one's name, nor let Save write it there.
+TEST_F(CommandTest, UndoAfterOpenOrCloseKeepsTheDocumentThatCameIn) {
+  braytonChain();
+  deleteState(4);
+  std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "b.kx1");
+  command(3, feed());
+  const std::vector<uint8_t> b = kxtest::readFile("b.kx1");
+  ASSERT_FALSE(b.empty());
+  struct Case {
+    const char* what;
+    int code;
+    int states;  // after the command and Undo
+  } cases[] = {{"Open", 0, 4}, {"Close", 1, 0}};
+  for (const Case& c : cases) {
+    clearDocument();
+    braytonChain();  // unnamed, so that the file dialog offers b.kx1
+    command(kCut, feed().press(60, 120).press(100, 5));  // the source and the compressor
+    ASSERT_TRUE(undoAvailable()) << c.what;
+    command(c.code, feed().enter().enter());  // the question, then the one document listed
+    EXPECT_FALSE(undoAvailable()) << c.what;
+    command(kUndo, feed());
+    EXPECT_EQ(gDoc.stateCount, c.states) << c.what;
+    if (c.code == 0) {
+      EXPECT_STREQ(gDoc.fileName, "b.kx1");
+      command(3, feed());
+      EXPECT_EQ(kxtest::readFile("b.kx1"), b) << "Save after Undo";
+    }
+  }
+}
+
+// A document that comes in under USUF does not keep a tool USUF refuses.
+TEST_F(CommandTest, OpenChecksTheSelectedToolAgainstTheFlowType) {
+  gDoc.flowType = kUSUF;
+  std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "u.kx1");
+  command(3, feed());
+  for (int tool : {kCompressor, kTurbine, kRayleigh, kIsobaric}) {
+    clearDocument();
+    selectTool(tool);
+    messages.clear();
+    command(0, feed().enter().key(' '));
+    ASSERT_EQ(gDoc.flowType, kUSUF);
+    const bool refused = tool != kIsobaric;
+    EXPECT_EQ(saw("Process type not possible for USUF process."), refused) << tool;
+    EXPECT_EQ(currentTool, refused ? kShowModify : tool) << tool;
+  }
+}
+
+// A label pasted over the palette, a bar or the menu bar lands inside the
+// drawing area, where it can be picked again.
+TEST_F(CommandTest, PastedTextStaysInsideTheDrawingArea) {
+  char* text = static_cast<char*>(std::calloc(kTextBufferSize, 1));
+  std::snprintf(text, kTextBufferSize, "inlet air");
+  gDoc.texts[0] = {text, 200, 200};
+  gDoc.textCount = 1;
+  command(kCopy, feed().press(205, 203));
+  const Layout& l = gLayout;
+  const int points[][2] = {{10, 200}, {300, screenHeight - 3}, {screenWidth - 3, 200}, {300, 3}, {1, 1}};
+  for (const auto& p : points) {
+    command(kPaste, feed().move(p[0], p[1]).press(p[0], p[1]));
+    const TextLabel& t = gDoc.texts[gDoc.textCount - 1];
+    EXPECT_GE(t.x, l.drawLeft) << p[0] << "," << p[1];
+    EXPECT_LE(t.x + 9 * charWidth, l.drawRight) << p[0] << "," << p[1];
+    EXPECT_GE(t.y, l.drawTop) << p[0] << "," << p[1];
+    EXPECT_LE(t.y + lineHeight, l.drawBottom) << p[0] << "," << p[1];
+    int32_t distance = 0;
+    EXPECT_EQ(findTextAt(t.x + 4, t.y + lineHeight / 2, distance), gDoc.textCount - 1);
+  }
+}
+
 TEST_F(CommandTest, PasteOfAProducedStateGivesAFreeState) {
   braytonChain();
   command(kCopy, feed().press(260, 120));  // state 2, the heater's exit

@@ -144,6 +144,7 @@ TEST_F(MixtureTest, CopyCompositionCopiesEveryEntry) {
   EXPECT_EQ(to.composition[1].specie, 2);
   EXPECT_EQ(to.composition[1].fraction, 0.75f);
   EXPECT_EQ(to.composition[1].status, kCalculated);
+  for (int e = 2; e < kMaxSpecies; ++e) EXPECT_EQ(to.composition[e].specie, -1) << "entry " << e;
 }
 
 TEST_F(MixtureTest, DifferencesAcrossAProcess) {

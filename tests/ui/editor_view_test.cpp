@@ -2,6 +2,7 @@
 // scroll bars and the screen positions that follow the view.
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "editor_fixture.h"
 
@@ -117,14 +118,14 @@ TEST_F(PickTest, ShowModifyClickMarksTheDocumentModified) {
 class ViewTest : public PickTest {};
 
 TEST_F(ViewTest, ZoomOutStopsWhenTheWorldEdgeWouldShow) {
-  const float steps[] = {0.7f, 0.49f, 0.343f};
+  const float steps[] = {1.0f / 1.5f, 1.0f / 2.25f};
   for (float expected : steps) {
-    zoomBy(0.7f);
-    EXPECT_NEAR(gDoc.zoom, expected, 1e-5);
+    runCommand(261);
+    EXPECT_FLOAT_EQ(gDoc.zoom, expected);
   }
-  zoomBy(0.7f);  // 960 * 0.2401 + 320 < 640
-  EXPECT_NEAR(gDoc.zoom, 0.343f, 1e-5);
-  EXPECT_FALSE(isViewValid(0.2401f));
+  runCommand(261);  // 960 / 3.375 + 320 < 640
+  EXPECT_FLOAT_EQ(gDoc.zoom, 1.0f / 2.25f);
+  EXPECT_FALSE(isViewValid(1.0f / 3.375f));
 }
 
 TEST_F(ViewTest, ZoomInMultipliesUntilScreenCoordinatesWouldOverflow) {
@@ -169,16 +170,50 @@ TEST_F(ViewTest, ZoomingBackRestoresPositionsWithinOnePixel) {
     return out;
   };
   before = collect();
-  const float factors[][2] = {{1.5f, 1.0f / 1.5f}, {0.7f, 1.0f / 0.7f}};
-  for (const auto& f : factors) {
-    zoomBy(f[0]);
-    zoomBy(f[1]);
-    ASSERT_NEAR(gDoc.zoom, 1.0f, 1e-5);
+  // Edit > Zoom In and Zoom Out, in both orders and many times over: every
+  // object comes back to its pixel.
+  const int orders[][2] = {{260, 261}, {261, 260}};
+  for (const auto& order : orders) {
+    for (int round = 0; round < 50; ++round) {
+      runCommand(order[0]);
+      runCommand(order[1]);
+    }
+    ASSERT_EQ(gDoc.zoom, 1.0f);
     std::vector<Saved> after = collect();
     for (size_t i = 0; i < before.size(); ++i) {
-      EXPECT_NEAR(after[i].x, before[i].x, 1) << i;
-      EXPECT_NEAR(after[i].y, before[i].y, 1) << i;
+      EXPECT_EQ(after[i].x, before[i].x) << i;
+      EXPECT_EQ(after[i].y, before[i].y) << i;
     }
+  }
+}
+
+// A zoom no Zoom In or Zoom Out leads to (a damaged or hand-made value) must
+// not turn a placed object's position into an out-of-range integer.
+TEST_F(ViewTest, ConversionsStayInRangeForAnyStoredZoom) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float zoom;
+    int worldX, worldY;    // of the screen point (518, 400)
+    int screenX, screenY;  // of the world point (1280, -1280)
+  } cases[] = {
+      {1e-30f, 32767, 32767, 320, 240},  // the world point far out: held at the int16 end
+      {1e29f, 1520, -960, -32768, -32768},
+      {0.0f, 1718, -800, 80, -80},       // no usable zoom: taken as 1
+      {-2.0f, 1718, -800, 80, -80},
+      {inf, 1718, -800, 80, -80},
+      {nan, 1718, -800, 80, -80},
+  };
+  for (const Case& c : cases) {
+    gDoc.zoom = c.zoom;
+    gDoc.panX = 1200;
+    gDoc.panY = -1200;
+    int16_t wx = 0, wy = 0, sx = 0, sy = 0;
+    worldFromScreen(518, 400, wx, wy);
+    screenFromWorld(1280, -1280, sx, sy);
+    EXPECT_EQ(wx, c.worldX) << c.zoom;
+    EXPECT_EQ(wy, c.worldY) << c.zoom;
+    EXPECT_EQ(sx, c.screenX) << c.zoom;
+    EXPECT_EQ(sy, c.screenY) << c.zoom;
   }
 }
 

@@ -56,6 +56,41 @@ TEST_F(DataTest, DeleteRenumbersEveryComposition) {
   EXPECT_EQ(b.composition[0].specie, 3);  // was 4
 }
 
+// A Reactor drawn to a state that held more species, then a specie deleted:
+// the saved document must open again (no entry may name a specie beyond the
+// table, in use or not).
+TEST_F(DataTest, ADocumentSavedAfterAReactorAndADeletedSpecieOpensAgain) {
+  kxtest::TempFolder dir;
+  gDoc.flowType = kSSSF;
+  gDoc.stateCount = 2;
+  for (int s = 0; s < 2; ++s) resetState(s);
+  gDoc.states[0].kind = kInfiniteSource;
+  gDoc.states[0].composition[0] = {0, 1.0f, kUser};
+  gDoc.states[0].specieCount = 1;
+  gDoc.states[1].kind = kReactor;
+  gDoc.states[1].composition[0] = {0, 0.5f, kUser};
+  gDoc.states[1].composition[1] = {5, 0.5f, kUser};
+  gDoc.states[1].specieCount = 2;
+  gDoc.processCount = 1;
+  resetProcess(0);
+  gDoc.processes[0].type = kReactor;
+  gDoc.processes[0].inlet = 0;
+  gDoc.processes[0].exit = 1;
+  applyProcessPresets(0);
+  EXPECT_EQ(gDoc.states[1].specieCount, 1);
+  EXPECT_EQ(gDoc.states[1].composition[1].specie, -1);
+  // an entry out of use that still names a specie is renumbered or cleared
+  gDoc.states[0].composition[3] = {5, 0.0f, kUnknown};
+  gDoc.states[0].composition[4] = {2, 0.0f, kUnknown};
+  ASSERT_TRUE(deleteSpecie(2));
+  EXPECT_EQ(gDoc.states[0].composition[3].specie, 4);
+  EXPECT_EQ(gDoc.states[0].composition[4].specie, -1);
+  const std::string path = dir.file("reactor.kx1");
+  ASSERT_EQ(writeDocument(path.c_str()), 1);
+  EXPECT_EQ(readDocument(path.c_str()), 1);
+  EXPECT_EQ(gDoc.stateCount, 2);
+}
+
 TEST_F(DataTest, TheLastSpecieCannotBeDeleted) {
   gDoc.specieCount = 1;
   EXPECT_FALSE(deleteSpecie(0));
