@@ -24,8 +24,10 @@ float intEnergyAt(float t, int state);                // u(T) = h(T) - R*T, J/kg
 float entropyTempPart(float t, int state);            // s0(T) = integral of cp/T from 298 K, J/kg/K (t > 0)
 float entropyAt(float t, float p, int state);         // s(T, P) = s0(T) + s_ref - R ln(P/1e5), J/kg/K (p > 0)
 float volEntropyPart(float t, int state);             // phi(T) = s0(T) - R ln(T/298), J/kg/K (t > 0)
-// The four inverses return NaN when no temperature can be found (check before
-// storing), and abandon the calculation through checkTemperature below 0 K.
+// The four inverses return the float nearest the root (closed forms where cp
+// is constant, Halley steps inside the range of a polynomial), NaN when no
+// temperature can be found (check before storing), and abandon the
+// calculation through checkTemperature below 0 K.
 float tempFromEntropyPart(float x, int state);        // T with s0(T) = x, K
 float tempFromVolEntropyPart(float x, int state);     // T with phi(T) = x, K
 float tempFromEnthalpy(float h, int state);           // T with h(T) = h, K

@@ -138,6 +138,18 @@ float entropyAt(float t, float p, int state) {
 // ===========================================================================
 // 3. Inverses
 // ===========================================================================
+// Outside the mixture's range cp is that of the nearest end, so there h and u
+// are linear in T and s0 and phi linear in ln T, and their inverses are
+// closed forms; a mixture whose cp is constant (Cp1..Cp4 all 0) is such a
+// function at every temperature. Inside the range of a polynomial mixture a
+// Newton step on the variable in which the property is nearly linear (T, or
+// ln T) converges in a few evaluations; a step that leaves the bracket known
+// to hold the root is replaced by halving the bracket. Each answer is the
+// float nearest the root, within the tolerance |f(T) - x| < 1 wherever a
+// float temperature can meet it. Mixtures that fit none of this (a range
+// that is empty or not positive, a slope that is not positive at an end or
+// does not rise from one end to the other) keep the interpolating search
+// from the range ends that the four inverses have always used.
 namespace {
 
 enum class Bracket {
@@ -157,9 +169,9 @@ constexpr InverseScheme kEntropyScheme{Bracket::kExpanding, kEntropyInverseLimit
 // T with f(T) = x, starting from the bracket of the mixture's range. Returns
 // the first T whose value lies within the tolerance, the last estimate at
 // the evaluation limit, or NaN when no step can be taken (a flat function,
-// a step beyond float range); the result passes the negative check.
+// a step beyond float range).
 template <typename Property>
-float invert(Property f, double x, const StateRecord& s, const InverseScheme& scheme) {
+float interpolatingSearch(Property f, double x, const StateRecord& s, const InverseScheme& scheme) {
   float t1 = s.tMin, t2 = s.tMax;
   if (t2 == t1) t2 = t1 + 1.0f;  // a one-point range still needs two points to interpolate
   if (scheme.positiveOnly && !(t1 > 0.0f && t2 > 0.0f)) return kNoTemperature;
@@ -190,6 +202,142 @@ float invert(Property f, double x, const StateRecord& s, const InverseScheme& sc
       t1 = t, f1 = ft;
     }
   }
+  return t;
+}
+
+// One of the four inverted properties: its kernel, whether it is linear in T
+// (h, u) or in ln T (s0, phi) where cp is constant, whether its slope is
+// cp - R rather than cp (u, phi), and the search kept for odd mixtures.
+struct Inverted {
+  double (*f)(double, const StateRecord&);
+  bool logarithmic;
+  bool lessGasConstant;
+  InverseScheme search;
+};
+
+constexpr Inverted kEnthalpy{enthalpyOf, false, false, kEnthalpyScheme};
+constexpr Inverted kIntEnergy{intEnergyOf, false, true, kEnthalpyScheme};
+constexpr Inverted kEntropyPart{entropyPartOf, true, false, kEntropyScheme};
+constexpr Inverted kVolEntropyPart{volEntropyPartOf, true, true, kEntropyScheme};
+
+constexpr int kNewtonLimit = 60;              // steps inside the range (each halves the bracket at worst)
+constexpr double kNewtonResolution = 1e-4;    // relative step of T after which the error is below 1e-11 (floats resolve 6e-8)
+
+// d f / d T (h, u) or d f / d ln T (s0, phi): cp, or cp - R.
+double slopeOf(const Inverted& p, double t, const StateRecord& s) {
+  return cpOf(t, s) - (p.lessGasConstant ? static_cast<double>(s.gasConst) : 0.0);
+}
+
+// The variable in which the property is linear where cp is constant.
+double toVariable(const Inverted& p, double t) { return p.logarithmic ? std::log(t) : t; }
+double toTemperature(const Inverted& p, double z) { return p.logarithmic ? std::exp(z) : z; }
+
+// T where f, which has the value fEnd and the constant slope c from the end
+// temperature on, reaches x.
+double fromEnd(const Inverted& p, double x, double end, double fEnd, double c) {
+  return p.logarithmic ? end * std::exp((x - fEnd) / c) : end + (x - fEnd) / c;
+}
+
+// d2f/dz2 inside the range: the derivative of cp, times T where z is ln T.
+double curvatureOf(const Inverted& p, double t, const StateRecord& s) {
+  const double dcp = s.cp[1] + t * (2.0 * s.cp[2] + t * (3.0 * s.cp[3] + t * 4.0 * s.cp[4]));
+  return p.logarithmic ? dcp * t : dcp;
+}
+
+// The property inside the mixture's range as a function of z = T or ln T:
+// an offset plus the antiderivative of cp in z, less R z for u and phi. No
+// logarithm is taken: the steps in ln T carry z along.
+struct RangeForm {
+  const Inverted& p;
+  const StateRecord& s;
+  double offset = 0.0;
+  double shape(double z, double t) const {
+    double v = p.logarithmic ? s.cp[0] * z + cpOverTPrimitive(t, s) : cpPrimitive(t, s);
+    return p.lessGasConstant ? v - s.gasConst * z : v;
+  }
+  double value(double z, double t) const { return offset + shape(z, t); }
+};
+
+// Where a range end is known to lie relative to the target.
+enum class Side { Unknown, Known, Beyond };
+
+// At the range end `end` (slope c there): whether the root lies beyond it,
+// in which case `root` is the closed form of the extension.
+Side checkEnd(const Inverted& p, double x, const StateRecord& s, double end, bool upper, double& root) {
+  const double fEnd = p.f(end, s);
+  if (upper ? x < fEnd : x > fEnd) return Side::Known;
+  const double c = slopeOf(p, end, s);
+  root = c > 0.0 ? fromEnd(p, x, end, fEnd, c) : kNoTemperature;
+  return Side::Beyond;
+}
+
+// Halley steps (Newton's with the curvature, cubically convergent) from the
+// point of the range nearest 298 K, kept inside the bracket that holds the
+// root; a range end is looked at only when a step would cross it.
+double rootOfPolynomial(const Inverted& p, double x, const StateRecord& s, double tMin, double tMax) {
+  const double anchor = std::clamp(kT0, tMin, tMax);
+  RangeForm form{p, s};
+  double z = toVariable(p, anchor), t = anchor;
+  double g = p.f(anchor, s) - x;
+  form.offset = g + x - form.shape(z, t);
+  double lo = toVariable(p, tMin), hi = toVariable(p, tMax);
+  Side loSide = Side::Unknown, hiSide = Side::Unknown;
+  for (int n = 0; n < kNewtonLimit; ++n) {
+    const double c = slopeOf(p, t, s);
+    const double d = 2.0 * c * c - g * curvatureOf(p, t, s);
+    const double step = -2.0 * g * c / d;
+    const bool usable = c > 0.0 && d > 0.0;
+    // relative change of T: the step itself in ln T, step / T in T
+    if (usable && std::fabs(p.logarithmic ? step : step / t) <= kNewtonResolution) return toTemperature(p, z + step);
+    if (g > 0.0) {
+      hi = z, hiSide = Side::Known;
+    } else {
+      lo = z, loSide = Side::Known;
+    }
+    double next = usable ? z + step : 0.5 * (lo + hi);
+    double root = kNoTemperature;
+    if (!(next < hi) && hiSide == Side::Unknown) {
+      hiSide = checkEnd(p, x, s, tMax, true, root);
+      if (hiSide == Side::Beyond) return root;
+    }
+    if (!(next > lo) && loSide == Side::Unknown) {
+      loSide = checkEnd(p, x, s, tMin, false, root);
+      if (loSide == Side::Beyond) return root;
+    }
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    z = next;
+    t = toTemperature(p, z);
+    g = form.value(z, t) - x;
+  }
+  return t;
+}
+
+// The root as a double, or NaN when the mixture needs the interpolating search.
+double directRoot(const Inverted& p, double x, const StateRecord& s) {
+  const double tMin = s.tMin, tMax = s.tMax;
+  if (!(tMin > 0.0 && tMin < tMax && std::isfinite(tMax))) return kNoTemperature;
+  const bool constantCp = s.cp[1] == 0.0f && s.cp[2] == 0.0f && s.cp[3] == 0.0f && s.cp[4] == 0.0f;
+  if (constantCp) {
+    const double c = slopeOf(p, kT0, s);
+    return c > 0.0 ? fromEnd(p, x, kT0, p.f(kT0, s), c) : kNoTemperature;
+  }
+  return rootOfPolynomial(p, x, s, tMin, tMax);
+}
+
+// The inverse of one property over the mixture of a state; NaN when no
+// temperature can be found; the answer passes the negative check.
+float invertAt(const Inverted& p, double x, int state) {
+  if (!validState(state) || !std::isfinite(x)) return kNoTemperature;
+  const StateRecord& s = gDoc.states[state];
+  const double root = directRoot(p, x, s);
+  float t;
+  if (std::isnan(root)) {
+    t = interpolatingSearch([&](double at) { return p.f(at, s); }, x, s, p.search);
+  } else if (!fitsFloat(root) || (p.logarithmic && !(static_cast<float>(root) > 0.0f))) {
+    return kNoTemperature;
+  } else {
+    t = static_cast<float>(root);
+  }
   return checkTemperature(t);
 }
 
@@ -203,15 +351,7 @@ float checkTemperature(float t) {
   return t;
 }
 
-// The inverse of one kernel over the mixture of a state.
-template <double (*Kernel)(double, const StateRecord&)>
-float invertAt(double x, int state, const InverseScheme& scheme) {
-  if (!validState(state)) return kNoTemperature;
-  const StateRecord& s = gDoc.states[state];
-  return invert([&s](double t) { return Kernel(t, s); }, x, s, scheme);
-}
-
-float tempFromEntropyPart(float x, int state) { return invertAt<entropyPartOf>(x, state, kEntropyScheme); }
-float tempFromVolEntropyPart(float x, int state) { return invertAt<volEntropyPartOf>(x, state, kEntropyScheme); }
-float tempFromEnthalpy(float h, int state) { return invertAt<enthalpyOf>(h, state, kEnthalpyScheme); }
-float tempFromIntEnergy(float u, int state) { return invertAt<intEnergyOf>(u, state, kEnthalpyScheme); }
+float tempFromEntropyPart(float x, int state) { return invertAt(kEntropyPart, x, state); }
+float tempFromVolEntropyPart(float x, int state) { return invertAt(kVolEntropyPart, x, state); }
+float tempFromEnthalpy(float h, int state) { return invertAt(kEnthalpy, h, state); }
+float tempFromIntEnergy(float u, int state) { return invertAt(kIntEnergy, u, state); }

@@ -62,8 +62,9 @@ class Brayton : public Driver {
   static double t2() { return 300.0 + (t2s() - 300.0) / 0.85; }
   static double t4s() { return 1400.0 * std::pow(0.1, isentropicExponent()); }
   static double t4() { return 1400.0 - 0.9 * (1400.0 - t4s()); }
-  // The ideal exits come from the entropy inverse (1 J/kg/K): T/cp, over eta.
-  static double tolerance(double t) { return t / kCp / 0.85; }
+  // The ideal exits come from the entropy inverse (the float nearest the
+  // root): float precision, over eta.
+  static double tolerance(double t) { return (t * 1e-5 + 0.01) / 0.85; }
 };
 
 TEST_F(Brayton, CycleAgainstClosedForms) {

@@ -73,8 +73,9 @@ const double a = isentropicExponent();
 const double kCv = kCp - kR;
 double isentropicT(double t1, double ratio) { return t1 * std::pow(ratio, a); }
 
-// The entropy inverse is good to 1 J/kg/K, so an ideal exit temperature to T/cp.
-double tTol(double t) { return t / kCp + 0.01; }
+// The entropy inverse returns the float nearest the root, so an ideal exit
+// temperature is good to float precision after a few float steps.
+double tTol(double t) { return t * 1e-5 + 0.01; }
 
 TEST_F(ClosedForms, SteadyFlowMachines) {
   const double c2s = isentropicT(300.0, 5.0), c2 = 300.0 + (c2s - 300.0) / 0.8;

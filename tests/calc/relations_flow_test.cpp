@@ -186,9 +186,9 @@ class Machines : public FlowRelations {
 // Compressor and Diffuser: eta = (Ts - T1)/(T2 - T1); Turbine and Nozzle:
 // eta = (T2 - T1)/(Ts - T1); Ts on the isentrope at the exit pressure.
 double idealExit(double t1, double p1, double p2) { return t1 * std::pow(p2 / p1, isentropicExponent()); }
-// The ideal exit temperature comes from the entropy inverse, which stops
-// within 1 J/kg/K: that is T/cp in temperature.
-double idealTolerance(double ts) { return ts / kCp; }
+// The ideal exit temperature comes from the entropy inverse, which returns
+// the float nearest the root: good to float precision after a few steps.
+double idealTolerance(double ts) { return ts * 1e-5 + 0.01; }
 double exitFromEfficiency(int type, double t1, double ts, double eta) {
   return type == kCompressor || type == kDiffuser ? t1 + (ts - t1) / eta : t1 + eta * (ts - t1);
 }

@@ -21,9 +21,10 @@ constexpr double kAirCp = 1029.6;                     // J/kg/K
 constexpr double kAirR = 8314.34 / kAirMoleWt;        // J/kg/K
 constexpr double kAirCv = kAirCp - kAirR;             // J/kg/K
 
-// Temperatures the engine finds by inverting s(T) or h(T) are good to 1 K;
-// an energy computed from one such temperature is then good to cp x 1 K.
-constexpr double kInverseTolerance = 1.0;             // K
+// Temperatures the engine finds by inverting s(T) or h(T) are the nearest
+// floats to the roots, good to 0.01 K after the few float steps around them;
+// an energy computed from one such temperature is then good to cp x 0.01 K.
+constexpr double kInverseTolerance = 0.01;            // K
 constexpr double kInverseEnergyTolerance = kAirCp * kInverseTolerance;  // J/kg
 // Relations the engine closes exactly hold to float precision.
 constexpr double kRelative = 1e-5;

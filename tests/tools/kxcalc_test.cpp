@@ -89,12 +89,12 @@ std::string saveBrayton(const TempDir& dir) {
 // Hand calculation with cp = 1029.6 J/kg/K and R = 8314.34 / 28.97 = 286.998 J/kg/K:
 // T2s = 300 * 10^(R/cp) = 569.99 K, T2 = 300 + (T2s - 300) / 0.85 = 617.64 K,
 // T4s = 1400 / 10^(R/cp) = 736.85 K, T4 = 1400 - 0.9 * (1400 - T4s) = 803.17 K.
-// The temperature from an entropy is found to within 1 J/kg/K, about T/cp =
-// 0.7 K at these ideal end states, so temperatures agree to 1 K and the work
-// and heat to cp * 1 K.
+// The temperature from an entropy is the float nearest the root and the
+// report prints five digits, so temperatures agree to 0.05 K and the work
+// and heat to cp * 0.05 K.
 constexpr double kCp = 1029.6;
 constexpr double kT2 = 617.637, kT4 = 803.167;
-constexpr double kTempTolerance = 1.0, kEnergyTolerance = kCp * kTempTolerance;
+constexpr double kTempTolerance = 0.05, kEnergyTolerance = kCp * kTempTolerance;
 constexpr double kCompressorW = -kCp * (kT2 - 300.0);  // -327039 J/kg
 constexpr double kHeat = kCp * (1400.0 - kT2);          // 805521 J/kg
 constexpr double kTurbineW = kCp * (1400.0 - kT4);      // 614499 J/kg
