@@ -118,6 +118,7 @@ void noteEventDelivered(long eventNumber); // screenshots: KX_SHOTS/NNNNNN.png w
 void writeFinalShot();                     // KX_SHOTS/final.png; with KX_WINDOW_SHOT=FILE also the window read back
 bool writePng(const char* path);           // the current picture, pointer included
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
+bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent
 
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio
 

@@ -209,3 +209,35 @@ bool kxplat::writeRgbPng(const char* path, const uint32_t* pixels, int width, in
     }
   });
 }
+
+bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor) {
+  if (size <= 0 || side < size || side % size != 0 || left < 0 || top < 0 || left + side > gScreen.width ||
+      top + side > gScreen.height)
+    return false;
+  const int block = side / size;
+  const int count = block * block;
+  // Each icon pixel is the average of a block of screen pixels; clearColor
+  // counts as transparent, so edges fade into whatever lies behind the icon.
+  return writePngFile(path, size, size, PNG_COLOR_TYPE_RGBA, 4, [&](int y, png_byte* row) {
+    for (int x = 0; x < size; ++x) {
+      long red = 0, green = 0, blue = 0, opaque = 0;
+      for (int by = 0; by < block; ++by) {
+        const uint8_t* pixels = gScreen.pixels + (top + y * block + by) * gScreen.width + left + x * block;
+        for (int bx = 0; bx < block; ++bx) {
+          const int colour = pixels[bx] & 15;
+          if (colour == clearColor) continue;
+          const uint32_t rgb = grPaletteRgb(colour);
+          red += (rgb >> 16) & 0xFF;
+          green += (rgb >> 8) & 0xFF;
+          blue += rgb & 0xFF;
+          ++opaque;
+        }
+      }
+      const long divisor = opaque > 0 ? opaque : 1;
+      row[4 * x] = static_cast<png_byte>(red / divisor);
+      row[4 * x + 1] = static_cast<png_byte>(green / divisor);
+      row[4 * x + 2] = static_cast<png_byte>(blue / divisor);
+      row[4 * x + 3] = static_cast<png_byte>(opaque * 255 / count);
+    }
+  });
+}

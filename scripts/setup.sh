@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   console-setup-linux xvfb xauth
+  dpkg-dev lintian groff-base man-db desktop-file-utils shared-mime-info file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,8 +1,13 @@
 // logogen OUTPUT: draws the Kalvex logo -- a temperature-entropy chart of a
 // gas-turbine cycle above the product name in stroke letters -- into the
 // framebuffer and writes the 381 x 253 screen image to OUTPUT.
+//
+// logogen --icon SIZE OUTPUT.png: the same chart alone on a rounded panel,
+// the desktop icon, drawn large and averaged down to SIZE x SIZE pixels.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,8 +23,10 @@ constexpr int kPanel = 15, kEdge = 8, kInner = 7;
 constexpr int kAxis = 0, kCycle = 4, kCycleFill = 14, kPoint = 1;
 constexpr int kName = 1, kShadow = 8, kRule = 12;
 
-int px(double x) { return kLeft + static_cast<int>(std::lround(x)); }
-int py(double y) { return kTop + static_cast<int>(std::lround(y)); }
+int gOriginX = kLeft, gOriginY = kTop;  // where the drawing's (0, 0) lies on the screen
+
+int px(double x) { return gOriginX + static_cast<int>(std::lround(x)); }
+int py(double y) { return gOriginY + static_cast<int>(std::lround(y)); }
 
 void thickLine(double x1, double y1, double x2, double y2, int half, int colour) {
   grSetColor(colour);
@@ -44,20 +51,50 @@ constexpr double kT1 = 300.0, kT2 = 600.0, kT3 = 1400.0;   // K
 constexpr double kT4 = kT3 * kT1 / kT2;
 constexpr double kSMin = -0.15, kSMax = 1.05;               // entropy axis, cp units
 constexpr double kTMin = 200.0, kTMax = 1500.0;
-constexpr double kChartLeft = 58.0, kChartRight = 345.0;
-constexpr double kChartTop = 18.0, kChartBottom = 135.0;
+struct ChartBox {
+  double left, right, top, bottom;
+};
+constexpr ChartBox kLogoChart = {58.0, 345.0, 18.0, 135.0};
+ChartBox gChart = kLogoChart;
 
-double chartX(double s) { return kChartLeft + (s - kSMin) / (kSMax - kSMin) * (kChartRight - kChartLeft); }
-double chartY(double t) { return kChartBottom - (t - kTMin) / (kTMax - kTMin) * (kChartBottom - kChartTop); }
+double chartX(double s) { return gChart.left + (s - kSMin) / (kSMax - kSMin) * (gChart.right - gChart.left); }
+double chartY(double t) { return gChart.bottom - (t - kTMin) / (kTMax - kTMin) * (gChart.bottom - gChart.top); }
 
-void isobar(double tFrom, double tTo, double tRef) {
+// The cycle's corners: 1-2 compression, 2-3 heating, 3-4 expansion, 4-1 cooling.
+constexpr double kS12 = 0.0;
+const double kS34 = std::log(kT3 / kT2);
+
+// Lines of the cycle are drawn `half` pixels to each side of the path.
+void cycleLine(double x1, double y1, double x2, double y2, int half) {
+  for (int dx = -half; dx <= half; ++dx) {
+    for (int dy = -half; dy <= half; ++dy) grLine(px(x1) + dx, py(y1) + dy, px(x2) + dx, py(y2) + dy);
+  }
+}
+
+void isobar(double tFrom, double tTo, double tRef, int half = 0) {
   constexpr int kSteps = 40;
   grSetColor(kCycle);
   for (int i = 0; i < kSteps; ++i) {
     const double ta = tFrom + (tTo - tFrom) * i / kSteps;
     const double tb = tFrom + (tTo - tFrom) * (i + 1) / kSteps;
-    grLine(px(chartX(std::log(ta / tRef))), py(chartY(ta)), px(chartX(std::log(tb / tRef))), py(chartY(tb)));
+    cycleLine(chartX(std::log(ta / tRef)), chartY(ta), chartX(std::log(tb / tRef)), chartY(tb), half);
   }
+}
+
+// The closed cycle in the chart box, filled, with its four states marked.
+void drawCycle(int half, int pointRadius) {
+  grSetColor(kCycle);
+  cycleLine(chartX(kS12), chartY(kT1), chartX(kS12), chartY(kT2), half);
+  isobar(kT2, kT3, kT2, half);
+  grSetColor(kCycle);
+  cycleLine(chartX(kS34), chartY(kT3), chartX(kS34), chartY(kT4), half);
+  isobar(kT1, kT4, kT1, half);
+  grSetFillStyle(1, kCycleFill);
+  grFloodFill(px(chartX(0.4)), py(chartY(700.0)), kCycle);
+  grSetFillStyle(1, kPoint);
+  grSetColor(kPoint);
+  const double points[4][2] = {{kS12, kT1}, {kS12, kT2}, {kS34, kT3}, {kS34, kT4}};
+  for (const auto& p : points) grFillEllipse(px(chartX(p[0])), py(chartY(p[1])), pointRadius, pointRadius);
 }
 
 void drawChart() {
@@ -74,20 +111,7 @@ void drawChart() {
   thickArc(358, 147, 0, 180, 3, 2, 0, kAxis);
   thickLine(355, 147, 361, 151, 0, kAxis);
   thickArc(358, 153, 180, 360, 3, 2, 0, kAxis);
-  // the cycle: 1-2 compression, 2-3 heating, 3-4 expansion, 4-1 cooling
-  const double s12 = 0.0;
-  const double s34 = std::log(kT3 / kT2);
-  grSetColor(kCycle);
-  grLine(px(chartX(s12)), py(chartY(kT1)), px(chartX(s12)), py(chartY(kT2)));
-  isobar(kT2, kT3, kT2);
-  grLine(px(chartX(s34)), py(chartY(kT3)), px(chartX(s34)), py(chartY(kT4)));
-  isobar(kT1, kT4, kT1);
-  grSetFillStyle(1, kCycleFill);
-  grFloodFill(px(chartX(0.4)), py(chartY(700.0)), kCycle);
-  grSetFillStyle(1, kPoint);
-  grSetColor(kPoint);
-  const double points[4][2] = {{s12, kT1}, {s12, kT2}, {s34, kT3}, {s34, kT4}};
-  for (const auto& p : points) grFillEllipse(px(chartX(p[0])), py(chartY(p[1])), 3, 3);
+  drawCycle(0, 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -123,11 +147,63 @@ void drawName(double ox, double oy, int colour) {
   drawStrokes(x, oy, {{0, 3.2, 4, 8}, {4, 3.2, 0, 8}}, colour);  // x
 }
 
+// ---------------------------------------------------------------------------
+// The icon: the chart on a rounded white panel, drawn on a 384-pixel square
+// and averaged down, so its edges are smooth at every size.
+// ---------------------------------------------------------------------------
+constexpr int kIconSide = 384;
+constexpr int kIconClear = 5;    // a colour the icon does not use: transparent
+
+void roundedPanel(int inset, int radius, int colour) {
+  const int l = inset, t = inset, r = kIconSide - 1 - inset, b = kIconSide - 1 - inset;
+  grSetFillStyle(1, colour);
+  grSetColor(colour);
+  grBar(l + radius, t, r - radius, b);
+  grBar(l, t + radius, r, b - radius);
+  for (const int cx : {l + radius, r - radius}) {
+    for (const int cy : {t + radius, b - radius}) grFillEllipse(cx, cy, radius, radius);
+  }
+}
+
+void drawIcon() {
+  gOriginX = 0;
+  gOriginY = 0;
+  grClear(kIconClear);
+  roundedPanel(8, 64, kEdge);
+  roundedPanel(26, 48, kPanel);
+  constexpr double kAxisX = 76, kAxisY = 314, kAxisTop = 60, kAxisRight = 330;
+  constexpr int kAxisHalf = 6;
+  grSetColor(kAxis);
+  cycleLine(kAxisX, kAxisY, kAxisX, kAxisTop, kAxisHalf);
+  cycleLine(kAxisX, kAxisY, kAxisRight, kAxisY, kAxisHalf);
+  cycleLine(kAxisX, kAxisTop - 6, kAxisX - 20, kAxisTop + 24, kAxisHalf);
+  cycleLine(kAxisX, kAxisTop - 6, kAxisX + 20, kAxisTop + 24, kAxisHalf);
+  cycleLine(kAxisRight + 6, kAxisY, kAxisRight - 24, kAxisY - 20, kAxisHalf);
+  cycleLine(kAxisRight + 6, kAxisY, kAxisRight - 24, kAxisY + 20, kAxisHalf);
+  gChart = {112.0, 318.0, 66.0, 300.0};
+  drawCycle(7, 18);
+}
+
+int writeIcon(const char* sizeText, const char* path) {
+  const int size = std::atoi(sizeText);
+  if (size <= 0 || kIconSide % size != 0) {
+    std::fprintf(stderr, "logogen: the icon size must divide %d\n", kIconSide);
+    return 2;
+  }
+  drawIcon();
+  if (!writeIconPng(path, 0, 0, kIconSide, size, kIconClear)) {
+    std::fprintf(stderr, "logogen: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) return writeIcon(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: logogen OUTPUT\n");
+    std::fprintf(stderr, "usage: logogen OUTPUT | logogen --icon SIZE OUTPUT.png\n");
     return 2;
   }
   grClear(kInner);
