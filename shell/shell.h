@@ -26,6 +26,7 @@ void temporaryFilePath(char* out, size_t capacity, const char* name, const char*
 extern char scratchPath[100];              // shared buffer for building paths and message texts
 extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
 extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event
+bool mainLoopWaiting();                    // the event being read goes to the main loop (no menu, dialog or drag is open)
 int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
 void resetCommands();                      // option lists, clipboard, undo snapshot to their start-up values
 

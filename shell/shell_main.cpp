@@ -23,6 +23,7 @@
 #include "ui/ui.h"
 
 char programDir[96];
+static bool gMainLoopReading = false;  // the main loop itself waits for the event being read
 char scratchPath[100];
 void (*gShutdownObserver)() = nullptr;
 void (*gMainLoopObserver)(int kind) = nullptr;
@@ -181,7 +182,9 @@ void checkGraphicsStatus() {
 // One pass of the main loop: read, route, set the pointer shape.
 void handleNextEvent() {
   int16_t x = 0, y = 0, buttons = 0, key = 0;
+  gMainLoopReading = true;
   const int kind = readEvent(x, y, buttons, key);
+  gMainLoopReading = false;
   clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
     if ((buttons & kLeftButton) && !routePress(x, y)) {
@@ -223,6 +226,7 @@ void handleNextEvent() {
 // second run in the same process starts as the first did.
 void resetProgramState() {
   programDir[0] = '\0';
+  gMainLoopReading = false;
   scratchPath[0] = '\0';
   gGraphicsUp = false;
   gShuttingDown = false;
@@ -275,6 +279,8 @@ int runProgram(int argc, char** argv) {
   platformStop();
   return status;
 }
+
+bool mainLoopWaiting() { return gMainLoopReading; }
 
 [[noreturn]] void shutdown() {
   if (gShuttingDown) throw ProgramExit{0};  // a failure inside the shutdown itself

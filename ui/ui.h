@@ -4,6 +4,7 @@
 // editor, the mouse pointer and the diagram icons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "reports/reports.h"
@@ -239,7 +240,12 @@ void noteOptionTarget(const char* label, int left, int top, int right, int botto
 void noteListTarget(const char* name, int left, int top, int right, int bottom);     // a list-selector line ("list:Name")
 void noteSpecieTarget(const char* name, int left, int top, int right, int bottom);   // a composition-editor name ("specie:Name")
 void noteFractionTarget(const char* name, int left, int top, int right, int bottom); // its fraction ("fraction:Name")
-bool targetPoint(const char* name, int& x, int& y);  // centre of the latest target of that name
+bool targetPoint(const char* name, int& x, int& y);  // centre of the latest target of that name still on the screen
+void forgetTargetsIn(int left, int top, int right, int bottom);  // painted over: targets drawn there are gone
+void noteBoxOpened(int left, int top, int right, int bottom);  // a saved box opens: what it covers is hidden
+void noteBoxClosed();                       // the last saved box closes: its targets are gone, the ones below show again
+void dataDialogTargetName(char* out, size_t capacity, int kind, int index);  // "dialog:state 3": the open data dialog
+extern void (*gBoxObserver)(int left, int top, int right, int bottom);  // lesson compiler hook: every raised box as it is drawn
 bool menuTitlePoint(const char* title, int& x, int& y);  // centre of a menu title
 bool menuItemPoint(const char* title, const char* item, int& x, int& y);  // a point on a pull-down item
 int paletteToolPage(int tool);              // palette page that holds the tool

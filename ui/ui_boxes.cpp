@@ -23,7 +23,11 @@ int clampTo(int value, int low, int high) { return value < low ? low : (value > 
 
 }  // namespace
 
+void (*gBoxObserver)(int left, int top, int right, int bottom) = nullptr;
+
 void drawRaisedBox(int left, int right, int top, int bottom) {
+  forgetTargetsIn(left, top, right, bottom);
+  if (gBoxObserver) gBoxObserver(left, top, right, bottom);
   hidePointer();
   grSetFillStyle(1, kBoxFill);
   grBar(left, top, right, bottom);
@@ -77,6 +81,7 @@ SavedBox* openSavedBox(int left, int right, int top, int bottom) {
   hidePointer();
   grGetImage(l, t, r, b, box->image);
   showPointer();
+  noteBoxOpened(l, t, r, b);
   drawRaisedBox(left, right, top, bottom);
   return box;
 }
@@ -91,6 +96,7 @@ void closeSavedBox(SavedBox* box) {
 
 void discardSavedBox(SavedBox* box) {
   if (!box) return;
+  noteBoxClosed();
   delete[] box->image;
   delete box;
 }

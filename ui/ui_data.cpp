@@ -396,6 +396,9 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
     drawText(g.titleX, g.titleY + g.pitch, kTitleColour, title);
   }
   drawButtons(g, kind);
+  char target[40];
+  dataDialogTargetName(target, sizeof target, kind, index);
+  noteTarget(target, g.frame.l, g.frame.t, g.frame.r, g.frame.b);
   showPointer();
 }
 

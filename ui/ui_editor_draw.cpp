@@ -95,6 +95,7 @@ void redrawDrawingArea() {
   const Layout& l = gLayout;
   HiddenPointer hidden;
   ClipTo clip(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
+  forgetTargetsIn(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom);
   fillRect(l.drawLeft, l.drawTop, l.drawRight, l.drawBottom, 7);
   drawDiagram();
   drawAllWindows();

@@ -186,6 +186,8 @@ void drawScrollBars() {
   drawArrowTriangle(left + 2, l.drawTop + 18, middle, l.drawTop + 4, right - 2, l.drawTop + 18);
   drawArrowTriangle(left + 2, l.drawBottom - 18, middle, l.drawBottom - 4, right - 2,
                     l.drawBottom - 18);
+  noteTarget("scroll:up", left + 2, l.drawTop + 4, right - 2, l.drawTop + 18);
+  noteTarget("scroll:down", left + 2, l.drawBottom - 18, right - 2, l.drawBottom - 4);
 
   // horizontal bar with its arrows
   int barLeft = l.hBarLeft + 1, barRight = l.drawRight - 1;
@@ -195,6 +197,8 @@ void drawScrollBars() {
   grRectangle(barLeft, top, barRight, bottom);
   drawArrowTriangle(barLeft + 18, top + 2, barLeft + 4, centre, barLeft + 18, bottom - 2);
   drawArrowTriangle(barRight - 18, top + 2, barRight - 4, centre, barRight - 18, bottom - 2);
+  noteTarget("scroll:left", barLeft + 4, top + 2, barLeft + 18, bottom - 2);
+  noteTarget("scroll:right", barRight - 18, top + 2, barRight - 4, bottom - 2);
 
   forgetThumbs();
   drawThumbs();

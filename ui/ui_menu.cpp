@@ -126,11 +126,21 @@ bool menuTitlePoint(const char* title, int& x, int& y) {
   return true;
 }
 
+// An item's text as a script writes it: the tab that splits a two-word item is a space.
+static bool sameItemText(const char* shown, const char* written) {
+  for (int k = 0; k < 64; ++k) {
+    const char a = shown[k] == '\t' ? ' ' : shown[k];
+    if (a != written[k]) return false;
+    if (a == '\0') return true;
+  }
+  return false;
+}
+
 bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
   const int m = menuIndex(title);
   if (m < 0) return false;
   for (int i = 0; i < kMenus[m].itemCount; ++i) {
-    if (std::strcmp(kMenus[m].items[i], item) != 0) continue;
+    if (!sameItemText(kMenus[m].items[i], item)) continue;
     int top, bottom;
     itemBounds(i, top, bottom);
     x = m * kTitleWidth + 24;

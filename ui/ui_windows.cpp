@@ -74,6 +74,7 @@ namespace {
 void repaintRectangle(int left, int top, int right, int bottom, int skip) {
   const Layout& l = gLayout;
   HiddenPointer hidden;
+  forgetTargetsIn(left, top, right, bottom);
   if (left < l.drawLeft || top < l.drawTop || right > l.drawRight || bottom > l.drawBottom) {
     ClipTo clip(left, top, right, bottom);
     fillRect(left, top, right, bottom, 7);

@@ -217,6 +217,7 @@ void drawNameField(const ListGeometry& g, const char* text) {
   grRectangle(g.field.left, g.field.top, g.field.right, g.field.bottom);
   grSetColor(4);
   grOutText(g.field.left + 4, g.field.top + 2, text);
+  noteTarget("name field", g.field.left, g.field.top, g.field.right, g.field.bottom);
 }
 
 void drawThumb(const ListGeometry& g, const ListState& s) {

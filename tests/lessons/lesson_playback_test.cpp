@@ -73,10 +73,11 @@ TEST_P(LessonPlayback, CompilesAgainToTheBuiltRecordingInTwoToFiveMinutes) {
   const std::string program = folder.file("kxtutor");
   ASSERT_TRUE(kxtest::writeFile(program, {}));
   LessonResult result;
-  std::string error;
-  ASSERT_TRUE(compileLesson(script, ega(), program.c_str(), result, error)) << error;
+  LessonError error;
+  ASSERT_TRUE(compileLesson(script, ega(), program.c_str(), result, error)) << error.line << ": " << error.reason;
 
   EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.quit) << "a lesson of kxtutor ends through File > Quit";
   EXPECT_EQ(result.messages, script.expectedMessages);
   ASSERT_EQ(result.events.size(), built.size());
   for (size_t k = 0; k < built.size(); ++k) {

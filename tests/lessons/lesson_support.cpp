@@ -20,8 +20,8 @@ LessonScript loadScript(int lesson) {
   std::stringstream text;
   text << in.rdbuf();
   LessonScript script;
-  std::string error;
-  EXPECT_TRUE(parseLessonScript(text.str(), script, error)) << path << ": " << error;
+  LessonError error;
+  EXPECT_TRUE(parseLessonScript(text.str(), script, error)) << path << ":" << error.line << ": " << error.reason;
   return script;
 }
 

@@ -1,0 +1,192 @@
+// kxlesson: compiles a lesson script into its two recordings, one for each
+// display height, by driving the program itself with the script.
+//
+//   kxlesson [--check] [-o DIR] [--name NAME] [--document FILE] SCRIPT.kxl
+//
+// The program's run-time data (fonts, logo, help, example documents, species
+// files) must lie beside this tool, as they do in the build and install
+// folders. docs/lessons.md describes the script language.
+//
+// While writing a lesson: KX_LESSON_TRACE=1 prints the event at which each
+// command starts and the document at the end; KX_LESSON_SHOTS=DIR writes the
+// screens of each display into DIR/vga and DIR/ega.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lesson_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScriptError = 2;   // bad arguments or a script the program refuses
+constexpr int kSystemError = 1;   // a file that cannot be written, no temporary folder
+
+constexpr const char* kUsage =
+    "usage: kxlesson [--check] [-o DIR] [--name NAME] [--document FILE] SCRIPT.kxl\n"
+    "Compiles a lesson script into DIR/vgaNAME.rec (640x480) and DIR/egaNAME.rec (640x350).\n"
+    "  --check          play the script on both displays and write nothing\n"
+    "  -o DIR           folder of the recordings (default: the current folder)\n"
+    "  --name NAME      recording name after the vga/ega prefix (default: the script's name)\n"
+    "  --document FILE  also write the document the lesson leaves (640x480 run)\n"
+    "A script error is reported as FILE:LINE: reason, with exit status 2.\n"
+    "Play a recording with: kalvex --play DIR/vgaNAME.rec\n";
+
+struct Options {
+  bool check = false;
+  std::string script, outDir = ".", name, document;
+};
+
+// Reads the command line; false (after a message) when it is wrong.
+bool readOptions(int argc, char** argv, Options& o, bool& help) {
+  help = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "kxlesson: %s needs a value\n", a.c_str());
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      help = true;
+      return true;
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "-o") {
+      if (!value(o.outDir)) return false;
+    } else if (a == "--name") {
+      if (!value(o.name)) return false;
+      if (o.name.empty() || o.name.find('/') != std::string::npos) {
+        std::fprintf(stderr, "kxlesson: --name takes a plain name\n");
+        return false;
+      }
+    } else if (a == "--document") {
+      if (!value(o.document)) return false;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "kxlesson: unknown option %s\n", a.c_str());
+      return false;
+    } else if (o.script.empty()) {
+      o.script = a;
+    } else {
+      std::fprintf(stderr, "kxlesson: one script at a time\n");
+      return false;
+    }
+  }
+  if (o.script.empty()) {
+    std::fprintf(stderr, "kxlesson: no script given\n");
+    return false;
+  }
+  if (o.name.empty()) o.name = fs::path(o.script).stem().string();
+  return true;
+}
+
+// The program refuses to run from a folder with a long path, and this tool
+// can be anywhere: the lessons are compiled in a short temporary folder that
+// holds copies of the run-time data beside this tool.
+std::string shortProgramFolder(const char* argv0) {
+  char pattern[] = "/tmp/kxlessonXXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  std::error_code ec;
+  const fs::path here = fs::weakly_canonical(fs::absolute(argv0, ec), ec).parent_path();
+  for (const fs::directory_entry& entry : fs::directory_iterator(here, ec)) {
+    const std::string ext = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    const bool data = ext == ".fon" || name == "kxlogo.img" || name == "kxtutor.hlp";
+    const bool userFile = (ext.size() == 4 && (ext.compare(0, 3, ".kx") == 0 || ext.compare(0, 3, ".sp") == 0));
+    if (entry.is_regular_file(ec) && (data || userFile))
+      fs::copy_file(entry.path(), fs::path(pattern) / name, fs::copy_options::overwrite_existing, ec);
+  }
+  return pattern;
+}
+
+void report(const std::string& script, const LessonError& e, const char* display) {
+  if (e.line > 0)
+    std::fprintf(stderr, "%s:%d: %s (%s)\n", script.c_str(), e.line, e.reason.c_str(), display);
+  else
+    std::fprintf(stderr, "%s: %s (%s)\n", script.c_str(), e.reason.c_str(), display);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (!readOptions(argc, argv, o, help)) {
+    std::fputs(kUsage, stderr);
+    return kScriptError;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::ifstream in(o.script, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kxlesson: cannot read %s\n", o.script.c_str());
+    return kScriptError;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  LessonScript script;
+  LessonError error;
+  if (!parseLessonScript(text.str(), script, error)) {
+    if (error.line > 0)
+      std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), error.line, error.reason.c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", o.script.c_str(), error.reason.c_str());
+    return kScriptError;
+  }
+  const std::string folder = shortProgramFolder(argv[0]);
+  if (folder.empty()) {
+    std::fprintf(stderr, "kxlesson: cannot make a temporary folder\n");
+    return kSystemError;
+  }
+  const std::string program = folder + "/kxtutor";
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{folder};
+  for (int ega = 0; ega <= 1; ++ega) {
+    const char* display = ega ? "640x350" : "640x480";
+    // the document is written at the end of the run, and kept only when the run compiled
+    std::string documentOut;
+    if (!ega && !o.document.empty()) documentOut = folder + "/left.kx1";
+    if (!documentOut.empty())
+      setenv("KX_DOCUMENT_OUT", documentOut.c_str(), 1);
+    else
+      unsetenv("KX_DOCUMENT_OUT");
+    LessonResult result;
+    const bool compiled = compileLesson(script, ega == 1, program.c_str(), result, error);
+    unsetenv("KX_DOCUMENT_OUT");
+    if (!compiled) {
+      report(o.script, error, display);
+      return kScriptError;
+    }
+    if (!documentOut.empty()) {
+      std::error_code ec;
+      fs::copy_file(documentOut, o.document, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "kxlesson: cannot write %s\n", o.document.c_str());
+        return kSystemError;
+      }
+    }
+    const std::string path = o.outDir + "/" + (ega ? "ega" : "vga") + o.name + ".rec";
+    if (!o.check && !writeRecording(path.c_str(), ega ? 0.7292f : 1.0f, result.events)) {
+      std::fprintf(stderr, "kxlesson: cannot write %s\n", path.c_str());
+      return kSystemError;
+    }
+    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? display : path.c_str(),
+                result.events.size(), result.seconds,
+                result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
+  }
+  return 0;
+}
