@@ -314,6 +314,11 @@ constexpr int kTextToolPause = 25;   // per character while the Text tool is sel
 constexpr int kMaxPause = 32767;     // a recorded pause is an int16
 constexpr const char* kBadPlayback = "Bad playback file.";
 
+bool traceWanted() {
+  const char* trace = std::getenv("KX_LESSON_TRACE");
+  return trace && *trace;
+}
+
 // A value typed into a data dialog, checked once the program has taken it.
 struct TypedValue {
   bool pending = false;
@@ -442,7 +447,7 @@ void Driver::chooseTool(int tool) {
 void Driver::expand(const LessonCommand& cmd) {
   checkTypedValue();
   line = cmd.line;
-  if (std::getenv("KX_LESSON_TRACE"))
+  if (traceWanted())
     std::fprintf(stderr, "event %zu: line %d %s\n", delivered.size() + queue.size() + 1, cmd.line, cmd.verb.c_str());
   const std::vector<std::string>& a = cmd.args;
   const std::string& v = cmd.verb;
@@ -515,7 +520,7 @@ void Driver::expand(const LessonCommand& cmd) {
       typed = {true, dialogKind, dialogIndex, var, a[1], cmd.line};
     }
   } else if (v == "button") {
-    pressTarget(a[0], "no button " + a[0] + " is");
+    pressTarget(a[0], "the button " + a[0]);
   } else if (v == "menu") {
     if (!needMainLoop("menu")) return;
     int ix, iy;
@@ -806,7 +811,7 @@ bool compileLesson(const LessonScript& script, bool ega, const char* programPath
   setEventSource(nextScriptedEvent, &d);
   // KX_LESSON_SHOTS=DIR: screenshots of each display in DIR/vga and DIR/ega
   std::string shots;
-  if (const char* dir = std::getenv("KX_LESSON_SHOTS")) {
+  if (const char* dir = std::getenv("KX_LESSON_SHOTS"); dir && *dir) {
     shots = std::string(dir) + (ega ? "/ega" : "/vga");
     setenv("KX_SHOTS", shots.c_str(), 1);
   }
@@ -823,7 +828,7 @@ bool compileLesson(const LessonScript& script, bool ega, const char* programPath
   gMessageObserver = previousMessage;
   gBoxObserver = previousBox;
   gDriver = nullptr;
-  if (std::getenv("KX_LESSON_TRACE")) {
+  if (traceWanted()) {
     for (int i = 0; i < gDoc.stateCount; ++i) {
       std::fprintf(stderr, "state %d:", i);
       for (int v = 0; v < kStateVars; ++v)
