@@ -58,8 +58,8 @@ constexpr const char* kListedFile = "notes.txt";
 // into its working folder.
 kxtest::Recording compiled(std::vector<std::string>& messages) {
   LessonScript script;
-  std::string error;
-  EXPECT_TRUE(parseLessonScript(kScript, script, error)) << error;
+  LessonError error;
+  EXPECT_TRUE(parseLessonScript(kScript, script, error)) << error.line << ": " << error.reason;
   kxtest::ScopedEnv adapter("KX_ADAPTER", nullptr), display("KX_DISPLAY", nullptr), cpu("CPU_COUNT", nullptr);
   kxtest::ScopedEnv shots("KX_SHOTS", nullptr), lessonShots("KX_LESSON_SHOTS", nullptr);
   kxtest::TempFolder folder, work;
@@ -72,7 +72,7 @@ kxtest::Recording compiled(std::vector<std::string>& messages) {
   LessonResult result;
   const bool ok = compileLesson(script, false, program.c_str(), result, error);
   fs::current_path(here);
-  EXPECT_TRUE(ok) << error;
+  EXPECT_TRUE(ok) << error.line << ": " << error.reason;
   messages = result.messages;
   kxtest::Recording recording;
   for (const LessonEvent& e : result.events) recording.raw(e.kind, e.data, e.x, e.y, e.pause);
