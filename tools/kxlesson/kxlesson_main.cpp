@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "  -o DIR           folder of the recordings (default: the current folder)\n"
     "  --name NAME      recording name after the vga/ega prefix (default: the script's name)\n"
     "  --document FILE  also write the document the lesson leaves (640x480 run)\n"
+    "  --help           this text\n"
     "A script error is reported as FILE:LINE: reason, with exit status 2.\n"
     "Play a recording with: kalvex --play DIR/vgaNAME.rec\n";
 
