@@ -34,6 +34,7 @@ constexpr double kEntropyScaleFloor = 1.0;      // J/kg/K: relative errors of en
 constexpr double kPolyHeatTolerance = 0.001;    // relative change of the flow-work estimate that ends the iteration
 constexpr int kPolyHeatLimit = 200;             // rounds of the polytropic heat iteration
 constexpr int kPolyHeatRefineLimit = 20;        // Newton steps that finish its root
+constexpr double kPolyHeatRelativeResidual = 1e-6;  // of |h|: what a float enthalpy resolves
 constexpr double kIsochoricWorkTolerance = 1.0; // J/kg: a larger W of an isochoric USUF process is inconsistent
 constexpr double kIsentropicHeatTolerance = 1.0;// J/kg: likewise Q of an isentropic process
 
@@ -204,7 +205,8 @@ int polytropicEntropySearch(const Ends& d, double n) {
 }
 
 // ---------------------------------------------------------------------------
-// 3. Heat of the path, polytropic: a damped iteration on the flow-work term
+// 3. Heat of the path, polytropic: a damped iteration on the flow-work term,
+//    a bracketed search where it runs away
 // ---------------------------------------------------------------------------
 // The damped iteration stops on a 0.1 % change of its estimate; where it
 // contracts slowly (n a little above cp/cv) that still leaves kelvins between
@@ -225,10 +227,11 @@ void refinePolytropicTemperature(int state, double offset, double gR, double& t)
   }
 }
 
-// Finds T with h(T) = offset + g R T, g = n/(n - 1), starting from the
-// estimate I of g R T; gives up (false) when it does not settle or would ask
-// for an enthalpy below that of 1e-10 K.
-bool polytropicHeatTemperature(int state, double offset, double gR, double& t) {
+// The damped iteration on the estimate I of g R T: h(T) = offset + I, then
+// I = (g R T + I) / 2. It contracts only while g R stays below about three
+// times cp, so for 1 < n < cp/cv (g R above cp) it runs away; false then, and
+// when it would ask for an enthalpy below that of 1e-10 K.
+bool dampedPolytropicTemperature(int state, double offset, double gR, double& t) {
   const double lowest = lowestEnthalpy(state);
   double estimate = 0.0;
   for (int k = 0; k < kPolyHeatLimit; ++k) {
@@ -246,18 +249,39 @@ bool polytropicHeatTemperature(int state, double offset, double gR, double& t) {
   return false;
 }
 
+struct PolytropicResidual {
+  int state;
+  double offset, gR;
+};
+
+double polytropicResidual(double t, void* context) {
+  const PolytropicResidual& r = *static_cast<const PolytropicResidual*>(context);
+  return enthalpyAt(static_cast<float>(t), r.state) - r.gR * t - r.offset;
+}
+
+// Finds T with h(T) = offset + g R T, g = n/(n - 1): the damped iteration
+// where it settles, else the root nearest to the other end's temperature
+// `near` on the temperature span (float enthalpies: 1 J/kg, or a relative
+// 1e-6 of large ones); false when there is none.
+bool polytropicHeatTemperature(int state, double offset, double gR, double near, double& t) {
+  if (dampedPolytropicTemperature(state, offset, gR, t)) return true;
+  PolytropicResidual residual{state, offset, gR};
+  const double tolerance = std::fmax(kInverseTolerance, kPolyHeatRelativeResidual * std::fabs(offset));
+  return searchTemperature(polytropicResidual, &residual, near, tolerance, t);
+}
+
 int polytropicHeat(const Ends& d, double q, double n) {
   int count = 0;
   const double g = n / (n - 1.0);  // n is away from 1 for this kind
   if (!known(d.i, kT) && known(d.e, kT)) {
     const double a = enthalpyAt(static_cast<float>(val(d.e, kT)), d.e) - g * gasR(d.e) * val(d.e, kT);
     double t;
-    if (polytropicHeatTemperature(d.i, -(q - a), g * gasR(d.i), t)) count += fillState(d.i, kT, t);
+    if (polytropicHeatTemperature(d.i, -(q - a), g * gasR(d.i), val(d.e, kT), t)) count += fillState(d.i, kT, t);
     else diagnostic("ERR PH%d", d.p);
   } else if (known(d.i, kT) && !known(d.e, kT)) {
     const double a = enthalpyAt(static_cast<float>(val(d.i, kT)), d.i) - g * gasR(d.i) * val(d.i, kT);
     double t;
-    if (polytropicHeatTemperature(d.e, q + a, g * gasR(d.i), t)) count += fillState(d.e, kT, t);
+    if (polytropicHeatTemperature(d.e, q + a, g * gasR(d.i), val(d.i, kT), t)) count += fillState(d.e, kT, t);
     else diagnostic("ERR PH%d", d.p);
   }
   if (known(d.i, kT) && known(d.e, kT)) {

@@ -67,6 +67,13 @@ int solveCubic(double& root1, double& root2, double& root3,
                double a, double b, double c);        // real roots of x^3 + a x^2 + b x + c = 0: 1 or 3 reported
 int solveLinear(int n, int mode, float (*a)[kLinearMaxOrder + 1], float* x,
                 float* b);                           // A x = b, 1-based, mode 1 decomposes A; 1 ok, -1 singular
+// A temperature at which a relation holds: the residual's sign change nearest
+// to the start on a grid over the span (ratio 1.1), then regula falsi.
+constexpr double kSearchLowest = 1.0;                 // K, the span of searchTemperature
+constexpr double kSearchHighest = 1.0e5;              // K (property fits extrapolate beyond their range)
+using TemperatureResidual = double (*)(double t, void* context);  // NaN where the relation cannot be evaluated
+bool searchTemperature(TemperatureResidual f, void* context, double start, double tolerance,
+                       double& root);                // |f(root)| <= tolerance; false: no root in the span
 
 // ===========================================================================
 // Steady-flow energy balance (thermo_balance.cpp)

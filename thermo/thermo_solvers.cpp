@@ -1,5 +1,6 @@
 // The closed-form cubic solver (Cardano, trigonometric form for three real
-// roots) and the dense linear solver with partial pivoting.
+// roots), the dense linear solver with partial pivoting, and the bracketed
+// search of a temperature at which a relation holds.
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +10,10 @@
 namespace {
 
 constexpr double kSmallestPivot = 1e-33;
+constexpr double kGridRatio = 1.1;              // neighbouring points of the temperature grid
+constexpr int kGridSteps = 130;                 // covers the span from any start, each way
+constexpr int kRefineLimit = 100;               // regula falsi steps on one bracket
+constexpr double kNarrowestBracket = 1e-7;      // relative width at which a sign change is a jump, not a root
 constexpr const char* kNoPivotText = "error exiting mtrx_tri()";
 
 // The most recent decomposition: row permutation and multipliers, rows of
@@ -95,4 +100,78 @@ int solveLinear(int n, int mode, float (*a)[kLinearMaxOrder + 1], float* x, floa
     x[k] = static_cast<float>(sum / a[perm[k]][k]);
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Temperature search
+// ---------------------------------------------------------------------------
+namespace {
+
+bool opposite(double a, double b) { return (a < 0.0) != (b < 0.0); }
+
+// Regula falsi with the Illinois halving on [a, b], whose residuals have
+// opposite signs; false when the bracket closes on a jump or cannot be evaluated.
+bool refineBracket(TemperatureResidual f, void* context, double a, double fa, double b, double fb,
+                   double tolerance, double& root) {
+  for (int k = 0; k < kRefineLimit; ++k) {
+    double c = b - fb * (b - a) / (fb - fa);
+    if (!(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
+    double fc = f(c, context);
+    if (!std::isfinite(fc)) {
+      c = 0.5 * (a + b);
+      fc = f(c, context);
+      if (!std::isfinite(fc)) return false;
+    }
+    if (std::fabs(fc) <= tolerance) {
+      root = c;
+      return true;
+    }
+    if (opposite(fc, fb)) {
+      a = b;
+      fa = fb;
+    } else {
+      fa *= 0.5;
+    }
+    b = c;
+    fb = fc;
+    if (std::fabs(b - a) < kNarrowestBracket * std::max(std::fabs(a), std::fabs(b))) return false;
+  }
+  return false;
+}
+
+// One step of the grid walk from (t, ft) to next; true when it found the root.
+bool gridStep(TemperatureResidual f, void* context, double& t, double& ft, double next, double tolerance,
+              double& root) {
+  const double fn = f(next, context);
+  const double lastT = t, lastF = ft;
+  t = next;
+  ft = fn;
+  if (!std::isfinite(fn)) return false;
+  if (std::fabs(fn) <= tolerance) {
+    root = next;
+    return true;
+  }
+  return std::isfinite(lastF) && opposite(lastF, fn) && refineBracket(f, context, lastT, lastF, next, fn, tolerance, root);
+}
+
+}  // namespace
+
+bool searchTemperature(TemperatureResidual f, void* context, double start, double tolerance, double& root) {
+  if (!std::isfinite(start)) start = std::sqrt(kSearchLowest * kSearchHighest);
+  start = std::clamp(start, kSearchLowest, kSearchHighest);
+  const double f0 = f(start, context);
+  if (std::isfinite(f0) && std::fabs(f0) <= tolerance) {
+    root = start;
+    return true;
+  }
+  // Outward from the start, a step up and a step down in turn, so that the
+  // sign change nearest to the start is met first.
+  double up = start, fUp = f0, down = start, fDown = f0;
+  for (int k = 0; k < kGridSteps && (up < kSearchHighest || down > kSearchLowest); ++k) {
+    if (up < kSearchHighest && gridStep(f, context, up, fUp, std::min(up * kGridRatio, kSearchHighest), tolerance, root))
+      return true;
+    if (down > kSearchLowest && gridStep(f, context, down, fDown, std::max(down / kGridRatio, kSearchLowest), tolerance, root))
+      return true;
+  }
+  return false;
 }

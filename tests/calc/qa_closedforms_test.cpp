@@ -155,10 +155,14 @@ TEST_F(ClosedForms, SteadyFlowPathProcesses) {
       {"polytropic exit, work and heat from the pressures", kPolytropic, inlet, {{kP, 5e5f}, {kVe, 0.0f}},
        {{kEff, static_cast<float>(n)}},
        {{At::Exit, kT, p2, 0.01}, {At::Process, kW, polyW, 1.0}, {At::Process, kQ, polyQ, 1.0}}},
-      // (Below n = cp/cv the damped heat iteration does not settle, so n = 1.5 here.)
+      // Q = (cp - g R)(T2 - T1), g = n/(n - 1): above cp/cv the damped heat
+      // iteration settles, below it the bracketed search finds the exit.
       {"polytropic exit from heat", kPolytropic, inlet, {{kVe, 0.0f}},
        {{kEff, 1.5f}, {kQ, static_cast<float>((kCp - 3.0 * kR) * (h2 - 300.0))}},
        {{At::Exit, kT, h2, 0.5}, {At::Exit, kP, 5e5, 5e5 * 0.5 / h2 * 3.0}}},
+      {"polytropic exit from heat, n = 1.2 below cp/cv", kPolytropic, inlet, {{kVe, 0.0f}},
+       {{kEff, 1.2f}, {kQ, static_cast<float>((kCp - 6.0 * kR) * 100.0)}},
+       {{At::Exit, kT, 400.0, 0.05}, {At::Exit, kP, 1e5 * std::pow(4.0 / 3.0, 6.0), 6.0 * 0.05 / 400.0 * 5.62e5}}},
       {"polytropic exit from work", kPolytropic, inlet, {{kVe, 0.0f}},
        {{kEff, static_cast<float>(n)}, {kW, static_cast<float>(polyW)}},
        {{At::Exit, kT, p2, 0.01}, {At::Exit, kP, 5e5, 50.0}, {At::Process, kQ, polyQ, 1.0}}},
@@ -224,6 +228,9 @@ TEST_F(ClosedForms, UniformFlowPathProcesses) {
       {"polytropic exit from work", kPolytropic, inlet, {{kVe, 0.0f}},
        {{kEff, static_cast<float>(n)}, {kW, static_cast<float>(polyW)}},
        {{At::Exit, kT, p2, 0.01}, {At::Exit, kP, 5e5, 50.0}}},
+      {"polytropic exit from heat, n = 1.3 below cp/cv", kPolytropic, inlet, {{kVe, 0.0f}},
+       {{kEff, static_cast<float>(n)}, {kQ, static_cast<float>(polyQ)}},
+       {{At::Exit, kT, p2, 0.05}, {At::Exit, kP, 5e5, 5e5 * 0.05 / p2 * n / (n - 1.0)}}},
       {"polytropic n = 1 is isothermal", kPolytropic, inlet, {{kP, 5e5f}, {kVe, 0.0f}}, {{kEff, 1.0f}},
        {{At::Process, kW, isoW, 1e-3 * -isoW}, {At::Process, kQ, isoW, 1e-3 * -isoW}}},
       {"irreversible exit from heat and work", kIrreversible, inlet, {{kVe, 0.0f}, {kP, 2e5f}},

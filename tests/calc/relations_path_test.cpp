@@ -212,15 +212,39 @@ TEST_F(PathRelations, PolytropicHeatGivesExitPressureFromTemperatures) {
   EXPECT_NEAR(stateValue(1, kP), 1e5 * std::pow(t2 / 300.0, n / (n - 1.0)), 50.0);
 }
 
-TEST_F(PathRelations, PolytropicHeatIterationThatDoesNotSettleDeterminesNothing) {
-  // For air the damped iteration diverges for 1 < n < about 1.39.
+// For air the damped iteration on the flow-work term runs away for
+// 1 < n < about 1.39 (g R above cp); the bracketed search still finds the end
+// temperature of Q = (cp - g R)(T(e) - T(i)), g = n/(n - 1), at either end.
+TEST_F(PathRelations, PolytropicHeatFindsTheEndBelowTheIsentropicExponent) {
+  for (float n : {1.2f, 1.3f, 1.38f}) {
+    for (int unknownEnd : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " unknown end " << unknownEnd);
+      const double g = n / (n - 1.0);
+      const double q = (kCp - g * kR) * (400.0 - 300.0);   // air from 300 K to 400 K
+      path(kPolytropic, n);
+      giveProcess(0, kQ, static_cast<float>(q));
+      thermo_fixture::give(1 - unknownEnd, kT, unknownEnd == 1 ? 300.0f : 400.0f);
+      thermo_fixture::give(0, kP, 1e5f);
+      EXPECT_GE(pathHeatRelations(0), 1);
+      ASSERT_TRUE(stateKnown(unknownEnd, kT));
+      EXPECT_NEAR(stateValue(unknownEnd, kT), unknownEnd == 1 ? 400.0 : 300.0, 0.01);
+      if (unknownEnd == 1) {
+        const double p2 = 1e5 * std::pow(400.0 / 300.0, g);
+        EXPECT_NEAR(stateValue(1, kP), p2, p2 * g * 0.01 / 400.0);  // the 0.01 K of T(e)
+      }
+    }
+  }
+}
+
+TEST_F(PathRelations, PolytropicHeatWithoutAnEndAboveZeroDeterminesNothing) {
   thermo_fixture::DiagnosticCapture out;
   path(kPolytropic, 1.3f);
-  giveProcess(0, kQ, 50000.0f);
+  giveProcess(0, kQ, 100000.0f);  // T(e) = 300 K + Q / (cp - g R) = -166 K
   thermo_fixture::give(0, kT, 300.0f);
   EXPECT_EQ(pathHeatRelations(0), 0);
   EXPECT_FALSE(stateKnown(1, kT));
   EXPECT_NE(out.text().find("ERR PH0"), std::string::npos);
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(PathRelations, IsentropicHeatIsReportedOnlyWhenNotZero) {

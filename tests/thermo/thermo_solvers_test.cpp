@@ -1,4 +1,5 @@
-// The cubic and linear equation solvers on cases with known roots.
+// The cubic and linear equation solvers and the temperature search on cases
+// with known roots.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,50 @@ TEST(LinearSolver, SingularAndInvalidSystemsFail) {
   EXPECT_EQ(solveLinear(0, 1, d, x, b), -1);
   EXPECT_EQ(solveLinear(kLinearMaxOrder + 1, 1, d, x, b), -1);
   EXPECT_EQ(solveLinear(3, 0, d, x, b), -1);  // no decomposition of order 3 to reuse
+}
+
+// The temperature search: the root nearest to the start, across stretches
+// that cannot be evaluated, never a jump of sign, nothing outside the span.
+struct Residual {
+  const char* what;
+  double (*f)(double t, void* context);
+  double start;
+  bool found;
+  double root;
+};
+
+double linear(double t, void*) { return t - 971.2; }
+double twoRoots(double t, void*) { return (t - 200.0) * (t - 2000.0); }
+double holeBelow700(double t, void*) { return t < 700.0 ? std::numeric_limits<double>::quiet_NaN() : t - 900.0; }
+double jumpAt500(double t, void*) { return t < 500.0 ? -1.0 : 1.0; }
+double belowSpan(double t, void*) { return t + 166.0; }
+double counted(double t, void* context) {
+  ++*static_cast<int*>(context);
+  return std::log(t / 1e6);
+}
+
+TEST(TemperatureSearch, FindsTheNearestRootAndOnlyRoots) {
+  const Residual cases[] = {
+      {"root above the start", linear, 444.4, true, 971.2},
+      {"root below the start", linear, 5000.0, true, 971.2},
+      {"nearer root of two", twoRoots, 300.0, true, 200.0},
+      {"other root of two", twoRoots, 1500.0, true, 2000.0},
+      {"past a stretch that cannot be evaluated", holeBelow700, 444.4, true, 900.0},
+      {"a jump of sign is no root", jumpAt500, 444.4, false, 0.0},
+      {"root below the span", belowSpan, 444.4, false, 0.0},
+  };
+  for (const Residual& c : cases) {
+    SCOPED_TRACE(c.what);
+    double root = -1.0;
+    EXPECT_EQ(searchTemperature(c.f, nullptr, c.start, 1e-6, root), c.found);
+    if (c.found) {
+      EXPECT_NEAR(root, c.root, 1e-6 * c.root);
+    }
+  }
+  int evaluations = 0;
+  double root;
+  EXPECT_FALSE(searchTemperature(counted, &evaluations, 444.4, 1e-9, root));  // root 1e6 K, above the span
+  EXPECT_LT(evaluations, 300);
 }
 
 }  // namespace
