@@ -271,6 +271,7 @@ int calculate() {
   const CalculationScope scope;  // each distinct message once
   // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
+  forgetPathFailures();
   int result = 0;
   for (int restart = 0; restart < kRestartLimit; ++restart) {
     const RunResult r = runOnce();

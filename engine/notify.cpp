@@ -16,6 +16,10 @@ const Notifier* gNotifier = nullptr;
 bool gNumericFault = false;                  // a relation's result overflowed
 FILE* gDiagnosticStream = nullptr;           // nullptr: standard output
 
+// Open QuietNotifications: messages, and diagnostics.
+int gQuietMessages = 0;
+int gQuietDiagnostics = 0;
+
 // Texts shown in the open calculation, in order.
 int gScopeDepth = 0;
 int gShownCount = 0;
@@ -65,6 +69,7 @@ void clearCollector(MessageCollector& collector) {
 }
 
 void notifyMessage(const char* text, int code) {
+  if (gQuietMessages > 0) return;
   const char* shown = text ? text : "";
   if (alreadyShown(shown)) return;
   if (gNotifier && gNotifier->message) gNotifier->message(shown, gNotifier->context);
@@ -80,6 +85,7 @@ int notifyQuestion(const char* text) {
 void setDiagnosticStream(FILE* stream) { gDiagnosticStream = stream; }
 
 void diagnostic(const char* format, ...) {
+  if (gQuietDiagnostics > 0) return;
   char line[200];
   va_list args;
   va_start(args, format);
@@ -118,7 +124,19 @@ CalculationScope::~CalculationScope() {
   if (gScopeDepth > 0) --gScopeDepth;
 }
 
+QuietNotifications::QuietNotifications(bool diagnosticsToo) : diagnostics_(diagnosticsToo) {
+  ++gQuietMessages;
+  if (diagnostics_) ++gQuietDiagnostics;
+}
+
+QuietNotifications::~QuietNotifications() {
+  if (gQuietMessages > 0) --gQuietMessages;
+  if (diagnostics_ && gQuietDiagnostics > 0) --gQuietDiagnostics;
+}
+
 void resetNotify() {
+  gQuietMessages = 0;
+  gQuietDiagnostics = 0;
   gScopeDepth = 0;
   gShownCount = 0;
   gDiagnosticStream = nullptr;

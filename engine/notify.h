@@ -63,3 +63,17 @@ class CalculationScope {
   CalculationScope& operator=(const CalculationScope&) = delete;
 };
 void resetNotify();                          // no open calculation, diagnostics to standard output (the notifier stays)
+
+// While one lives, messages (with their codes) and, when asked, diagnostic
+// lines are dropped: trial evaluations of a search speak about guesses, not
+// about the user's data. Nests.
+class QuietNotifications {
+ public:
+  explicit QuietNotifications(bool diagnosticsToo);
+  ~QuietNotifications();
+  QuietNotifications(const QuietNotifications&) = delete;
+  QuietNotifications& operator=(const QuietNotifications&) = delete;
+
+ private:
+  bool diagnostics_;
+};

@@ -88,6 +88,7 @@ int endFromBalance(int process);                      // end H or Ve from Q, W a
 // Without convergence (or a form that cannot run) both end states are left as they were.
 int iteratePathSteady(int process);                   // SSSF end-state iteration of a path process; 1 if converged
 int iteratePathUnsteady(int process);                 // USUF end-state iteration of a path process; 1 if converged
+void forgetPathFailures();                            // a new calculation: iterations that found nothing run again
 
 // ===========================================================================
 // Rayleigh (thermo_rayleigh*.cpp)

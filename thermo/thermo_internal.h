@@ -53,6 +53,24 @@ inline bool processEnds(int process, StateRecord*& inlet, StateRecord*& exit) {
   return true;
 }
 
+// "End state at neg. temperature!", code 13, and the calculation abandoned.
+[[noreturn]] void abandonBelowZero();
+
+// While one lives, an end state below 0 K fails only the trial: the
+// negative-temperature check returns NaN (nothing is stored) instead of
+// abandoning the calculation. Nests.
+class TemperatureTrial {
+ public:
+  TemperatureTrial();
+  ~TemperatureTrial();
+  TemperatureTrial(const TemperatureTrial&) = delete;
+  TemperatureTrial& operator=(const TemperatureTrial&) = delete;
+  bool wentBelowZero() const;   // some end state of this trial fell below 0 K
+
+ private:
+  int start_;
+};
+
 // Property kernels over a set-up mixture, in double (thermo_properties.cpp).
 double cpOf(double t, const StateRecord& s);            // clamped cp, J/kg/K
 double enthalpyOf(double t, const StateRecord& s);      // J/kg

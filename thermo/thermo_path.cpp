@@ -2,7 +2,11 @@
 // Isothermal, Isentropic, Isochoric, Polytropic) when the temperature is
 // unknown at both ends: guess the inlet temperature, let the process
 // relation and the state solver produce the exit state, and adjust the guess
-// until both ends lie on the same path.
+// until both ends lie on the same path. A damped iteration from 444.4 K
+// comes first; where it finds nothing, a bracketed search over the whole
+// temperature span; where that finds nothing either, both ends are left as
+// they were.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +23,7 @@ constexpr float kFirstGuess = 444.4f;           // K
 constexpr double kFirstStep = 5.0;              // K
 constexpr double kStartMismatch = 1e10;
 constexpr double kConvergence = 0.0005;         // relative mismatch of the path value
+constexpr double kSearchConvergence = 0.00025;  // the bracketed search: a margin inside kConvergence
 constexpr double kStepGrowth = 1.3;             // after an improvement
 constexpr double kStepReversal = -1.0 / 6.0;    // after a worsening
 constexpr int kHeatFormLimit = 1000;
@@ -65,6 +70,133 @@ double pathValue(int state, PathKind shape, double n) {
   return p * std::pow(v, n);
 }
 
+// One trial of the iteration: the process, its effective path and relation,
+// and both end states as they were before the first guess.
+struct PathTrial {
+  int process, in, out;
+  PathKind shape;
+  double n;
+  int (*relation)(int process);
+  const char* failedText;    // printed when the relation could not apply; nullptr: nothing
+  StateRecord inletStart, exitStart;
+  int evaluable = 0;         // guesses whose path values could be evaluated
+  int belowZero = 0;         // guesses that led to an end state below 0 K
+};
+
+struct PathValues {
+  double in, out;            // NaN when the guess went wrong
+  bool complete;             // P and SV known at both ends: the values are the path's
+};
+
+// Puts the guess into the inlet and lets the relation and the state solver
+// produce the exit. A guess that leads below 0 K or to a floating-point
+// fault is a failed guess, not the user's impossible data.
+PathValues tryGuess(PathTrial& t, double guess) {
+  StateRecord& inlet = gDoc.states[t.in];
+  inlet = t.inletStart;
+  gDoc.states[t.out] = t.exitStart;
+  inlet.var[kT] = static_cast<float>(guess);
+  inlet.varStatus[kT] = kCalculated;
+  const TemperatureTrial trial;
+  try {
+    completeState(t.in);
+    if (t.relation(t.process) == 0 && t.failedText) diagnostic("%s", t.failedText);
+    completeState(t.out);
+    checkFloatingPoint();
+  } catch (const CalcAbort&) {
+    return {kNoValue, kNoValue, false};
+  }
+  if (trial.wentBelowZero()) {
+    ++t.belowZero;
+    return {kNoValue, kNoValue, false};
+  }
+  const StateRecord& exit = gDoc.states[t.out];
+  const bool complete = varKnown(inlet, kP) && varKnown(inlet, kSV) && varKnown(exit, kP) && varKnown(exit, kSV);
+  const PathValues x{pathValue(t.in, t.shape, t.n), pathValue(t.out, t.shape, t.n), complete};
+  if (complete && std::isfinite(x.in) && std::isfinite(x.out)) ++t.evaluable;
+  return x;
+}
+
+bool converged(const PathValues& x) {
+  const double mismatch = std::fabs(x.out - x.in);
+  return std::isfinite(mismatch) && x.in != 0.0 && mismatch / x.in < kConvergence;
+}
+
+// The relative mismatch with its sign, for the bracketed search.
+double pathResidual(double guess, void* context) {
+  const PathValues x = tryGuess(*static_cast<PathTrial*>(context), guess);
+  return x.complete && std::isfinite(x.in) && std::isfinite(x.out) && x.in != 0.0 ? (x.out - x.in) / x.in : kNoValue;
+}
+
+// The damped iteration from the first guess: the step grows while the
+// mismatch falls and reverses, shrinking, when it rises.
+bool dampedIteration(PathTrial& t, int limit, const char* limitText) {
+  double guess = kFirstGuess;
+  double step = kFirstStep;
+  double previous = kStartMismatch;
+  int evaluations = 0;
+  bool done = false;
+  while (evaluations < limit) {
+    ++evaluations;
+    const PathValues x = tryGuess(t, guess);
+    if (converged(x)) {
+      done = true;
+      break;
+    }
+    // A round whose path values cannot be evaluated counts as a worsening.
+    const double mismatch = std::fabs(x.out - x.in);
+    if (std::isfinite(mismatch) && !(previous < mismatch)) step *= kStepGrowth;
+    else step *= kStepReversal;
+    if (std::isfinite(mismatch)) previous = mismatch;
+    guess += step;
+  }
+  if (evaluations == 1 || evaluations == kHeatFormLimit) diagnostic("%s", limitText);
+  return done;
+}
+
+// Where the damped iteration found nothing, the guess nearest to the first
+// one whose path values meet, searched over the temperature span. The trials
+// are quiet; the answer is evaluated once more with its messages.
+bool searchedIteration(PathTrial& t) {
+  double root;
+  bool found;
+  {
+    const QuietNotifications quiet(true);
+    const char* failedText = t.failedText;
+    t.failedText = nullptr;
+    found = searchTemperature(pathResidual, &t, kFirstGuess, kSearchConvergence, root);
+    t.failedText = failedText;
+  }
+  return found && converged(tryGuess(t, root));
+}
+
+// Inputs of an iteration that found nothing in this calculation, so that
+// later rounds of the driver do not repeat it while nothing has changed.
+struct FailedIteration {
+  bool set;
+  StateRecord inlet, exit;
+  ProcessRecord process;
+};
+FailedIteration gFailed[kMaxProcesses + 1];
+
+bool sameState(const StateRecord& a, const StateRecord& b) {
+  return std::equal(a.var, a.var + kStateVars, b.var) &&
+         std::equal(a.varStatus, a.varStatus + kStateVars, b.varStatus) && a.gasConst == b.gasConst &&
+         a.refH == b.refH && a.refS == b.refS && std::equal(a.cp, a.cp + 5, b.cp) && a.tMin == b.tMin &&
+         a.tMax == b.tMax;
+}
+
+bool sameProcess(const ProcessRecord& a, const ProcessRecord& b) {
+  return a.type == b.type && std::equal(a.var, a.var + kProcessVars, b.var) &&
+         std::equal(a.varStatus, a.varStatus + kProcessVars, b.varStatus);
+}
+
+bool failedBefore(int process, const StateRecord& inlet, const StateRecord& exit) {
+  const FailedIteration& f = gFailed[process];
+  return f.set && sameProcess(f.process, gDoc.processes[process]) && sameState(f.inlet, inlet) &&
+         sameState(f.exit, exit);
+}
+
 int iteratePath(int process, const FlowForm& form) {
   if (!validProcess(process)) return 0;
   const ProcessRecord& proc = gDoc.processes[process];
@@ -105,52 +237,26 @@ int iteratePath(int process, const FlowForm& form) {
   }
   if (!unknownAtBothEnds(inlet, exit, kT)) return 0;
 
-  double guess = kFirstGuess;
-  double step = kFirstStep;
-  double previous = kStartMismatch;
-  inlet.var[kT] = kFirstGuess;
-  inlet.varStatus[kT] = kCalculated;
-  const StateRecord inletStart = inlet;
-  gDoc.states[kScratch] = exit;
-  completeState(in);
-
-  // A form that cannot run leaves the first guess in the inlet, marked as
-  // known, so that later sweeps do not start the iteration again.
+  // A form that cannot run (the heat form without Q, or on an isentrope)
+  // leaves both ends as they are.
   const PathKind excluded = form.excludesIsobaricWork ? PathKind::Isobaric : PathKind::Isochoric;
   const bool workForm = workKnown && shape != excluded;
   if (!workForm && (!heatKnown || shape == PathKind::Isentropic)) return 0;
-  int (*relation)(int) = workForm ? form.workRelation : pathHeatRelations;
-  const char* failedText = workForm ? form.workFailedText : form.heatFailedText;
-  const int limit = workForm ? kWorkFormLimit : kHeatFormLimit;
+  if (failedBefore(process, inlet, exit)) return 0;
 
-  int result = 0;
-  int evaluations = 0;
-  while (evaluations < limit) {
-    ++evaluations;
-    if (relation(process) == 0) diagnostic("%s", failedText);
-    completeState(out);
-    const double xIn = pathValue(in, shape, n);
-    const double xOut = pathValue(out, shape, n);
-    const double mismatch = std::fabs(xOut - xIn);
-    if (std::isfinite(mismatch) && xIn != 0.0 && mismatch / xIn < kConvergence) {
-      result = 1;
-      break;
-    }
-    // A round whose path values cannot be evaluated counts as a worsening.
-    if (std::isfinite(mismatch) && !(previous < mismatch)) step *= kStepGrowth;
-    else step *= kStepReversal;
-    if (std::isfinite(mismatch)) previous = mismatch;
-    exit = gDoc.states[kScratch];
-    inlet = inletStart;
-    guess += step;
-    inlet.var[kT] = static_cast<float>(guess);
-    completeState(in);
-  }
-  if (evaluations == 1 || evaluations == kHeatFormLimit) diagnostic("%s", form.limitText);
-  // Without convergence the exit is the one saved at the start and the inlet
-  // keeps the last guess, so the next sweep does not iterate again.
-  if (result == 0) exit = gDoc.states[kScratch];
-  return result;
+  PathTrial t{process, in, out, shape, n, workForm ? form.workRelation : pathHeatRelations,
+              workForm ? form.workFailedText : form.heatFailedText, inlet, exit};
+  if (dampedIteration(t, workForm ? kWorkFormLimit : kHeatFormLimit, form.limitText)) return 1;
+  if (searchedIteration(t)) return 1;
+
+  // No inlet temperature puts both ends on one path: every value marked C
+  // must be a result, so both ends go back to what they held.
+  inlet = t.inletStart;
+  exit = t.exitStart;
+  gFailed[process] = {true, inlet, exit, proc};
+  // Only when every guess fell below 0 K are the data themselves impossible.
+  if (t.evaluable == 0 && t.belowZero > 0) abandonBelowZero();
+  return 0;
 }
 
 }  // namespace
@@ -158,3 +264,7 @@ int iteratePath(int process, const FlowForm& form) {
 int iteratePathSteady(int process) { return iteratePath(process, kSteadyForm); }
 
 int iteratePathUnsteady(int process) { return iteratePath(process, kUnsteadyForm); }
+
+void forgetPathFailures() {
+  for (FailedIteration& f : gFailed) f.set = false;
+}

@@ -343,13 +343,40 @@ float invertAt(const Inverted& p, double x, int state) {
 
 }  // namespace
 
+namespace {
+
+int gTrialDepth = 0;          // open TemperatureTrials
+int gTrialNegatives = 0;      // end states below 0 K they met
+
+}  // namespace
+
 float checkTemperature(float t) {
   if (t < 0.0f) {
-    notifyMessage(kNegativeTemperatureText, kNegativeTemperatureCode);
-    abandonCalculation();
+    if (gTrialDepth > 0) {
+      ++gTrialNegatives;
+      return kNoTemperature;
+    }
+    abandonBelowZero();
   }
   return t;
 }
+
+namespace thermo_internal {
+
+void abandonBelowZero() {
+  notifyMessage(kNegativeTemperatureText, kNegativeTemperatureCode);
+  abandonCalculation();
+}
+
+TemperatureTrial::TemperatureTrial() : start_(gTrialNegatives) { ++gTrialDepth; }
+
+TemperatureTrial::~TemperatureTrial() {
+  if (gTrialDepth > 0) --gTrialDepth;
+}
+
+bool TemperatureTrial::wentBelowZero() const { return gTrialNegatives != start_; }
+
+}  // namespace thermo_internal
 
 float tempFromEntropyPart(float x, int state) { return invertAt(kEntropyPart, x, state); }
 float tempFromVolEntropyPart(float x, int state) { return invertAt(kVolEntropyPart, x, state); }

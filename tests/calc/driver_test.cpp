@@ -142,6 +142,45 @@ TEST_F(Driver, NothingToFindLeavesTheDiagramAlone) {
   EXPECT_TRUE(shownMessages().empty());
 }
 
+// An isentrope with only the two pressures: no path iteration can run, and
+// a value marked C is always a result, so neither end gets a temperature.
+TEST_F(Driver, PathWithoutSolutionInventsNothing) {
+  airState(0, {{kP, 1e5f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(1, {{kP, 5e5f}, {kVe, 0.0f}});
+  drawn(0, kIsentropic, 0, 1);
+  giveProcess(0, kMO, 1.0f);
+  EXPECT_EQ(run(), 1);
+  for (int s = 0; s < 2; ++s)
+    for (int v : {kT, kSV, kH, kU, kS, kZ}) EXPECT_FALSE(stateKnown(s, v)) << "state " << s << " var " << v;
+  EXPECT_TRUE(shownMessages().empty());
+}
+
+// Two path processes: the second converges in the first round of path
+// iterations, which starts another round; the first, which has no solution,
+// is not tried again while nothing about it has changed.
+TEST_F(Driver, PathIterationWithoutSolutionRunsOncePerCalculation) {
+  airState(0, {{kSV, 1.0f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(1, {{kSV, 1.0f}, {kVe, 0.0f}});
+  airState(2, {{kSV, 0.8f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(3, {{kSV, 1.0f}, {kVe, 0.0f}});
+  drawn(0, kIsobaric, 0, 1);
+  drawn(1, kIsobaric, 2, 3);
+  for (int p = 0; p < 2; ++p) {
+    giveProcess(p, kQ, static_cast<float>(100.0 * kCp));
+    giveProcess(p, kMO, 1.0f);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    thermo_fixture::DiagnosticCapture out;
+    EXPECT_EQ(run(), 1);
+    EXPECT_NEAR(stateValue(2, kT), 400.0, 2.1);
+    EXPECT_FALSE(stateKnown(0, kT));
+    const std::string text = out.text();
+    EXPECT_EQ(text.find("ERR 44H2"), text.rfind("ERR 44H2")) << text;   // once per calculation
+    EXPECT_NE(text.find("ERR 44H2"), std::string::npos) << text;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Input checks
 // ---------------------------------------------------------------------------

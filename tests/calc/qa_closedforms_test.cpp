@@ -54,8 +54,10 @@ class ClosedForms : public DiagramTest {
   void check(const Scenario& c) {
     SCOPED_TRACE(c.name);
     draw(c);
+    shownMessages().clear();
     solveNetwork();
     EXPECT_EQ(calculate(), 1);
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages().front();
     for (const Expect& x : c.expect) {
       const bool onProcess = x.at == At::Process;
       const int s = x.at == At::Inlet ? 0 : 1;
@@ -257,6 +259,10 @@ TEST_F(ClosedForms, PathIterationFindsBothTemperatures) {
        {{At::Inlet, kT, 300.0, 0.5}, {At::Exit, kT, p2, 0.7}, {At::Exit, kP, 5e5, 2e3}}},
       {"isobaric through SV at both ends and Q", kIsobaric, {{kSV, v1}, {kVe, 0.0f}}, {{kSV, v2}, {kVe, 0.0f}},
        {{kQ, static_cast<float>(kCp * 300.0)}}, {{At::Inlet, kT, 300.0, 0.5}, {At::Exit, kP, 1e5, 200.0}}},
+      // From the first guess of 444.4 K the exit would lie below 0 K.
+      {"isobaric through SV 2 -> 1 m3/kg giving off 500 kJ/kg", kIsobaric, {{kSV, 2.0f}, {kVe, 0.0f}},
+       {{kSV, 1.0f}, {kVe, 0.0f}}, {{kQ, -5e5f}},
+       {{At::Inlet, kT, 1e6 / kCp, 0.5}, {At::Exit, kT, 5e5 / kCp, 0.5}, {At::Exit, kP, kR * 5e5 / kCp, 200.0}}},
   };
   for (const Scenario& c : steady) check(c);
   gDoc.flowType = kUSUF;

@@ -1,11 +1,17 @@
 // End-state iteration of the path processes: convergence on closed-form
-// cases, the first-guess and no-convergence diagnostics, and the processes
-// that do not take part (left exactly as they were).
+// cases, the first-guess and no-convergence diagnostics, guesses below 0 K,
+// and the processes that do not take part or find nothing (left exactly as
+// they were).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "calc/calc.h"
+#include "engine/notify.h"
+#include "harness/engine_tap.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
 
@@ -115,6 +121,17 @@ TEST_F(PathTest, ConvergingAtTheFirstGuessPrintsTheDiagnostic) {
   }
 }
 
+std::vector<std::string>& shownMessages() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+// Messages the engine shows from now on land in shownMessages().
+void tapMessages() {
+  shownMessages().clear();
+  kxtest::tapEngineMessages([](const char* text, int) { shownMessages().push_back(text); });
+}
+
 void expectUnchanged(const StateRecord& before, const StateRecord& after) {
   for (int v = 0; v < kStateVars; ++v) {
     EXPECT_EQ(after.varStatus[v], before.varStatus[v]) << v;
@@ -123,24 +140,23 @@ void expectUnchanged(const StateRecord& before, const StateRecord& after) {
 }
 
 // Equal volumes at both ends with heat added: no inlet temperature puts both
-// ends on one isobar. After the 1000 evaluations of the heat form the exit is
-// as it was and the inlet keeps the last guess as known, so that the next
-// sweep does not iterate again.
-TEST_F(PathTest, NoConvergenceKeepsTheExitAndTheLastGuess) {
+// ends on one isobar. After the 1000 evaluations of the heat form and the
+// search over the span both ends are as they were (a value marked C is
+// always a result).
+TEST_F(PathTest, NoSolutionLeavesBothEndsAsTheyWere) {
   makeProcess(kIsobaric, kNoN, {{kSV, 1.0f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
   giveProcess(kQ, static_cast<float>(100.0 * kAirCp));
-  const StateRecord out = gDoc.states[1];
+  const StateRecord in = gDoc.states[0], out = gDoc.states[1];
   DiagnosticCapture capture;
   EXPECT_EQ(iterate(), 0);
   EXPECT_EQ(capture.text(), "ERR 44H2\n");
+  expectUnchanged(in, gDoc.states[0]);
   expectUnchanged(out, gDoc.states[1]);
-  EXPECT_EQ(gDoc.states[0].varStatus[kT], kCalculated);
-  EXPECT_NE(gDoc.states[0].var[kT], 444.4f);
 }
 
 // A form that cannot run (an isentropic path without W, an SSSF isobar with
-// only W) returns at once and leaves the first guess of 444.4 K in the inlet.
-TEST_F(PathTest, FormThatCannotRunLeavesTheFirstGuess) {
+// only W) returns at once and leaves both ends as they were.
+TEST_F(PathTest, FormThatCannotRunLeavesBothEnds) {
   struct Case {
     const char* what;
     int16_t type;
@@ -154,17 +170,61 @@ TEST_F(PathTest, FormThatCannotRunLeavesTheFirstGuess) {
     SCOPED_TRACE(c.what);
     SetUp();
     if (c.type == kIsentropic)
-      makeProcess(c.type, kNoN, {{kP, 200000.0f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
+      makeProcess(c.type, kNoN, {{kP, 200000.0f}, {kVe, 0.0f}}, {{kP, 100000.0f}, {kVe, 0.0f}});
     else
       makeProcess(c.type, kNoN, {{kSV, 0.8f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
     if (c.heat) giveProcess(kQ, 0.0f, kPreset);
     if (c.work) giveProcess(kW, 5000.0f);
-    const StateRecord out = gDoc.states[1];
+    const StateRecord in = gDoc.states[0], out = gDoc.states[1];
     EXPECT_EQ(iterate(), 0);
-    EXPECT_FLOAT_EQ(gDoc.states[0].var[kT], 444.4f);
-    EXPECT_EQ(gDoc.states[0].varStatus[kT], kCalculated);
+    expectUnchanged(in, gDoc.states[0]);
     expectUnchanged(out, gDoc.states[1]);
   }
+}
+
+// Isobaric from SV 2 to 1 m3/kg giving off 500 kJ/kg: T(e) = T(i) - Q/cp and
+// T(e) = T(i)/2 give T(i) = 2 Q/cp = 971.2 K. From the first guess of 444.4 K
+// the exit would lie below 0 K: that guess fails, the search finds the answer,
+// and nothing is shown to the user.
+TEST_F(PathTest, GuessesThatLeadBelowZeroAreNotTheUsersFault) {
+  const double q = 500000.0, t1 = 2.0 * q / kAirCp;
+  for (int16_t flowType : {kSSSF, kUSUF}) {
+    SCOPED_TRACE(flowType);
+    SetUp();
+    gDoc.flowType = flowType;
+    makeProcess(kIsobaric, kNoN, {{kSV, 2.0f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
+    giveProcess(kQ, static_cast<float>(-q));
+    resetErrorLog();
+    tapMessages();
+    EXPECT_EQ(iterate(), 1);
+    kxtest::tapEngineMessages(nullptr);
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(gErrorLog.count, 0);
+    const StateRecord& in = gDoc.states[0];
+    const StateRecord& out = gDoc.states[1];
+    EXPECT_EQ(in.varStatus[kT], kCalculated);
+    EXPECT_NEAR(in.var[kT], t1, 0.0005 * t1);
+    EXPECT_NEAR(out.var[kT], in.var[kT] - q / kAirCp, 0.01);
+    EXPECT_LT(std::fabs(out.var[kP] - in.var[kP]) / in.var[kP], 0.0005);
+  }
+}
+
+// Heat taken out beyond what any inlet temperature of the span holds: every
+// guess leads below 0 K, so the data are impossible and the calculation is
+// abandoned with the message, as an end state below 0 K always is.
+TEST_F(PathTest, EveryGuessBelowZeroAbandons) {
+  makeProcess(kIsobaric, kNoN, {{kSV, 2.0f}, {kVe, 0.0f}}, {{kSV, 1.0f}, {kVe, 0.0f}});
+  giveProcess(kQ, static_cast<float>(-2e5 * kAirCp));  // T(e) = T(i) - 200000 K
+  const StateRecord in = gDoc.states[0], out = gDoc.states[1];
+  resetErrorLog();
+  tapMessages();
+  EXPECT_THROW(iterate(), CalcAbort);
+  kxtest::tapEngineMessages(nullptr);
+  EXPECT_EQ(shownMessages(), std::vector<std::string>{"End state at neg. temperature!"});
+  ASSERT_EQ(gErrorLog.count, 1);
+  EXPECT_EQ(gErrorLog.codes[0], 13);
+  expectUnchanged(in, gDoc.states[0]);
+  expectUnchanged(out, gDoc.states[1]);
 }
 
 TEST_F(PathTest, ProcessesThatDoNotTakePartAreLeftAlone) {
