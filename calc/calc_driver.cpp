@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "calc/calc.h"
+#include "calc/calc_network_internal.h"
 #include "calc/calc_relations_internal.h"
 #include "document/document.h"
 #include "engine/notify.h"
@@ -269,6 +270,7 @@ int checkCalculationInputs() {
 // ---------------------------------------------------------------------------
 int calculate() {
   const CalculationScope scope;  // each distinct message once
+  const network::StreamIndexScope streams;
   // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
   forgetPathFailures();

@@ -83,8 +83,20 @@ void reportOnFinalPass(const char* text, int code) {
   notifyMessage(text, code);
 }
 
-static StreamList streamsOf(int state, bool inflows) {
-  StreamList list{};
+namespace {
+
+// The processes ending in and starting from each state, in index order.
+struct StreamIndex {
+  bool active = false;
+  int8_t count[2][kMaxStates];                 // [0] inflows, [1] outflows
+  int16_t process[2][kMaxStates][kMaxProcesses];
+};
+StreamIndex gStreamIndex;
+
+StreamList scanStreams(int state, bool inflows) {
+  StreamList list;
+  list.count = 0;
+  list.unknownFlows = 0;
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
     const ProcessRecord& pr = gDoc.processes[p];
     if ((inflows ? pr.exit : pr.inlet) != state) continue;
@@ -93,6 +105,42 @@ static StreamList streamsOf(int state, bool inflows) {
   }
   return list;
 }
+
+StreamList streamsOf(int state, bool inflows) {
+  if (!gStreamIndex.active || state < 0 || state >= kMaxStates) return scanStreams(state, inflows);
+  const int side = inflows ? 0 : 1;
+  StreamList list;
+  list.count = gStreamIndex.count[side][state];
+  list.unknownFlows = 0;
+  for (int j = 0; j < list.count; ++j) {
+    const int16_t p = gStreamIndex.process[side][state][j];
+    list.process[j] = p;
+    if (!flowKnown(p)) ++list.unknownFlows;
+  }
+  return list;
+}
+
+}  // namespace
+
+StreamIndexScope::StreamIndexScope() : outermost_(!gStreamIndex.active) {
+  if (!outermost_) return;
+  StreamIndex& index = gStreamIndex;
+  for (int side = 0; side < 2; ++side)
+    for (int s = 0; s < kMaxStates; ++s) index.count[side][s] = 0;
+  for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+    const ProcessRecord& pr = gDoc.processes[p];
+    for (int side = 0; side < 2; ++side) {
+      const int s = side == 0 ? pr.exit : pr.inlet;
+      if (s >= 0 && s < kMaxStates) index.process[side][s][index.count[side][s]++] = static_cast<int16_t>(p);
+    }
+  }
+  index.active = true;
+}
+
+StreamIndexScope::~StreamIndexScope() {
+  if (outermost_) gStreamIndex.active = false;
+}
+
 StreamList inflowsOf(int state) { return streamsOf(state, true); }
 StreamList outflowsOf(int state) { return streamsOf(state, false); }
 
@@ -350,6 +398,7 @@ bool sweep(int& progress) {
 
 void solveNetwork() {
   const CalculationScope scope;  // each distinct message once
+  const StreamIndexScope streams;
   clearFlowResults();
   bool usable = propagateCompositions() != -1 && checkCompositionSums(-1) == 0;
   if (usable) {

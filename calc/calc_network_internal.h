@@ -21,6 +21,20 @@ struct StreamList {
 StreamList inflowsOf(int state);
 StreamList outflowsOf(int state);
 
+// While one lives, inflowsOf and outflowsOf take the processes of each state
+// from one scan made when the outermost began (a calculation never connects
+// or removes processes); only the flows' status is read afresh.
+class StreamIndexScope {
+ public:
+  StreamIndexScope();
+  ~StreamIndexScope();
+  StreamIndexScope(const StreamIndexScope&) = delete;
+  StreamIndexScope& operator=(const StreamIndexScope&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // Specie indexes in order of first appearance, at most kMaxSpecies.
 struct SpecieList {
   int16_t specie[kMaxSpecies];

@@ -19,7 +19,6 @@ using namespace relations;
 
 namespace {
 
-constexpr int kPdvPanels = 100;                  // Simpson panels of the isentropic P dv integral (even)
 constexpr double kTinyWork = 1.1754944e-37;      // J/kg: a smaller work target needs no search
 constexpr double kExitSearchFirstStep = 0.2;     // of T(i)
 constexpr double kExitSearchGrow = 1.7;
@@ -44,31 +43,20 @@ constexpr int kCodeUnrealistic = 13;
 // ---------------------------------------------------------------------------
 // 1. Reversible steady-flow work
 // ---------------------------------------------------------------------------
-// cp/(cp - R) of the state's mixture at T.
-bool heatCapacityRatio(int s, double t, double& k) {
-  if (!storable(t)) return false;
-  const double cp = cpAt(static_cast<float>(t), s);
-  return safeDivide(cp, cp - gasR(s), k);
-}
-
-// Integral of P dv along P v^k = C from (p1, sv1) to sv2, k following the
-// mixture's cp along the way (composite Simpson rule).
+// Integral of P dv along the isentrope from (p1, sv1) to sv2. With no heat
+// the first law makes it u1 - u2 exactly; T2 holds the entropy
+// s = phi(T) + R ln(v / v_ref) + s_ref of the start, so phi(T2) =
+// phi(T1) - R ln(sv2 / sv1).
 bool pdvIntegral(int s, double p1, double sv1, double sv2, double& out) {
   const double r = gasR(s);
-  double k, c, power;
+  double t1, volumeRatio;
   if (!(r > 0.0) || !(p1 > 0.0) || !(sv1 > 0.0) || !(sv2 > 0.0)) return false;
-  if (!heatCapacityRatio(s, p1 * sv1 / r, k) || !safePow(sv1, k, c)) return false;
-  c *= p1;
-  const double step = (sv2 - sv1) / kPdvPanels;
-  double sum = p1;
-  for (int j = 1; j <= kPdvPanels; ++j) {
-    const double x = sv1 + j * step;
-    double pressure;
-    if (!safePow(x, k, power) || !safeDivide(c, power, pressure)) return false;
-    sum += (j == kPdvPanels ? 1.0 : (j % 2 == 1 ? 4.0 : 2.0)) * pressure;
-    if (!heatCapacityRatio(s, x * pressure / r, k)) return false;
-  }
-  out = sum * step / 3.0;
+  if (!safeDivide(p1 * sv1, r, t1) || !storable(t1) || !safeLogRatio(sv2, sv1, volumeRatio)) return false;
+  const double phi2 = volEntropyPart(static_cast<float>(t1), s) - r * volumeRatio;
+  if (!storable(phi2)) return false;
+  const float t2 = tempFromVolEntropyPart(static_cast<float>(phi2), s);
+  if (!(t2 > 0.0f)) return false;
+  out = static_cast<double>(intEnergyAt(static_cast<float>(t1), s)) - intEnergyAt(t2, s);
   return storable(out);
 }
 
@@ -407,6 +395,15 @@ int efficiencyRelations(int p) {
   Ends d;
   if (p == kScratch || !processEnds(p, d) || !isMachine(processType(p))) return 0;
   const int type = processType(p);
+  // The relations fill in only the end states' P..Z and Ve and the process's
+  // W, Q and efficiency: with all of them known the ideal process can add
+  // nothing (only the pressure warning still applies).
+  const bool settled = stateCompleteness(d.i) == 1 && stateCompleteness(d.e) == 1 && pKnown(p, kW) &&
+                       pKnown(p, kQ) && pKnown(p, kEff);
+  if (settled) {
+    warnPressureDirection(d, type);
+    return 0;
+  }
   if (!setUpIdealProcess(d, type)) return 0;
   warnPressureDirection(d, type);
   const int before = knownAround(d);

@@ -106,10 +106,8 @@ constexpr StateRule kStateRules[] = {
 // never overwritten, so one more pass than there are variables always ends it.
 constexpr int kMaxPasses = kStateVars + 1;
 
-}  // namespace
-
-int completeState(int state) {
-  if (!validState(state)) return 0;
+// Rule passes until one finds nothing; 1 when any found something.
+int completeByRules(int state) {
   StateRecord& s = gDoc.states[state];
   int result = 0;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -119,6 +117,18 @@ int completeState(int state) {
     result = 1;
   }
   return result;
+}
+
+}  // namespace
+
+int completeState(int state) {
+  if (!validState(state)) return 0;
+  // Every rule fills in one of P, T, SV, H, U, S and Z: with all of them
+  // known there is nothing to do (the usual case once a diagram is solved).
+  const StateRecord& s = gDoc.states[state];
+  for (int v = kP; v <= kZ; ++v)
+    if (!known(s, v)) return completeByRules(state);
+  return 0;
 }
 
 int isStateVarKnown(int state, int var) {

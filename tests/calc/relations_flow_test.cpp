@@ -38,8 +38,30 @@ TEST_F(FlowRelations, IsentropicPdvIntegralMatchesClosedForm) {
     const double p2 = p1 * ratio, v2 = v1 * std::pow(ratio, -1.0 / k());
     const double exact = (p1 * v1 - p2 * v2) / (k() - 1.0);
     EXPECT_NEAR(isentropicPdvIntegral(0, static_cast<float>(p1), static_cast<float>(v1), static_cast<float>(v2)),
-                exact, 1e-4 * std::fabs(exact))
+                exact, 1e-6 * std::fabs(exact))
         << "pressure ratio " << ratio;
+  }
+}
+
+// With a polynomial cp the integral is still the drop of u to the end
+// temperature of the same entropy (found here by bisection).
+TEST_F(FlowRelations, IsentropicPdvIntegralOfAPolynomialMixtureIsTheEnergyDrop) {
+  thermo_fixture::loadPolySpecies();
+  thermo_fixture::makeState(0, {{0, 0.6f}, {2, 0.2f}, {3, 0.2f}});
+  ASSERT_TRUE(setUpMixture(0));
+  const double r = gDoc.states[0].gasConst, t1 = 300.0, p1 = 1e5, v1 = r * t1 / p1;
+  for (double compression : {8.0, 0.2}) {
+    const double v2 = v1 / compression;
+    const double s1 = volEntropyPart(static_cast<float>(t1), 0) + r * std::log(v1);
+    double lo = 10.0, hi = 5000.0;
+    for (int n = 0; n < 60; ++n) {
+      const double mid = 0.5 * (lo + hi);
+      (volEntropyPart(static_cast<float>(mid), 0) + r * std::log(v2) < s1 ? lo : hi) = mid;
+    }
+    const double drop = intEnergyAt(static_cast<float>(t1), 0) - intEnergyAt(static_cast<float>(lo), 0);
+    EXPECT_NEAR(isentropicPdvIntegral(0, static_cast<float>(p1), static_cast<float>(v1), static_cast<float>(v2)), drop,
+                1e-5 * std::fabs(drop))
+        << "compression " << compression;
   }
 }
 
