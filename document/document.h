@@ -194,5 +194,6 @@ struct FileCloser {                        // closes a FILE* on every way out of
 using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
+int documentReadable(const char* path);    // 1 when readDocument would load the file; nothing changes
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)

@@ -528,6 +528,15 @@ int readDocument(const char* path) {
   return 1;
 }
 
+int documentReadable(const char* path) {
+  static uint8_t buffer[kMaxDocumentBytes];
+  const int size = path ? readFileBytes(path, buffer, kMaxDocumentBytes) : -1;
+  if (size < 0) return 0;
+  static DocumentImage image;
+  std::memset(&image, 0, sizeof image);
+  return decodeDocument(buffer, size, image) == Decoded::Ok ? 1 : 0;
+}
+
 int writeSpecies(const char* path) {
   if (!path || gDoc.specieCount < 0 || gDoc.specieCount > kMaxSpecies) return 0;
   if (readableFile(path)) {

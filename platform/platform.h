@@ -87,11 +87,11 @@ bool mouseVisible();
 void mouseMoveTo(int x, int y);
 int mouseX();
 int mouseY();
-int mouseButtons();                        // live buttons: bit 0 left held (never held headless)
+int mouseButtons();                        // live buttons: bit 0 left held (with inputLive, as the last queued event left them)
 void mouseSetShape(const uint16_t screenMask[16], const uint16_t cursorMask[16], int hotX, int hotY);
 
 // ---------------------------------------------------------------------------
-// Keyboard (live keys only: the pace keys and Esc during playback)
+// Keyboard (the pace keys and Esc during playback)
 // ---------------------------------------------------------------------------
 // PC character and scan codes of the keys the program names (pckey::kEnter, ...)
 namespace pckey {
@@ -102,9 +102,29 @@ constexpr int kScanEnd = 79, kScanDown = 80, kScanPageDown = 81, kScanInsert = 8
 constexpr int kScanF1 = 59;                // F2..F10 follow
 }  // namespace pckey
 
-bool keyWaiting();
+bool keyWaiting();                         // a key waits (pointer events ahead of it are dropped)
 int keyRead();                             // character code; 0 then the scan code for extended keys; -1 when none waits
 void keyPush(int character, int scanCode); // tests and the window feed keys here
+
+// ---------------------------------------------------------------------------
+// Live input: the user's pointer, buttons and keys in one queue, in the order
+// they were made (pointer and button events only while inputLive is on)
+// ---------------------------------------------------------------------------
+enum class InputKind { Key, Pointer, Button, Quit };  // Quit: the close button or Ctrl+Q
+struct InputEvent {
+  InputKind kind;
+  int x, y;                                // picture pixels (Pointer, Button)
+  int buttons;                             // bit 0 left, 1 right, 2 middle, after the event (Pointer, Button)
+  int character, scan;                     // PC character (0 for an extended key) and scan code (Key)
+  long ms;                                 // when it happened, on inputClockMs()
+};
+void inputLive(bool on);                   // queue pointer and button events; the system cursor hides over the picture
+bool inputNext(InputEvent& event);         // the oldest waiting event (window events pumped first); false when none
+bool inputPeek(InputEvent& event);         // the same without taking it
+void inputPush(const InputEvent& event);   // the window and the tests queue events here (dropped when full)
+void inputWait(int ms);                    // show a held-back frame, then sleep until input arrives or ms pass
+void inputFlush();                         // drop every waiting event
+long inputClockMs();                       // milliseconds on the input clock
 
 // ---------------------------------------------------------------------------
 // Presenter, screenshots, sound, clock
@@ -120,6 +140,8 @@ bool writePng(const char* path);           // the current picture, pointer inclu
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent
 
+void windowScale(int scale);               // integer scale of the window when it opens; 0: the largest that fits the display
+void windowTitle(const char* title);       // text of the window's title bar
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio
 
 long clockTicks();                         // 18.2 Hz tick counter from the monotonic clock (18.2065 ticks/s, as the PC timer)

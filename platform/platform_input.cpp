@@ -68,8 +68,6 @@ void mouseMoveTo(int x, int y) {
 int mouseX() { return gPointer.x; }
 int mouseY() { return gPointer.y; }
 
-int mouseButtons() { return platformHeadless() ? 0 : kxplat::sdlButtons(); }
-
 void mouseSetShape(const uint16_t screenMask[16], const uint16_t cursorMask[16], int hotX, int hotY) {
   std::memcpy(gPointer.shape.screenMask, screenMask, sizeof gPointer.shape.screenMask);
   std::memcpy(gPointer.shape.cursorMask, cursorMask, sizeof gPointer.shape.cursorMask);
@@ -101,46 +99,110 @@ void kxplat::composePicture(uint8_t* out) {
 }
 
 // ===========================================================================
-// Keyboard
+// Keyboard and live input: one queue of events in the order they came
 // ===========================================================================
 namespace {
 
-constexpr int kKeyQueueSize = 64;
+constexpr int kInputQueueSize = 1024;
+constexpr int kMaxWaitingKeys = 64;  // the keyboard buffer: more keys are dropped, as the BIOS does
 
-struct KeyQueue {
-  int chars[kKeyQueueSize];
-  int scans[kKeyQueueSize];
+struct InputQueue {
+  InputEvent events[kInputQueueSize];
   int head = 0, count = 0;
   int pendingScan = -1;  // the scan code that follows a 0 character
+  bool live = false;     // pointer and button events are queued
+  int buttons = 0;       // as the last queued pointer or button event left them
 };
-KeyQueue gKeys;
+InputQueue gInput;
+
+void pumpWindow() {
+  if (!platformHeadless()) kxplat::sdlPump();
+}
+
+void dropHead() {
+  gInput.head = (gInput.head + 1) % kInputQueueSize;
+  --gInput.count;
+}
 
 }  // namespace
 
 bool keyWaiting() {
-  if (!platformHeadless()) kxplat::sdlPump();
-  return gKeys.count > 0 || gKeys.pendingScan >= 0;
+  pumpWindow();
+  while (gInput.count > 0 && gInput.events[gInput.head].kind != InputKind::Key) dropHead();
+  return gInput.count > 0 || gInput.pendingScan >= 0;
 }
 
 int keyRead() {
-  if (gKeys.pendingScan >= 0) {
-    const int scan = gKeys.pendingScan;
-    gKeys.pendingScan = -1;
+  if (gInput.pendingScan >= 0) {
+    const int scan = gInput.pendingScan;
+    gInput.pendingScan = -1;
     return scan;
   }
-  if (!platformHeadless()) kxplat::sdlPump();
-  if (gKeys.count == 0) return -1;
-  const int c = gKeys.chars[gKeys.head], scan = gKeys.scans[gKeys.head];
-  gKeys.head = (gKeys.head + 1) % kKeyQueueSize;
-  --gKeys.count;
-  if (c == 0) gKeys.pendingScan = scan;
+  if (!keyWaiting()) return -1;
+  const InputEvent& e = gInput.events[gInput.head];
+  const int c = e.character, scan = e.scan;
+  dropHead();
+  if (c == 0) gInput.pendingScan = scan;
   return c;
 }
 
 void keyPush(int character, int scanCode) {
-  if (gKeys.count == kKeyQueueSize) return;  // a full buffer drops the key, as the BIOS does
-  const int tail = (gKeys.head + gKeys.count) % kKeyQueueSize;
-  gKeys.chars[tail] = character & 0xFF;
-  gKeys.scans[tail] = scanCode & 0xFF;
-  ++gKeys.count;
+  InputEvent e{};
+  e.kind = InputKind::Key;
+  e.character = character & 0xFF;
+  e.scan = scanCode & 0xFF;
+  e.ms = inputClockMs();
+  inputPush(e);
+}
+
+void inputLive(bool on) {
+  gInput.live = on;
+  if (!on) gInput.buttons = 0;
+  kxplat::sdlOwnPointer(on);
+}
+
+bool kxplat::inputIsLive() { return gInput.live; }
+
+void inputPush(const InputEvent& event) {
+  if (event.kind == InputKind::Pointer || event.kind == InputKind::Button) {
+    if (!gInput.live) return;
+    gInput.buttons = event.buttons;
+  }
+  if (gInput.count == kInputQueueSize) return;  // a full queue drops the event
+  if (event.kind == InputKind::Key) {
+    int keys = 0;
+    for (int i = 0; i < gInput.count; ++i)
+      keys += gInput.events[(gInput.head + i) % kInputQueueSize].kind == InputKind::Key ? 1 : 0;
+    if (keys >= kMaxWaitingKeys) return;
+  }
+  const int tail = (gInput.head + gInput.count) % kInputQueueSize;
+  gInput.events[tail] = event;
+  ++gInput.count;
+}
+
+bool inputPeek(InputEvent& event) {
+  pumpWindow();
+  if (gInput.count == 0) return false;
+  event = gInput.events[gInput.head];
+  return true;
+}
+
+bool inputNext(InputEvent& event) {
+  if (!inputPeek(event)) return false;
+  dropHead();
+  return true;
+}
+
+void inputFlush() {
+  pumpWindow();
+  gInput.head = gInput.count = 0;
+  gInput.pendingScan = -1;
+}
+
+int mouseButtons() {
+  if (gInput.live) {
+    pumpWindow();
+    return gInput.buttons;
+  }
+  return platformHeadless() ? 0 : kxplat::sdlButtons();
 }

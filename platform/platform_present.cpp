@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -99,6 +101,18 @@ void present() {
 }
 
 void pollWindow() { present(); }
+
+// Waiting for the user: whatever changed is shown at once (no frame limit),
+// then the process sleeps until the window has an event.
+void inputWait(int ms) {
+  if (gPresenter.window && !kxplat::inTextMode()) {
+    kxplat::sdlPump();
+    if (gPresenter.shownVersion != gPictureVersion) showNow();
+    kxplat::sdlWait(ms);
+    return;
+  }
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void noteEventDelivered(long eventNumber) {
   const char* dir = shotsDirectory();

@@ -1,10 +1,13 @@
-// The SDL2 presenter: the window (the framebuffer scaled 2x, nearest
-// neighbour, resizable), the translation of SDL key events into PC
-// characters and scan codes, the live mouse buttons, the read-back of the
-// window and the square-wave beeps. The only file that includes SDL.
+// The SDL2 presenter: the window (the framebuffer at an integer scale,
+// nearest neighbour, letterboxed when resized, F11 full screen), the
+// translation of SDL events into the program's input (PC characters and scan
+// codes, pointer and button events in picture pixels, the close button), the
+// live mouse buttons, the read-back of the window and the square-wave beeps.
+// The only file that includes SDL.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +16,10 @@
 
 namespace {
 
-constexpr int kScale = 2;
+constexpr int kDefaultScale = 2;
+constexpr int kMaxScale = 16;
+constexpr int kTitleBarAllowance = 64;     // room the window manager's frame takes from the display, px
+constexpr int kCtrlQ = 'q';
 constexpr int kMaxEventsPerPump = 256;
 constexpr int kAudioRate = 44100;
 constexpr int16_t kToneAmplitude = 2500;
@@ -26,6 +32,13 @@ struct SdlState {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   int buttons = 0;
+  int scale = 0;                           // window scale; 0 until the window opens
+  int requestedScale = kDefaultScale;      // 0: the largest that fits the display
+  bool ownPointer = false;                 // live input: no system cursor over the picture
+  bool cursorShown = true;
+  bool fullScreen = false;
+  char title[160] = "Kalvex";
+  int lastX = 0, lastY = 0;                // picture pixels of the last pointer event
   bool audioTried = false;
   SDL_AudioDeviceID audio = 0;
   int audioRate = kAudioRate;
@@ -88,31 +101,140 @@ int buttonBit(uint8_t button) {
   }
 }
 
+// Milliseconds of the input clock at which an SDL event happened.
+long eventMs(Uint32 timestamp) {
+  const long now = inputClockMs();
+  const long age = static_cast<long>(SDL_GetTicks() - timestamp);
+  return age >= 0 && age < 60000 ? now - age : now;
+}
+
+// Window pixels to picture pixels (the renderer's logical size does the
+// scaling and letterbox); points outside the picture go to its edge.
+void toPicture(int& x, int& y) {
+  x = std::clamp(x, 0, std::max(0, gSdl.textureWidth - 1));
+  y = std::clamp(y, 0, std::max(0, gSdl.textureHeight - 1));
+}
+
+// Only the program's own pointer shows over the picture: the system cursor
+// goes while the mouse is inside it and comes back over the bars around it.
+void showSystemCursor(bool inside) {
+  const bool wanted = !(gSdl.ownPointer && inside);
+  if (wanted == gSdl.cursorShown) return;
+  SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+  gSdl.cursorShown = wanted;
+}
+
+void pushPointer(InputKind kind, int x, int y, Uint32 timestamp) {
+  const bool inside = x >= 0 && y >= 0 && x < gSdl.textureWidth && y < gSdl.textureHeight;
+  showSystemCursor(inside);
+  toPicture(x, y);
+  gSdl.lastX = x;
+  gSdl.lastY = y;
+  InputEvent e{};
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.buttons = gSdl.buttons;
+  e.ms = eventMs(timestamp);
+  inputPush(e);
+}
+
+void pushQuit(Uint32 timestamp) {
+  InputEvent e{};
+  e.kind = InputKind::Quit;
+  e.ms = eventMs(timestamp);
+  inputPush(e);
+}
+
+void toggleFullScreen() {
+  if (gSdl.window == nullptr) return;
+  gSdl.fullScreen = !gSdl.fullScreen;
+  SDL_SetWindowFullscreen(gSdl.window, gSdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  kxplat::pictureChanged();
+}
+
+void handleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  if (sym == SDLK_F11) {
+    if (!key.repeat) toggleFullScreen();
+    return;
+  }
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0 && (key.keysym.mod & KMOD_ALT) == 0;
+  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+    // Ctrl+Q asks to quit as the close button does; other Ctrl+letters are
+    // the PC's control characters (Ctrl+A 1 .. Ctrl+Z 26)
+    if (sym == kCtrlQ && kxplat::inputIsLive()) {
+      if (!key.repeat) pushQuit(key.timestamp);
+      return;
+    }
+    const int letter = static_cast<int>(sym - SDLK_a);
+    keyPush(letter + 1, scanOfCharacter('a' + letter));
+    return;
+  }
+  for (const KeyCode& k : kSpecialKeys)
+    if (k.key == sym) keyPush(k.character, k.scan);
+}
+
 void handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: keyPush(kEsc, kScanEsc); break;  // closing the window is Esc
-    case SDL_KEYDOWN:
-      for (const KeyCode& k : kSpecialKeys)
-        if (k.key == e.key.keysym.sym) keyPush(k.character, k.scan);
+    case SDL_QUIT:
+      if (kxplat::inputIsLive())
+        pushQuit(e.quit.timestamp);
+      else
+        keyPush(kEsc, kScanEsc);  // closing the window is Esc
       break;
+    case SDL_KEYDOWN: handleKey(e.key); break;
     case SDL_TEXTINPUT: {
       // one byte per ASCII character; other characters have no PC code here
       for (const char* p = e.text.text; *p != '\0' && p < e.text.text + sizeof e.text.text; ++p)
         if (static_cast<unsigned char>(*p) < 128) keyPush(*p, scanOfCharacter(*p));
       break;
     }
-    case SDL_MOUSEBUTTONDOWN: gSdl.buttons |= buttonBit(e.button.button); break;
-    case SDL_MOUSEBUTTONUP: gSdl.buttons &= ~buttonBit(e.button.button); break;
+    case SDL_MOUSEMOTION: pushPointer(InputKind::Pointer, e.motion.x, e.motion.y, e.motion.timestamp); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int bit = buttonBit(e.button.button);
+      if (bit == 0) break;
+      const int before = gSdl.buttons;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        gSdl.buttons |= bit;
+      else
+        gSdl.buttons &= ~bit;
+      if (gSdl.buttons != before) pushPointer(InputKind::Button, e.button.x, e.button.y, e.button.timestamp);
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         kxplat::pictureChanged();  // draw it again
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gSdl.buttons = 0;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) showSystemCursor(false);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && gSdl.buttons != 0) {
+        // a button let go elsewhere: the program sees it released here
+        gSdl.buttons = 0;
+        InputEvent up{};
+        up.kind = InputKind::Button;
+        up.x = gSdl.lastX;
+        up.y = gSdl.lastY;
+        up.ms = eventMs(e.window.timestamp);
+        inputPush(up);
+      }
       break;
     default: break;
   }
 }
 
+// The largest integer scale at which the picture fits the display's usable
+// area (at least 1).
+int fittingScale(int width, int height) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return kDefaultScale;
+  const int scale = std::min(usable.w / std::max(1, width), (usable.h - kTitleBarAllowance) / std::max(1, height));
+  return std::clamp(scale, 1, kMaxScale);
+}
+
 void destroyWindow() {
+  if (!gSdl.cursorShown) SDL_ShowCursor(SDL_ENABLE);
+  gSdl.cursorShown = true;
+  gSdl.fullScreen = false;
   if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
   if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);
   if (gSdl.window) SDL_DestroyWindow(gSdl.window);
@@ -125,8 +247,9 @@ void destroyWindow() {
 
 bool ensureWindow(int width, int height) {
   if (gSdl.window == nullptr) {
-    gSdl.window = SDL_CreateWindow("Kalvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * kScale,
-                                   height * kScale, SDL_WINDOW_RESIZABLE);
+    gSdl.scale = gSdl.requestedScale > 0 ? std::min(gSdl.requestedScale, kMaxScale) : fittingScale(width, height);
+    gSdl.window = SDL_CreateWindow(gSdl.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * gSdl.scale,
+                                   height * gSdl.scale, SDL_WINDOW_RESIZABLE);
     if (gSdl.window == nullptr) return false;
     gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
     if (gSdl.renderer == nullptr) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -134,15 +257,20 @@ bool ensureWindow(int width, int height) {
       destroyWindow();
       return false;
     }
+    gSdl.cursorShown = true;
+    SDL_ShowCursor(SDL_ENABLE);
   }
   if (gSdl.texture == nullptr || gSdl.textureWidth != width || gSdl.textureHeight != height) {
     if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
     gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (gSdl.texture == nullptr) return false;
-    if (gSdl.textureWidth != 0) SDL_SetWindowSize(gSdl.window, width * kScale, height * kScale);
+    if (gSdl.textureWidth != 0 && !gSdl.fullScreen) SDL_SetWindowSize(gSdl.window, width * gSdl.scale, height * gSdl.scale);
     gSdl.textureWidth = width;
     gSdl.textureHeight = height;
+    // integer scaling, centred with black bars when the window is resized
     SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
+    SDL_RenderSetIntegerScale(gSdl.renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(gSdl.window, width, height);
   }
   return true;
 }
@@ -177,7 +305,11 @@ bool kxplat::sdlOpen() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  gSdl = SdlState{};
+  SdlState fresh{};
+  fresh.requestedScale = gSdl.requestedScale;
+  fresh.ownPointer = gSdl.ownPointer;
+  std::memcpy(fresh.title, gSdl.title, sizeof fresh.title);
+  gSdl = fresh;
   gSdl.video = true;
   if (!ensureWindow(grWidth(), grHeight())) {
     sdlClose();
@@ -191,7 +323,11 @@ void kxplat::sdlClose() {
   destroyWindow();
   if (gSdl.audio != 0) SDL_CloseAudioDevice(gSdl.audio);
   if (gSdl.video) SDL_Quit();
-  gSdl = SdlState{};
+  SdlState fresh{};
+  fresh.requestedScale = gSdl.requestedScale;
+  fresh.ownPointer = gSdl.ownPointer;
+  std::memcpy(fresh.title, gSdl.title, sizeof fresh.title);
+  gSdl = fresh;
 }
 
 void kxplat::sdlCloseWindow() { destroyWindow(); }
@@ -205,6 +341,24 @@ void kxplat::sdlPump() {
   SDL_Event e;
   for (int i = 0; i < kMaxEventsPerPump && SDL_PollEvent(&e); ++i) handle(e);
 }
+
+void kxplat::sdlWait(int ms) {
+  if (!gSdl.video) return;
+  SDL_WaitEventTimeout(nullptr, std::max(0, ms));
+  sdlPump();
+}
+
+void kxplat::sdlOwnPointer(bool on) {
+  gSdl.ownPointer = on;
+  if (!on) showSystemCursor(false);
+}
+
+void kxplat::sdlTitle(const char* title) {
+  std::snprintf(gSdl.title, sizeof gSdl.title, "%s", title ? title : "");
+  if (gSdl.window != nullptr) SDL_SetWindowTitle(gSdl.window, gSdl.title);
+}
+
+void kxplat::sdlScale(int scale) { gSdl.requestedScale = std::clamp(scale, 0, kMaxScale); }
 
 int kxplat::sdlButtons() {
   sdlPump();

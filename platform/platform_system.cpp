@@ -60,6 +60,11 @@ void busyWaitMs(long ms) {
   }
 }
 
+long inputClockMs() { return static_cast<long>(clockSeconds() * 1000.0); }
+
+void windowScale(int scale) { kxplat::sdlScale(scale); }
+void windowTitle(const char* title) { kxplat::sdlTitle(title); }
+
 void soundTone(double hz, int microseconds) {
   if (!platformHeadless()) kxplat::sdlTone(hz, microseconds);
 }

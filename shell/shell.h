@@ -15,7 +15,23 @@
 // ===========================================================================
 // Entry, main loop, recovery, shutdown
 // ===========================================================================
-int runProgram(int argc, char** argv);     // the whole program; returns the exit status (never calls exit)
+// Two editions of one program: the tutorial edition (kxtutor) takes every
+// event from a recording; the live edition (kalvex) from the user's mouse and
+// keyboard whenever no recording plays. They differ only in these rules.
+struct EditionRules {
+  const char* program;                     // "kxtutor", "kalvex"
+  const char* titleText;                   // follows the version on the title screen
+  bool liveInput;                          // the user's mouse and keyboard drive the program when no recording plays
+  bool playbackEndsProgram;                // the end of a recording (or Esc) ends the program, else the user carries on
+  bool failedOpenEnds;                     // a document that cannot be opened ends the program
+  bool recordsEvents;                      // Misc > Record writes every event consumed (else only the header)
+  bool prints;                             // File > Print writes or sends a report (else it does nothing)
+  bool documentTitle;                      // the window title shows the document name and a modified mark
+  int windowScale;                         // window scale at start; 0: the largest that fits the display
+};
+enum class Edition { Tutorial, Live };
+const EditionRules& edition();             // the rules of the edition running
+int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // the whole program; returns the exit status (never calls exit)
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
 extern char programDir[96];                // folder of the running executable, with the trailing '/'
@@ -34,7 +50,11 @@ void resetCommands();                      // option lists, clipboard, undo snap
 // Events and playback
 // ===========================================================================
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key);  // next event: 1 mouse, -1 pointer only, 0 key, -2 end
-void openPlayback(const char* path);       // open a recording (shuts down on failure)
+bool leftButtonHeld();                     // the left button is still held: answered by the event stream (a held pointer event is taken)
+long eventClock();                         // time of the last event delivered, pace units (10 ms at the initial pace)
+bool openPlayback(const char* path);       // open a recording; on failure a message, then shutdown (tutorial) or false (live)
+bool lastEventRecorded();                  // the last event delivered came from a recording
+extern bool (*gLiveWaitObserver)();        // harness hook: called while live input waits; false ends the input
 struct ScriptedEvent { int16_t kind, data, x, y, pause; };  // one event as a recording stores it
 using EventSource = bool (*)(ScriptedEvent& event, void* context);  // false: the input has ended
 void setEventSource(EventSource source, void* context);  // replaces every recording (the lesson compiler); nullptr restores files

@@ -47,15 +47,17 @@ void commandOpen() {
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
   if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
-  if (readDocument(path) == 1) {
+  // The live edition keeps the document it has when the file will not load.
+  const bool loads = edition().failedOpenEnds ? readDocument(path) == 1 : documentReadable(path) == 1 && readDocument(path) == 1;
+  if (loads) {
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     gDoc.modified = 0;
     documentReplaced();
     return;
   }
-  commandStop();
+  if (edition().failedOpenEnds) commandStop();
   MessageBox("File not found, or could not be read.", 1);
-  shutdown();
+  if (edition().failedOpenEnds) shutdown();
 }
 
 void commandClose() {

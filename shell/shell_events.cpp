@@ -1,11 +1,21 @@
-// The event source: every event the program consumes comes from the
-// recording being played back, at a pace the viewer changes with 'f' and 's'.
+// The event source. Every event the program consumes comes from the
+// recording being played back, at a pace the viewer changes with 'f' and 's';
+// in the live edition, whenever no recording plays, from the user's mouse and
+// keyboard, written into the recording being made.
+//
+//   recorded events   the playback file or a scripted source, one event of lookahead
+//   live events       the platform's input queue: pauses from real time, jitter of a
+//                     press dropped, the close button resolved into keys
+//   delivery          the one way out: recording, event clock, pointer, screenshots
+//   held button       answered from the stream, so that a recording replays it
 //
 // Recording layout (little-endian): a float32 screen scale, then 10-byte
 // events of int16 kind, data, x, y and pause. Kind 0 carries the character
 // in the low data byte and the scan code in the high one; the other kinds a
 // button mask. The file ends where the events end.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "document/document.h"
@@ -15,6 +25,7 @@
 #include "ui/ui.h"
 
 char recordingPath[100];
+bool (*gLiveWaitObserver)() = nullptr;
 
 namespace {
 
@@ -25,6 +36,20 @@ void* gEventSourceContext = nullptr;
 bool gScriptedOpen = false;           // the scripted source is playing
 int gPace = 10;
 long gEventsDelivered = 0;
+long gEventClock = 0;                 // pace units, summed over the delivered events
+bool gLastRecorded = false;           // the last event came from a recording
+
+bool gPeeked = false;                 // one recorded event read ahead
+ScriptedEvent gPeek{};
+
+// live input
+int gReadDepth = 0;                   // readEvent calls under way (a box shown from inside one nests)
+bool gQuitPending = false;            // the close button waits for the main loop
+bool gQuitCancelSent = false;         // an Esc has gone to the dialog open at that moment
+bool gHandOverDue = false;            // a playback ended: tell the user the diagram is theirs
+long gLastLiveMs = -1;                // input clock of the last live event delivered
+bool gPressed = false;                // the left button went down and has not left its press point
+int gPressX = 0, gPressY = 0;
 
 constexpr int kInitialPace = 10;
 constexpr int kMaxPace = 20;
@@ -32,15 +57,22 @@ constexpr int kEventBytes = 10;
 constexpr int kHeaderBytes = 4;
 constexpr double kMinScaleRatio = 0.97;   // recorded scale / screen scale accepted within 3 %
 constexpr double kMaxScaleRatio = 1.03;
+constexpr int kMsPerPauseUnit = 10;       // a pause unit at the initial pace
+constexpr int kMaxPause = 32767;
+constexpr int kPressSlop = 3;             // pixels a held pointer may wander before it counts as a drag
+constexpr int kLiveWaitMs = 50;
+constexpr int kLeftButton = 1;
 
 constexpr int kKeyFaster = 'f';
 constexpr int kKeySlower = 's';
 constexpr int kKeyHalt = 27;
+constexpr int kCtrlQ = kQuitKey, kScanQ = 16;  // the key the main loop takes for File > Quit
 
 constexpr const char* kCantOpen = "Can't open playback file.";
 constexpr const char* kCantRead = "Can't read playback file.";
 constexpr const char* kOtherVideo = "RECORD file created with different video type.";
 constexpr const char* kUserHalt = "User halt.";
+constexpr const char* kHandOver = "The recording has ended: the diagram is yours now.";
 
 float leFloat(const uint8_t* p) {
   uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -56,29 +88,74 @@ void putLeFloat(uint8_t* p, float value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-void closeFile(FILE*& file) {
-  if (file) std::fclose(file);
-  file = nullptr;
-  if (&file == &gPlaybackFile) gScriptedOpen = false;
+void putLe16(uint8_t* p, int16_t value) {
+  p[0] = static_cast<uint8_t>(value & 0xff);
+  p[1] = static_cast<uint8_t>((static_cast<uint16_t>(value) >> 8) & 0xff);
 }
 
-// The next raw event, from the scripted source or the playback file.
-bool nextRawEvent(uint8_t raw[kEventBytes]) {
-  if (gEventSource) {
-    ScriptedEvent e{};
-    if (!gEventSource(e, gEventSourceContext)) return false;
-    const int16_t fields[5] = {e.kind, e.data, e.x, e.y, e.pause};
-    for (int i = 0; i < 5; ++i) {
-      raw[2 * i] = static_cast<uint8_t>(fields[i] & 0xff);
-      raw[2 * i + 1] = static_cast<uint8_t>((static_cast<uint16_t>(fields[i]) >> 8) & 0xff);
+void closeFile(FILE*& file) {
+  if (&file == &gPlaybackFile) {
+    // the live user takes over from a recording that stops
+    if ((gPlaybackFile || gScriptedOpen) && edition().liveInput) {
+      gHandOverDue = true;
+      gLastLiveMs = inputClockMs();
     }
+    gScriptedOpen = false;
+    gPeeked = false;
+  }
+  if (file) std::fclose(file);
+  file = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Recorded events
+// ---------------------------------------------------------------------------
+bool readRecordedEvent(ScriptedEvent& e) {
+  if (gEventSource) return gEventSource(e, gEventSourceContext);
+  uint8_t raw[kEventBytes];
+  if (!gPlaybackFile || std::fread(raw, 1, kEventBytes, gPlaybackFile) != kEventBytes) return false;
+  e = {readLe16(raw), readLe16(raw + 2), readLe16(raw + 4), readLe16(raw + 6), readLe16(raw + 8)};
+  return true;
+}
+
+bool nextRecordedEvent(ScriptedEvent& e) {
+  if (gPeeked) {
+    gPeeked = false;
+    e = gPeek;
     return true;
   }
-  return std::fread(raw, 1, kEventBytes, gPlaybackFile) == kEventBytes;
+  return readRecordedEvent(e);
+}
+
+// A scripted source makes its events as the program goes, so it cannot be
+// read ahead; a file can.
+bool peekRecordedEvent(ScriptedEvent& e) {
+  if (gEventSource) return false;
+  if (!gPeeked) gPeeked = readRecordedEvent(gPeek);
+  e = gPeek;
+  return gPeeked;
 }
 
 // One live key, if any: the pace keys, Esc halts, everything else is dropped.
+// The live edition hands over to the user on Esc (and on the close button,
+// which then asks to quit) and drops the user's pointer while it plays.
 void handleLiveKey() {
+  if (edition().liveInput) {
+    InputEvent in;
+    for (int n = 0; n < 1024 && inputNext(in); ++n) {
+      if (in.kind == InputKind::Quit) {
+        gQuitPending = true;
+        closeFile(gPlaybackFile);
+      } else if (in.kind == InputKind::Key && in.character == kKeyHalt) {
+        closeFile(gPlaybackFile);
+      } else if (in.kind == InputKind::Key && in.character == kKeyFaster) {
+        if (gPace > 0) --gPace;
+      } else if (in.kind == InputKind::Key && in.character == kKeySlower) {
+        if (gPace < kMaxPace) ++gPace;
+      }
+    }
+    return;
+  }
   if (!keyWaiting()) return;
   const int character = keyRead();
   if (character == 0) {
@@ -96,12 +173,132 @@ void handleLiveKey() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Live events
+// ---------------------------------------------------------------------------
+int16_t pauseSince(long ms) {
+  const long since = gLastLiveMs < 0 ? 0 : ms - gLastLiveMs;
+  gLastLiveMs = std::max(gLastLiveMs, ms);
+  return static_cast<int16_t>(std::clamp((since + kMsPerPauseUnit / 2) / kMsPerPauseUnit, 0L, long{kMaxPause}));
+}
+
+ScriptedEvent liveKey(int character, int scan, long ms) {
+  return {0, static_cast<int16_t>((character & 0xff) | ((scan & 0xff) << 8)), static_cast<int16_t>(mouseX()),
+          static_cast<int16_t>(mouseY()), pauseSince(ms)};
+}
+
+ScriptedEvent livePointer(int kind, int buttons, int x, int y, long ms) {
+  return {static_cast<int16_t>(kind), static_cast<int16_t>(buttons), static_cast<int16_t>(x),
+          static_cast<int16_t>(y), pauseSince(ms)};
+}
+
+// The program's event for one input event; false when it has none (the
+// pointer's jitter while a press is held near its point).
+bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
+  switch (in.kind) {
+    case InputKind::Key: e = liveKey(in.character, in.scan, in.ms); return true;
+    case InputKind::Quit:
+      // the main loop runs File > Quit for the key; a dialog is cancelled first
+      if (mainLoop) {
+        gQuitPending = false;
+        e = liveKey(kCtrlQ, kScanQ, in.ms);
+      } else {
+        gQuitPending = gQuitCancelSent = true;
+        e = liveKey(pckey::kEsc, pckey::kScanEsc, in.ms);
+      }
+      return true;
+    case InputKind::Button:
+      if (in.buttons & kLeftButton) {
+        gPressed = true;
+        gPressX = in.x;
+        gPressY = in.y;
+      } else {
+        gPressed = false;
+      }
+      e = livePointer(1, in.buttons, in.x, in.y, in.ms);
+      return true;
+    case InputKind::Pointer:
+      if (gPressed && (in.buttons & kLeftButton) && std::abs(in.x - gPressX) <= kPressSlop &&
+          std::abs(in.y - gPressY) <= kPressSlop)
+        return false;
+      gPressed = false;
+      e = livePointer(-1, in.buttons, in.x, in.y, in.ms);
+      return true;
+  }
+  return false;
+}
+
+bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
+  for (;;) {
+    if (gQuitPending && (mainLoop || !gQuitCancelSent)) {
+      gQuitCancelSent = !mainLoop;
+      gQuitPending = !mainLoop;
+      e = mainLoop ? liveKey(kCtrlQ, kScanQ, inputClockMs()) : liveKey(pckey::kEsc, pckey::kScanEsc, inputClockMs());
+      return true;
+    }
+    InputEvent in;
+    if (inputNext(in)) {
+      if (translateLive(in, mainLoop, e)) return true;
+      continue;
+    }
+    if (gLiveWaitObserver ? !gLiveWaitObserver() : platformHeadless()) return false;  // nobody can give input
+    inputWait(kLiveWaitMs);
+  }
+}
+
+void writeRecordedEvent(const ScriptedEvent& e) {
+  if (!gRecordFile || !edition().recordsEvents) return;
+  uint8_t raw[kEventBytes];
+  const int16_t fields[5] = {e.kind, e.data, e.x, e.y, e.pause};
+  for (int i = 0; i < 5; ++i) putLe16(raw + 2 * i, fields[i]);
+  // flushed at once: a program that is killed still leaves a recording that plays
+  if (std::fwrite(raw, 1, kEventBytes, gRecordFile) != kEventBytes || std::fflush(gRecordFile) != 0)
+    closeFile(gRecordFile);
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+// ---------------------------------------------------------------------------
+int deliver(const ScriptedEvent& e, bool recorded, int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
+  if (e.kind == 0) {
+    buttons = static_cast<int8_t>(e.data & 0xff);
+    key = static_cast<int8_t>((static_cast<uint16_t>(e.data) >> 8) & 0xff);
+  } else {
+    buttons = e.data;
+  }
+  x = e.x;
+  y = e.y;
+  if (!recorded) writeRecordedEvent(e);
+  gEventClock += std::max<int16_t>(e.pause, 0);
+  gLastRecorded = recorded;
+  setPointerPosition(x, y);
+  ++gEventsDelivered;
+  noteEventDelivered(gEventsDelivered);
+  present();
+  return e.kind;
+}
+
+int deliverRecorded(const ScriptedEvent& e) {
+  delay(eventPauseMs(e.pause));
+  int16_t x, y, buttons, key;
+  return deliver(e, true, x, y, buttons, key);
+}
+
 }  // namespace
 
 void resetPlayback() {
   closeRecordingFiles();
   gPace = kInitialPace;
   gEventsDelivered = 0;
+  gEventClock = 0;
+  gLastRecorded = false;
+  gPeeked = false;
+  gReadDepth = 0;
+  gQuitPending = false;
+  gQuitCancelSent = false;
+  gHandOverDue = false;
+  gLastLiveMs = -1;
+  gPressed = false;
   recordingPath[0] = '\0';
 }
 
@@ -120,61 +317,94 @@ void setEventSource(EventSource source, void* context) {
   gEventSource = source;
   gEventSourceContext = context;
   gScriptedOpen = false;
+  gPeeked = false;
 }
 long eventsDelivered() { return gEventsDelivered; }
+long eventClock() { return gEventClock; }
+bool lastEventRecorded() { return gLastRecorded; }
+void stopPlayback() { closeFile(gPlaybackFile); }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
-  if (!playbackRunning()) return -2;
-  handleLiveKey();
-  uint8_t raw[kEventBytes];
-  if (!playbackRunning() || !nextRawEvent(raw)) {
+  // nested reads (a box shown from in here) are not the main loop's
+  const bool mainLoop = mainLoopWaiting() && gReadDepth == 0;
+  struct Depth {
+    Depth() { ++gReadDepth; }
+    ~Depth() { --gReadDepth; }
+  } depth;
+  if (playbackRunning()) {
+    handleLiveKey();
+    ScriptedEvent e;
+    if (playbackRunning() && nextRecordedEvent(e)) {
+      delay(eventPauseMs(e.pause));
+      return deliver(e, true, x, y, buttons, key);
+    }
     closeFile(gPlaybackFile);
-    return -2;
   }
-  const int kind = readLe16(raw);
-  if (kind == 0) {
-    buttons = static_cast<int8_t>(raw[2]);
-    key = static_cast<int8_t>(raw[3]);
-  } else {
-    buttons = readLe16(raw + 2);
+  if (!edition().liveInput) return -2;
+  if (gHandOverDue) {
+    gHandOverDue = false;
+    inputFlush();  // what the user did while the recording played is not theirs to act on
+    if (!gQuitPending) MessageBox(kHandOver, 1);
   }
-  x = readLe16(raw + 4);
-  y = readLe16(raw + 6);
-  const int pause = readLe16(raw + 8);
-  delay(eventPauseMs(pause));
-  setPointerPosition(x, y);
-  ++gEventsDelivered;
-  noteEventDelivered(gEventsDelivered);
-  present();
-  return kind;
+  ScriptedEvent e;
+  if (!nextLiveEvent(mainLoop, e)) return -2;
+  return deliver(e, false, x, y, buttons, key);
 }
 
-void openPlayback(const char* path) {
+// Held is what the stream says next: a recording holds the button with a
+// pointer event that carries it; the live user holds it either in the next
+// queued pointer event or, when nothing waits, on the mouse itself. The
+// answer is delivered as a held pointer event, so recording it replays it.
+bool leftButtonHeld() {
+  ScriptedEvent e;
+  if (playbackRunning()) {
+    if (!peekRecordedEvent(e) || e.kind != -1 || !(e.data & kLeftButton)) return false;
+    nextRecordedEvent(e);
+    deliverRecorded(e);
+    return true;
+  }
+  if (!edition().liveInput) return false;
+  InputEvent in;
+  if (inputPeek(in)) {
+    if (in.kind != InputKind::Pointer && in.kind != InputKind::Button) return false;
+    if (!(in.buttons & kLeftButton)) return false;
+    if (in.kind == InputKind::Pointer) inputNext(in);
+    e = livePointer(-1, in.buttons, in.kind == InputKind::Pointer ? in.x : mouseX(),
+                    in.kind == InputKind::Pointer ? in.y : mouseY(), in.ms);
+  } else {
+    const int live = mouseButtons();
+    if (!(live & kLeftButton)) return false;
+    e = livePointer(-1, live, mouseX(), mouseY(), inputClockMs());
+  }
+  gPressed = false;
+  int16_t x, y, buttons, key;
+  deliver(e, false, x, y, buttons, key);
+  return true;
+}
+
+bool openPlayback(const char* path) {
   closeFile(gPlaybackFile);
+  gHandOverDue = false;
   if (gEventSource) {
     gScriptedOpen = true;
-    return;
+    return true;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    MessageBox(kCantOpen, 1);
-    shutdown();
-  }
+  auto fail = [](FILE* file, const char* message) {
+    if (file) std::fclose(file);
+    MessageBox(message, 1);
+    if (edition().playbackEndsProgram) shutdown();
+    return false;
+  };
+  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return fail(nullptr, kCantOpen);
   uint8_t header[kHeaderBytes];
-  if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) {
-    std::fclose(file);
-    MessageBox(kCantRead, 1);
-    shutdown();
-  }
+  if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) return fail(file, kCantRead);
   // A header that is not a number (or a zero scale) is another video type too.
   const double recorded = leFloat(header);
   const double ratio = gDoc.screenScale != 0.0f ? recorded / gDoc.screenScale : 0.0;
-  if (!(ratio >= kMinScaleRatio && ratio <= kMaxScaleRatio)) {
-    std::fclose(file);
-    MessageBox(kOtherVideo, 1);
-    shutdown();
-  }
+  if (!(ratio >= kMinScaleRatio && ratio <= kMaxScaleRatio)) return fail(file, kOtherVideo);
   gPlaybackFile = file;
+  return true;
 }
 
 bool createRecordFile(const char* path) {
@@ -189,5 +419,6 @@ bool createRecordFile(const char* path) {
   }
   std::fflush(file);
   gRecordFile = file;
+  gLastLiveMs = inputClockMs();  // the first pause counts from here
   return true;
 }

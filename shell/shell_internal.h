@@ -18,6 +18,9 @@ void lessonFileName(char* out, size_t capacity, float screenScale, int lesson); 
 int eventPauseMs(int pause);               // wait before an event: 2 x pause with the Text tool, else pace x pause
 void closeRecordingFiles();                // playback and record files closed and forgotten
 bool createRecordFile(const char* path);   // a new recording with the screen-scale header; false when not created
+void stopPlayback();                       // close the recording being played (the live user takes over)
+constexpr int kQuitKey = 17;               // Ctrl+Q: the main loop runs File > Quit
+constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 extern char recordingPath[100];            // the last recording path, offered by Record and Playback
 void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
 void resetTemporaryFiles();                // forget the list without deleting

@@ -12,6 +12,7 @@
 // Everything between must release what it holds through guards
 // (SavedBoxGuard, FileHandle).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "calc/calc.h"
@@ -31,6 +32,20 @@ void (*gMainLoopObserver)(int kind) = nullptr;
 namespace {
 
 constexpr const char* kUsage = "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n";
+constexpr const char* kLiveUsage =
+    "Usage: kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]\n";
+constexpr const char* kLiveHelp =
+    "Kalvex, live edition: draw a process diagram of ideal-gas mixtures and calculate it.\n"
+    "\n"
+    "  DOCUMENT         open this document (.kx1) at start-up\n"
+    "  --lesson N       play lesson N (1..5), then the diagram is yours\n"
+    "  --play FILE.rec  play a recording, then the diagram is yours\n"
+    "  --scale N        window scale 1..16 (default: the largest that fits the display)\n"
+    "  --help           this text\n"
+    "  --version        the program version\n";
+constexpr const char* kCantOpenDocument = "File not found, or could not be read.";
+constexpr int kUsageStatus = 2;
+constexpr int kMaxWindowScale = 16;
 constexpr const char* kPathTooLong = "Path too long.\n";
 constexpr const char* kNoFont = "Error: can't register font.\n";
 constexpr const char* kNoGraphics = "Incompatible graphics card.\n";
@@ -53,18 +68,38 @@ char gTemporaryFiles[kMaxTemporaryFiles][100];
 int gTemporaryCount = 0;
 char gPrivateFolder[96];             // made when the program folder cannot be written ("" until then)
 
+// What sets the two editions apart; everything else is one program.
+constexpr EditionRules kTutorialEdition = {
+    "kxtutor", "Tutorial Version",
+    /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
+    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2};
+constexpr EditionRules kLiveEdition = {
+    "kalvex", "Live Version",
+    /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
+    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0};
+const EditionRules* gEdition = &kTutorialEdition;
+
+// What the live edition was asked to do at start-up.
+struct LiveStart {
+  const char* document = nullptr;
+  const char* recording = nullptr;
+  int lesson = -1;
+};
+LiveStart gLiveStart;
+char gShownTitle[kFileNameSize + 32];
+
 bool gGraphicsUp = false;            // a graphics mode is set (messages go to the box)
 bool gShuttingDown = false;
 
 // A failure before the screen works: one line on standard output, then out.
-[[noreturn]] void exitEarly(const char* message) {
+[[noreturn]] void exitEarly(const char* message, int status = 0, FILE* stream = stdout) {
   if (gGraphicsUp) {
     grTextMode();
     gGraphicsUp = false;
   }
-  std::fputs(message, stdout);
-  std::fflush(stdout);
-  throw ProgramExit{0};
+  std::fputs(message, stream);
+  std::fflush(stream);
+  throw ProgramExit{status};
 }
 
 // Program folder from argument 0: a path with a '/' is resolved itself (so
@@ -119,13 +154,36 @@ void screenStartUp(bool withLogo) {
   drawScrollBars();
 }
 
-void openLessonRecording(const char* argument) {
+void openLessonRecording(int lesson) {
   char name[40];
-  lessonFileName(name, sizeof name, gDoc.screenScale, lessonNumber(argument));
+  lessonFileName(name, sizeof name, gDoc.screenScale, lesson);
   std::snprintf(recordingPath, sizeof recordingPath, "%s", name);
   char path[160];
   pathInProgramDir(path, sizeof path, name, "");
   openPlayback(path);
+}
+
+// The window title of the live edition: the document's name, and a '*' while
+// it has changes that are not saved.
+void showDocumentTitle() {
+  if (!gEdition->documentTitle) return;
+  const char* name = gDoc.fileName[0] ? gDoc.fileName : "untitled";
+  if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+  char title[sizeof gShownTitle];
+  std::snprintf(title, sizeof title, "%s%s - %s", name, gDoc.modified ? " *" : "", kProductName);
+  if (std::strcmp(title, gShownTitle) == 0) return;
+  std::memcpy(gShownTitle, title, sizeof gShownTitle);
+  windowTitle(title);
+}
+
+// A confirmed Quit ends the program, except that in the live edition a Quit
+// made by a recording only ends the recording: the user carries on.
+void quitConfirmed() {
+  if (gEdition->liveInput && lastEventRecorded()) {
+    stopPlayback();
+    return;
+  }
+  shutdown();
 }
 
 void recover() {
@@ -145,7 +203,7 @@ bool routePress(int x, int y) {
     const int menu = menuAt(x, &left);
     if (menu < 0) return false;
     const int item = pullDownMenu(menu, left);
-    if (item >= 0 && runCommand(menu * 256 + item) < 0) shutdown();
+    if (item >= 0 && runCommand(menu * 256 + item) < 0) quitConfirmed();
   } else if (inPalette(x, y)) {
     selectToolAt(y);
   } else if (inPageButton(x, y)) {
@@ -192,7 +250,10 @@ void handleNextEvent() {
       return;  // the menu bar outside every title: no status check, no pointer change
     }
     checkGraphicsStatus();
+  } else if (kind == 0 && buttons == kQuitKey) {
+    if (runCommand(kQuitCommand) < 0) quitConfirmed();  // Ctrl+Q and the window's close button
   } else if (kind == -2) {
+    if (gEdition->liveInput) shutdown();  // no one is left to give input (no display)
     MessageBox(kBadPlayback, 1);
     shutdown();
   } else if (kind != 0 && kind != -1) {
@@ -202,6 +263,7 @@ void handleNextEvent() {
     shutdown();
   }
   setPointerShape(inDrawingArea(x, y) && windowAt(x, y) < 0 ? 2 : 0, false);
+  showDocumentTitle();
   if (gMainLoopObserver) gMainLoopObserver(kind);
 }
 
@@ -241,11 +303,91 @@ void resetProgramState() {
   resetDataUi();
   resetCommands();
   resetPointer();
+  gShownTitle[0] = '\0';
   clearFloatingPoint();
 }
 
+bool numberArgument(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long n = text ? std::strtol(text, &end, 10) : 0;
+  if (!text || end == text || *end != '\0' || n < low || n > high) return false;
+  value = static_cast<int>(n);
+  return true;
+}
+
+// kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]
+void readLiveArguments(int argc, char** argv) {
+  gLiveStart = LiveStart{};
+  int scale = gEdition->windowScale;
+  int starts = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0) {
+      std::fputs(kLiveUsage, stdout);
+      exitEarly(kLiveHelp);
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      char line[40];
+      std::snprintf(line, sizeof line, "kalvex %.2f\n", static_cast<double>(kProgramVersion));
+      exitEarly(line);
+    }
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(a, "--scale") == 0) {
+      if (!hasValue || !numberArgument(argv[++i], 1, kMaxWindowScale, scale)) exitEarly(kLiveUsage, kUsageStatus, stderr);
+    } else if (std::strcmp(a, "--lesson") == 0) {
+      if (!hasValue || !numberArgument(argv[++i], 1, 99, gLiveStart.lesson)) exitEarly(kLiveUsage, kUsageStatus, stderr);
+      ++starts;
+    } else if (std::strcmp(a, "--play") == 0) {
+      if (!hasValue) exitEarly(kLiveUsage, kUsageStatus, stderr);
+      gLiveStart.recording = argv[++i];
+      ++starts;
+    } else if (a[0] == '-' && a[1] != '\0') {
+      exitEarly(kLiveUsage, kUsageStatus, stderr);
+    } else {
+      gLiveStart.document = a;
+      ++starts;
+    }
+  }
+  if (starts > 1) exitEarly(kLiveUsage, kUsageStatus, stderr);
+  if (gLiveStart.document && std::strlen(gLiveStart.document) >= kFileNameSize) {
+    std::fprintf(stderr, "kalvex: document name too long: %s\n", gLiveStart.document);
+    exitEarly("", kUsageStatus, stderr);
+  }
+  windowScale(scale);
+}
+
+// The live edition's start: a document, a lesson or a recording (a failure
+// leaves the empty document and the user carries on).
+void startLive() {
+  inputLive(true);
+  showDocumentTitle();
+  if (gLiveStart.document) {
+    if (readDocument(gLiveStart.document) == 1) {
+      std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", gLiveStart.document);
+      gDoc.modified = 0;
+    } else {
+      MessageBox(kCantOpenDocument, 1);
+      clearDocument();
+    }
+    selectLabelTables();
+    redrawDrawingArea();
+    drawStatusBoxes();
+    showDocumentTitle();
+  } else if (gLiveStart.lesson > 0) {
+    openLessonRecording(gLiveStart.lesson);
+  } else if (gLiveStart.recording) {
+    std::snprintf(recordingPath, sizeof recordingPath, "%s", gLiveStart.recording);
+    openPlayback(gLiveStart.recording);
+  }
+}
+
 void startUp(int argc, char** argv) {
-  if (argc != 2) exitEarly(kUsage);
+  if (gEdition->liveInput) {
+    readLiveArguments(argc, argv);
+  } else {
+    if (argc != 2) exitEarly(kUsage);
+    windowScale(gEdition->windowScale);
+  }
   delay(2);
   // Floating-point faults are not trapped: the engine records a result that
   // overflows, and the calculation asks checkFloatingPoint after every relation.
@@ -259,12 +401,18 @@ void startUp(int argc, char** argv) {
   screenStartUp(true);
   setPointerShape(0, false);
   showPointer();
-  openLessonRecording(argv[1]);
+  if (gEdition->liveInput)
+    startLive();
+  else
+    openLessonRecording(lessonNumber(argv[1]));
 }
 
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+const EditionRules& edition() { return *gEdition; }
+
+int runProgram(int argc, char** argv, Edition which) {
+  gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
   resetProgramState();
   int status = 0;
   try {
@@ -276,6 +424,7 @@ int runProgram(int argc, char** argv) {
   closeRecordingFiles();
   if (gGraphicsUp) grTextMode();
   gGraphicsUp = false;
+  inputLive(false);
   platformStop();
   return status;
 }
@@ -294,7 +443,7 @@ bool mainLoopWaiting() { return gMainLoopReading; }
   deleteTemporaryFiles();
   // Scripts can ask for the document a run leaves (what a lesson built).
   if (const char* out = getEnv("KX_DOCUMENT_OUT"))
-    if (*out && !writeDocument(out)) std::fprintf(stderr, "kxtutor: cannot write %s\n", out);
+    if (*out && !writeDocument(out)) std::fprintf(stderr, "%s: cannot write %s\n", gEdition->program, out);
   showTitle();
   grUnregisterFonts();
   grTextMode();

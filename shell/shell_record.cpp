@@ -17,8 +17,9 @@ void commandRecord() {
   }
   closeRecordingFiles();
   if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false) < 0) return;
-  // This edition writes only the header; the file is closed by Record,
-  // Playback, Stop or the end of the program.
+  // The tutorial edition writes only the header, the live edition every
+  // event consumed from here on; the file is closed by Record, Playback,
+  // Stop or the end of the program.
   if (!createRecordFile(recordingPath)) MessageBox(kCantCreate, 1);
 }
 

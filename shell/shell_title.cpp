@@ -29,7 +29,6 @@ constexpr const char* kLogoName = "kxlogo";
 constexpr const char* kLogoExtension = "img";
 
 constexpr const char* kTitleFormat = "%s v%3.2f  ";
-constexpr const char* kEdition = "Tutorial Version";
 constexpr int kTitleColour = 15;
 constexpr int kTitleMs = 2500;
 
@@ -83,7 +82,7 @@ void showTitle() {
   char version[40];
   std::snprintf(version, sizeof version, kTitleFormat, kProductName, static_cast<double>(kProgramVersion));
   char line[64];
-  std::snprintf(line, sizeof line, "%s%s", version, kEdition);
+  std::snprintf(line, sizeof line, "%s%s", version, edition().titleText);
   hidePointer();
   grSetColor(kTitleColour);
   grOutText(screenWidth / 2 - 16 * charWidth + 2, screenHeight - 4 * lineHeight - 6, line);

@@ -61,7 +61,7 @@ void showPointer();
 void hidePointer();
 void setPointerShape(int request, bool remember);  // 0,1,3,4 a shape; 2 the remembered tool shape
 void setPointerPosition(int x, int y);
-int leftButtonUp();                         // 1 when the live left button is not held
+int leftButtonUp();                         // 1 when the left button is not held (the event stream tells, leftButtonHeld)
 void resetPointer();                        // remembered tool shape 0
 int pointerShape();                         // the shape last set (0, 1, 3 or 4)
 struct PointerShape {

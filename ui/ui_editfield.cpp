@@ -106,6 +106,7 @@ int editField(int x, int y, char* buffer, int n, int background, int textColour,
     int kind = readEvent(px, py, buttons, scan);
     if (kind == -2) return finish(kEsc);  // the input has ended: give up the edit
     if (kind == -1) continue;
+    if (kind == 1 && !(buttons & 1)) continue;  // a button let go, or another button: not a press
     if (kind == 1) {
       int len = f.length();
       if (y - 2 < py && py < y + ch() + 2 && x - ch() < px && px < x + len * cw() + 5) {

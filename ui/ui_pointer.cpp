@@ -1,5 +1,5 @@
 // The mouse pointer: presence check, show/hide, the four shapes, moving it,
-// and the live left button.
+// and whether the left button is still held.
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -193,5 +193,5 @@ void setPointerPosition(int x, int y) { mouseMoveTo(x, y); }
 
 int leftButtonUp() {
   busyLoop(kButtonSettleLoops);
-  return (mouseButtons() & 1) ? 0 : 1;
+  return leftButtonHeld() ? 0 : 1;
 }

@@ -38,18 +38,19 @@ void drawLabelledButton(const Rect& r, const char* text) {
 
 // An event of a modal loop: keys give their character, presses their point.
 struct DialogInput {
-  int kind;                                 // 0 key, 1 left press, -2 input ended, 2 anything else
+  int kind;                                 // 0 key, 1 left held, -2 input ended, 2 anything else
   int character;
   int x, y;
+  bool pressed;                             // kind 1 from a button change: the left button went down
 };
 
 DialogInput nextInput() {
   int16_t x = 0, y = 0, buttons = 0, key = 0;
   int kind = readEvent(x, y, buttons, key);
-  if (kind == -2) return {-2, 0, x, y};
-  if (kind == 0) return {0, buttons, x, y};
-  if ((kind == 1 || kind == -1) && (buttons & 1)) return {1, 0, x, y};
-  return {2, 0, x, y};
+  if (kind == -2) return {-2, 0, x, y, false};
+  if (kind == 0) return {0, buttons, x, y, false};
+  if ((kind == 1 || kind == -1) && (buttons & 1)) return {1, 0, x, y, kind == 1};
+  return {2, 0, x, y, false};
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +171,9 @@ int optionDialog(OptionList& list) {
 namespace {
 
 constexpr int kNameFieldLength = 12;
-constexpr double kDoublePressSeconds = 0.150;
+// A second press on the same line within 400 ms (the usual desktop double
+// click), timed on the event stream's clock so that a recording replays it.
+constexpr long kDoublePressUnits = 40;
 
 struct ListGeometry {
   Rect box, field, list, bar;               // bar: the whole scroll column, arrows included
@@ -307,11 +310,10 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
   showPointer();
 
   bool accepted = false;
-  bool havePending = false;
-  DialogInput pending{};
+  int pressedLine = -1;        // line of the last press, and when
+  long pressedAt = 0;
   for (;;) {
-    DialogInput in = havePending ? pending : nextInput();
-    havePending = false;
+    DialogInput in = nextInput();
     if (in.kind == -2) break;
     if (in.kind == 0) {
       if (in.character == kEnter) {
@@ -321,24 +323,23 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       if (in.character == kEsc) break;
       continue;
     }
+    const bool newPress = in.pressed;
     if (in.kind != 1) continue;
 
     int line = lineAt(g, s, in.x, in.y);
     if (line >= 0) {
       copyName(name, nameCapacity, names[line]);
       drawNameField(g, name);
-      // a second press on the same line soon after is a double press: accept
-      double pressed = clockSeconds();
-      DialogInput next = nextInput();
-      if (next.kind == 1 && lineAt(g, s, next.x, next.y) == line &&
-          clockSeconds() - pressed <= kDoublePressSeconds) {
+      if (!newPress) continue;
+      if (line == pressedLine && eventClock() - pressedAt <= kDoublePressUnits) {
         accepted = true;
         break;
       }
-      pending = next;
-      havePending = true;
+      pressedLine = line;
+      pressedAt = eventClock();
       continue;
     }
+    if (newPress) pressedLine = -1;
     if (g.bar.contains(in.x, in.y)) {
       if (count <= 0) continue;
       if (in.y > g.barTop && in.y < g.barBottom) {

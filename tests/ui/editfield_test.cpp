@@ -68,7 +68,8 @@ TEST_F(FieldTest, EndingKeysAndPresses) {
       {feed().key(26), 26},
       {feed().key(255), -1},
       {feed().press(kX + 10, kY - 2), -1},                 // just above the row
-      {feed().mouse(kX + 10, kY + ch + 2, 0), -1},         // any mouse event outside, whatever its buttons
+      {feed().mouse(kX + 10, kY + ch + 2, 1), -1},         // a press just below the row
+      {feed().release(kX + 10, kY + ch + 2).enter(), 13},  // a button let go outside is no press
       {feed().press(kX + 3 * cw + 5, kY + 3), -1},         // right of the text
       {feed().press(kX - ch, kY + 3), -1},
       {feed().move(500, 20).press(kX + 2, kY + 3).enter(), 13},  // pointer-only moves are ignored

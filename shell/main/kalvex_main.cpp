@@ -1,0 +1,4 @@
+// kalvex: the live edition. Everything happens in runProgram.
+#include "shell/shell.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv, Edition::Live); }
