@@ -310,22 +310,28 @@ void useDataFont() {
 // ---------------------------------------------------------------------------
 // Runs
 // ---------------------------------------------------------------------------
-RunResult runKxtutor(const Recording& recording, const RunOptions& options) {
+namespace {
+
+const LiveDriver* gLiveDriver = nullptr;
+bool askLiveDriver() { return gLiveDriver && *gLiveDriver && (*gLiveDriver)(); }
+
+// One in-process run of an edition in the prepared folder.
+RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& arguments, Edition which,
+                      const char* program, const RunOptions& options) {
   RunResult result;
-  TempFolder folder;
   if (options.keepFolder) folder.keep();
   result.folder = folder.path();
-  prepareFolder(folder, &recording, options);
-  writeFile(folder.file("kxtutor"), {});  // argument 0 names a file in the folder
+  writeFile(folder.file(program), {});  // argument 0 names a file in the folder
 
   ScopedEnv display("KX_DISPLAY", "headless");
   ScopedEnv noWaits("CPU_COUNT", "0");
   ScopedEnv adapter("KX_ADAPTER", options.ega ? "ega" : nullptr);
   drainKeyboard();
+  inputFlush();
   for (const auto& k : options.liveKeys) keyPush(k.first, k.second);
 
-  std::vector<std::string> args = {folder.file(options.programPath.empty() ? "kxtutor" : options.programPath)};
-  for (const std::string& a : programArguments(options)) args.push_back(a);
+  std::vector<std::string> args = {folder.file(options.programPath.empty() ? program : options.programPath)};
+  for (const std::string& a : arguments) args.push_back(a);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -333,19 +339,22 @@ RunResult runKxtutor(const Recording& recording, const RunOptions& options) {
   auto* const previousMessage = gMessageObserver;
   auto* const previousShutdown = gShutdownObserver;
   auto* const previousEvent = gMainLoopObserver;
+  auto* const previousWait = gLiveWaitObserver;
   gCollecting = &result;
   gAfterEvent = &options.afterEvent;
   gMessageObserver = collectMessage;
   gShutdownObserver = collectScreen;
   gMainLoopObserver = forwardEvent;
+  gLiveWaitObserver = askLiveDriver;
   {
     StdoutCapture capture;
-    result.status = runProgram(static_cast<int>(args.size()), argv.data());
+    result.status = runProgram(static_cast<int>(args.size()), argv.data(), which);
     result.out = capture.finish();
   }
   gMessageObserver = previousMessage;
   gShutdownObserver = previousShutdown;
   gMainLoopObserver = previousEvent;
+  gLiveWaitObserver = previousWait;
   gCollecting = nullptr;
   gAfterEvent = nullptr;
 
@@ -353,6 +362,68 @@ RunResult runKxtutor(const Recording& recording, const RunOptions& options) {
   result.events = eventsDelivered();
   if (!result.messages.empty()) result.lastMessage = result.messages.back();
   return result;
+}
+
+}  // namespace
+
+RunResult runKxtutor(const Recording& recording, const RunOptions& options) {
+  TempFolder folder;
+  prepareFolder(folder, &recording, options);
+  return runInFolder(folder, programArguments(options), Edition::Tutorial, "kxtutor", options);
+}
+
+RunResult runKalvex(const std::vector<std::string>& arguments, const LiveDriver& driver, const RunOptions& options) {
+  TempFolder folder;
+  RunOptions live = options;
+  live.writeRecording = !options.rawRecording.empty();
+  prepareFolder(folder, nullptr, live);
+  const fs::path before = fs::current_path();
+  std::error_code ec;
+  fs::current_path(folder.path(), ec);
+  gLiveDriver = &driver;
+  RunResult result = runInFolder(folder, arguments, Edition::Live, "kalvex", options);
+  gLiveDriver = nullptr;
+  fs::current_path(before, ec);
+  return result;
+}
+
+void pushPointer(int x, int y, int buttons, long ms) {
+  InputEvent e{};
+  e.kind = InputKind::Pointer;
+  e.x = x;
+  e.y = y;
+  e.buttons = buttons;
+  e.ms = ms < 0 ? inputClockMs() : ms;
+  inputPush(e);
+}
+
+void pushButtons(int x, int y, int buttons, long ms) {
+  InputEvent e{};
+  e.kind = InputKind::Button;
+  e.x = x;
+  e.y = y;
+  e.buttons = buttons;
+  e.ms = ms < 0 ? inputClockMs() : ms;
+  inputPush(e);
+}
+
+void pushClick(int x, int y) {
+  pushPointer(x, y, 0);
+  pushButtons(x, y, 1);
+  pushButtons(x, y, 0);
+}
+
+void pushKey(int character, int scanCode) { keyPush(character, scanCode); }
+
+void pushText(const char* text) {
+  for (const char* c = text; c && *c; ++c) keyPush(static_cast<unsigned char>(*c), 0);
+}
+
+void pushQuit() {
+  InputEvent e{};
+  e.kind = InputKind::Quit;
+  e.ms = inputClockMs();
+  inputPush(e);
 }
 
 ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const Recording* recording,

@@ -121,6 +121,22 @@ struct RunResult {
 
 RunResult runKxtutor(const Recording& recording, const RunOptions& options = {});
 
+// The live edition in-process, headless with CPU_COUNT=0, in a fresh folder
+// that is also the working folder of the run (the file dialog lists it).
+// Whenever the program waits for input with nothing queued the driver is
+// called; it queues the user's next moves (pushClick, pushKey ...) and returns
+// true, or returns false when the user has nothing more to do (the input ends
+// and the program shuts down). options.files go into the folder.
+using LiveDriver = std::function<bool()>;
+RunResult runKalvex(const std::vector<std::string>& arguments, const LiveDriver& driver,
+                    const RunOptions& options = {});
+void pushPointer(int x, int y, int buttons = 0, long ms = -1);  // a pointer move (ms: input clock, -1 now)
+void pushButtons(int x, int y, int buttons, long ms = -1);      // a button change, the mask after it
+void pushClick(int x, int y);                                   // move there, press and release
+void pushKey(int character, int scanCode = 0);
+void pushText(const char* text);                                // one key per character
+void pushQuit();                                                // the window's close button (or Ctrl+Q)
+
 // The real executable, copied with its data into a short temporary folder and
 // run as a child process (headless, CPU_COUNT=0). With readOnlyFolder the
 // child's own files must go elsewhere: give it a workingFolder and, for its

@@ -1,0 +1,218 @@
+// The live edition in-process: the user's input through the one event
+// source (quit requests, held buttons, double presses, the jitter of a
+// press), and the edition's rules for documents that do not load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "harness/harness.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kEnter = 13, kEnterScan = 28, kEsc = 27, kEscScan = 1;
+constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";
+constexpr const char* kCantOpen = "File not found, or could not be read.";
+
+// The user's moves, one step each time the program waits for input.
+struct Steps {
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+  Steps& then(std::function<void()> step) {
+    steps.push_back(std::move(step));
+    return *this;
+  }
+  kxtest::LiveDriver driver() {
+    return [this] {
+      if (next >= steps.size()) return false;
+      steps[next++]();
+      return true;
+    };
+  }
+  bool allUsed() const { return next == steps.size(); }
+};
+
+void clickMenu(const char* title, const char* item) {
+  int x = 0, y = 0, ix = 0, iy = 0;
+  ASSERT_TRUE(menuTitlePoint(title, x, y) && menuItemPoint(title, item, ix, iy)) << title << " > " << item;
+  kxtest::pushClick(x, y);
+  kxtest::pushClick(ix, iy);
+}
+
+void clickTarget(const std::string& name) {
+  int x = 0, y = 0;
+  ASSERT_TRUE(targetPoint(name.c_str(), x, y)) << name;
+  kxtest::pushClick(x, y);
+}
+
+void enter() { kxtest::pushKey(kEnter, kEnterScan); }
+void escape() { kxtest::pushKey(kEsc, kEscScan); }
+
+std::vector<uint8_t> chainDocument() { return kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1"); }
+std::vector<uint8_t> damagedDocument() { return kxtest::readFile(KX_TEST_DATA_DIR "/damaged_truncated.kx1"); }
+
+TEST(LiveQuit, CtrlQAndTheCloseButtonAskFileQuit) {
+  Steps s;
+  s.then([] { kxtest::pushClick(200, 200); })   // an Infinite Source: the document changes
+      .then([] { kxtest::pushQuit(); })         // the close button
+      .then([] { escape(); })                   // CANCEL: the program goes on
+      .then([] { kxtest::pushKey(17, 16); })    // Ctrl+Q
+      .then([] { enter(); });                   // OK: the program ends
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion, kQuitQuestion}));
+  EXPECT_EQ(gDoc.stateCount, 1);
+}
+
+// A close button pressed while a dialog is open cancels the dialog; the main
+// loop then runs File > Quit.
+TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
+  int calls = 0;
+  Steps s;
+  s.then([] { clickMenu("Setup", "Units"); })
+      .then([] {
+        clickTarget("option:English");
+        kxtest::pushQuit();
+      })
+      .then([] { enter(); })  // Units marks the document changed: the question
+      .then([] {});           // never reached: the program has ended
+  kxtest::LiveDriver counting = [&, inner = s.driver()] {
+    ++calls;
+    return inner();
+  };
+  kxtest::RunResult r = kxtest::runKalvex({}, counting);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_EQ(gDoc.units, 1) << "the cancelled Units dialog changed nothing";
+}
+
+TEST(LiveDocuments, ADocumentOnTheCommandLineOpensAndABadOneLeavesAnEmptyDocument) {
+  kxtest::RunOptions options;
+  options.files = {{"chain.kx1", chainDocument()}, {"bad.kx1", damagedDocument()}};
+  kxtest::RunResult good = kxtest::runKalvex({"chain.kx1"}, [] { return false; }, options);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_TRUE(good.messages.empty());
+  EXPECT_GT(gDoc.stateCount, 0);
+  EXPECT_STREQ(gDoc.fileName, "chain.kx1");
+  EXPECT_EQ(gDoc.modified, 0);
+
+  Steps s;
+  s.then([] { enter(); })                       // the message
+      .then([] { kxtest::pushClick(200, 200); });  // the user carries on with the empty document
+  kxtest::RunResult bad = kxtest::runKalvex({"bad.kx1"}, s.driver(), options);
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_EQ(bad.messages, (std::vector<std::string>{kCantOpen}));
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(gDoc.stateCount, 1);
+  EXPECT_STREQ(gDoc.fileName, "");
+}
+
+// File > Open of a damaged file says so and keeps the diagram the user has.
+TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
+  kxtest::RunOptions options;
+  const std::vector<uint8_t> damaged = damagedDocument();
+  options.files = {{"bad.kx1", damaged}};
+  options.keepFolder = true;
+  Steps s;
+  s.then([] { kxtest::pushClick(200, 200); })
+      .then([] { clickMenu("File", "Open"); })
+      .then([] { enter(); })                    // "! Overwrite Current File?" OK
+      .then([] {
+        clickTarget("list:bad.kx1");
+        enter();
+      })
+      .then([] { enter(); })                    // the message
+      .then([] {                                // still running: a second source
+        int x = 0, y = 0;
+        ASSERT_TRUE(paletteToolPoint(kInfiniteSource, x, y));
+        kxtest::pushClick(x, y);
+        kxtest::pushClick(300, 300);
+      });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+  const std::vector<uint8_t> after = kxtest::readFile(r.folder + "bad.kx1");
+  std::filesystem::remove_all(r.folder);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
+  EXPECT_EQ(gDoc.stateCount, 2);
+  EXPECT_EQ(after, damaged);
+}
+
+// The list selector takes a second press on the same line as a double press
+// only within 400 ms on the event clock.
+TEST(LiveInput, ADoublePressOpensAFileOnlyWhenQuick) {
+  for (const long gapMs : {120L, 900L}) {
+    kxtest::RunOptions options;
+    options.files = {{"chain.kx1", chainDocument()}};
+    Steps s;
+    s.then([] { clickMenu("File", "Open"); }).then([gapMs] {
+      int x = 0, y = 0;
+      ASSERT_TRUE(targetPoint("list:chain.kx1", x, y));
+      const long t = inputClockMs();
+      kxtest::pushButtons(x, y, 1, t);
+      kxtest::pushButtons(x, y, 0, t + 40);
+      kxtest::pushButtons(x, y, 1, t + gapMs);
+      kxtest::pushButtons(x, y, 0, t + gapMs + 40);
+    });
+    if (gapMs > 400) s.then([] { escape(); });  // the selector is still open
+    kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+    EXPECT_TRUE(s.allUsed()) << gapMs;
+    EXPECT_EQ(gDoc.stateCount > 0, gapMs < 400) << gapMs;
+  }
+}
+
+// A press on a scroll arrow steps once for every held pointer event that
+// follows it, and once more for the press itself.
+TEST(LiveInput, AHeldScrollArrowRepeatsWhileTheStreamHoldsTheButton) {
+  for (const int held : {0, 3}) {
+    Steps s;
+    int16_t panY = 0;
+    s.then([held] {
+      const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;  // the down arrow
+      kxtest::pushPointer(x, y);
+      kxtest::pushButtons(x, y, 1);
+      for (int k = 0; k < held; ++k) kxtest::pushPointer(x, y - 1 - 5 * k, 1);  // beyond the press jitter
+      kxtest::pushButtons(x, y, 0);
+    });
+    s.then([&] { panY = gDoc.panY; });
+    kxtest::runKalvex({}, s.driver());
+    ASSERT_TRUE(s.allUsed());
+    EXPECT_EQ(panY, (held + 1) * 20) << held;  // 20 world units a step
+  }
+}
+
+// A pointer that wanders a pixel or two while a press is held is the press,
+// not a drag: the pull-down menu stays open for the next click.
+TEST(LiveInput, JitterOfAPressIsNoSecondPress) {
+  Steps s;
+  s.then([] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(menuTitlePoint("Setup", x, y));
+    kxtest::pushPointer(x, y);
+    kxtest::pushButtons(x, y, 1);
+    kxtest::pushPointer(x + 2, y + 1, 1);
+    kxtest::pushButtons(x + 2, y + 1, 0);
+  })
+      .then([] {
+        int x = 0, y = 0;
+        ASSERT_TRUE(menuItemPoint("Setup", "Units", x, y));
+        kxtest::pushClick(x, y);
+      })
+      .then([] {
+        clickTarget("option:English");
+        enter();
+      });
+  kxtest::runKalvex({}, s.driver());
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(gDoc.units, 0) << "Units was chosen from the menu and English taken";
+}
+
+}  // namespace
