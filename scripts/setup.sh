@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
-  console-setup-linux xvfb xauth
+  console-setup-linux xvfb xauth xdotool
   dpkg-dev lintian groff-base man-db desktop-file-utils shared-mime-info file
 )
 missing=()

@@ -1,0 +1,277 @@
+// The live edition end to end. One session — an Infinite Source and a
+// Compressor, P, T and the efficiency typed, Calculate, Save As, Quit, all of
+// it recorded with Misc > Record — is worked out in-process (where every
+// press is placed on what the program drew), then given to the real kalvex in
+// a window on a private X server by xdotool, as a user would. The saved
+// document through kxcalc has the closed-form exit temperature, and the
+// recording played back by kxtutor leaves the same document.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "harness/harness.h"
+#include "harness/harness_xvfb.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEnter = 13, kEnterScan = 28, kDeleteScan = 83;
+constexpr int kNumberField = 11;                        // characters of a number's edit field
+constexpr double kAirCp = 1029.6, kAirR = 8314.34 / 28.97;  // J/kg/K, the built-in air
+constexpr double kClosedFormTolerance = 2.0;            // K: constant cp against the polynomial
+
+// T2 of a compressor from 300 K, ratio 10, efficiency 0.85 with constant cp
+double compressorExit() {
+  const double t2s = 300.0 * std::pow(10.0, kAirR / kAirCp);
+  return 300.0 + (t2s - 300.0) / 0.85;
+}
+
+// What the user does, kept so that xdotool can do it again.
+struct Action {
+  enum Kind { Click, Key, Text, Quit } kind;
+  int x = 0, y = 0;
+  int character = 0, scan = 0;
+  std::string text;
+};
+
+struct Session {
+  std::vector<Action> actions;
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+
+  void click(int x, int y) {
+    actions.push_back({Action::Click, x, y, 0, 0, ""});
+    kxtest::pushClick(x, y);
+  }
+  void key(int character, int scan) {
+    actions.push_back({Action::Key, 0, 0, character, scan, ""});
+    kxtest::pushKey(character, scan);
+  }
+  void text(const std::string& t) {
+    actions.push_back({Action::Text, 0, 0, 0, 0, t});
+    kxtest::pushText(t.c_str());
+  }
+  void quit() {
+    actions.push_back({Action::Quit, 0, 0, 0, 0, ""});
+    kxtest::pushQuit();
+  }
+  void target(const std::string& name) {
+    int x = 0, y = 0;
+    if (!targetPoint(name.c_str(), x, y)) ADD_FAILURE() << "no target " << name;
+    click(x, y);
+  }
+  void menu(const char* title, const char* item) {
+    int x = 0, y = 0, ix = 0, iy = 0;
+    if (!menuTitlePoint(title, x, y) || !menuItemPoint(title, item, ix, iy)) ADD_FAILURE() << title << " > " << item;
+    click(x, y);
+    click(ix, iy);
+  }
+  void tool(int type) {
+    int x = 0, y = 0;
+    if (!paletteToolPoint(type, x, y)) ADD_FAILURE() << "no tool " << type;
+    click(x, y);
+  }
+  void name(const std::string& file) {  // the file dialog: type a name, end the field, OK
+    target("name field");
+    text(file);
+    key(kEnter, kEnterScan);
+    key(kEnter, kEnterScan);
+  }
+  // a value of the open data dialog typed over the old one
+  void set(int kind, int index, int var, const std::string& value) {
+    int x = 0, y = 0, fx = 0, fy = 0;
+    if (!dataDialogValuePoint(kind, index, var, x, y) || !dataDialogFieldStart(kind, index, var, fx, fy))
+      ADD_FAILURE() << "no line " << var;
+    click(x, y);
+    click(fx, fy);
+    for (int k = 0; k <= kNumberField; ++k) key(0, kDeleteScan);
+    text(value);
+    key(kEnter, kEnterScan);
+  }
+  Session& then(std::function<void()> step) {
+    steps.push_back(std::move(step));
+    return *this;
+  }
+  kxtest::LiveDriver driver() {
+    return [this] {
+      if (next >= steps.size()) return false;
+      steps[next++]();
+      return true;
+    };
+  }
+};
+
+// The session, step by step: each step runs when the program waits for the
+// user, so it can look at what is on the screen.
+void buildSession(Session& s) {
+  s.then([&s] { s.menu("Misc", "Record"); })
+      .then([&s] { s.name("session.rec"); })
+      .then([&s] { s.click(200, 150); })  // the Infinite Source tool is chosen at start
+      .then([&s] { s.tool(kCompressor); })
+      .then([&s] { s.click(gDoc.states[0].x, gDoc.states[0].y); })
+      .then([&s] { s.click(360, 150); })
+      .then([&s] { s.click(gDoc.states[0].x, gDoc.states[0].y); })  // SHOW/MODIFY: the data dialog
+      .then([&s] { s.set(1, 0, kP, "1e5"); })
+      .then([&s] { s.set(1, 0, kT, "300"); })
+      .then([&s] { s.set(1, 0, kVe, "0"); })
+      .then([&s] { s.target("OK"); })
+      .then([&s] { s.click(gDoc.states[1].x, gDoc.states[1].y); })
+      .then([&s] { s.set(1, 1, kP, "1e6"); })
+      .then([&s] { s.set(1, 1, kVe, "0"); })
+      .then([&s] { s.target("OK"); })
+      .then([&s] { s.click(gDoc.processes[0].x, gDoc.processes[0].y); })
+      .then([&s] { s.set(0, 0, kEff, "0.85"); })
+      .then([&s] { s.target("OK"); })
+      .then([&s] { s.menu("Misc", "Calculate"); })
+      .then([&s] { s.menu("File", "Save As..."); })
+      .then([&s] { s.name("cycle.kx1"); })
+      .then([&s] { s.quit(); });
+}
+
+std::string xdotoolKey(const Action& a) {
+  if (a.character == kEnter) return "Return";
+  if (a.character == 0 && a.scan == kDeleteScan) return "Delete";
+  return std::string(1, static_cast<char>(a.character));
+}
+
+int run(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    pclose(p);
+  }
+  return text;
+}
+
+double exitTemperature(const std::string& document) {
+  const std::string json = output(std::string(KX_RUNTIME_DIR "/kxcalc --no-calc --json ") + document + " 2>/dev/null");
+  if (json.empty()) return -1.0;
+  return nlohmann::json::parse(json)["states"][1]["var"][kT].get<double>();
+}
+
+// The document a recording saves as cycle.kx1 when kxtutor plays it.
+std::vector<uint8_t> replayedDocument(const std::vector<uint8_t>& recording) {
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  replay.keepFolder = true;
+  kxtest::TempFolder work;
+  const fs::path before = fs::current_path();
+  fs::current_path(work.path());
+  kxtest::RunResult played = kxtest::runKxtutor(kxtest::Recording{}, replay);
+  fs::current_path(before);
+  fs::remove_all(played.folder);
+  EXPECT_TRUE(played.messages.empty()) << played.lastMessage;
+  return kxtest::readFile(work.file("cycle.kx1"));
+}
+
+TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
+  // 1. in-process: the session's presses, and the document it leaves
+  Session session;
+  buildSession(session);
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult inProcess = kxtest::runKalvex({}, session.driver(), options);
+  const std::string folder = inProcess.folder;
+  ASSERT_EQ(session.next, session.steps.size()) << "the session stopped early";
+  EXPECT_EQ(inProcess.status, 0);
+  EXPECT_TRUE(inProcess.messages.empty()) << inProcess.messages.front();
+  const std::vector<uint8_t> saved = kxtest::readFile(folder + "cycle.kx1");
+  const std::vector<uint8_t> recording = kxtest::readFile(folder + "session.rec");
+  fs::remove_all(folder);
+  ASSERT_FALSE(saved.empty());
+  ASSERT_GT(recording.size(), 4u + 10u * 50u);
+
+  // the recording played back in-process by the tutorial edition gives the same file
+  EXPECT_EQ(replayedDocument(recording), saved) << "kxtutor's playback saved another document";
+
+  // 2. the real program in a window, driven by xdotool
+  kxtest::PrivateXServer server;
+  if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  kxtest::TempFolder programFolder, work;
+  kxtest::copyRuntimeData(programFolder);
+  const std::string program = programFolder.file("kalvex");
+  fs::copy_file(KX_RUNTIME_DIR "/kalvex", program, fs::copy_options::overwrite_existing);
+  const std::string suppressions = work.file("lsan.supp");
+  ASSERT_TRUE(kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'}));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(work.path().c_str()) != 0) _exit(126);
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("KX_DISPLAY", "window", 1);
+    setenv("CPU_COUNT", "0", 1);
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    unsetenv("KX_ADAPTER");
+    unsetenv("KX_SHOTS");
+    unsetenv("KX_DOCUMENT_OUT");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string x = "DISPLAY=" + server.display() + " xdotool ";
+  std::string id = output(x + "search --sync --name 'Kalvex' 2>/dev/null | head -1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  ASSERT_FALSE(id.empty()) << "no window";
+  EXPECT_EQ(output(x + "getwindowname " + id), "untitled - Kalvex\n");
+  const std::string geometry = output(x + "getwindowgeometry --shell " + id);
+  const int width = std::atoi(geometry.substr(geometry.find("WIDTH=") + 6).c_str());
+  const int scale = std::max(1, width / 640);
+  run(x + "windowfocus --sync " + id);
+  for (const Action& a : session.actions) {
+    std::string command;
+    switch (a.kind) {
+      case Action::Click:
+        command = "mousemove --window " + id + " " + std::to_string(a.x * scale + scale / 2) + " " +
+                  std::to_string(a.y * scale + scale / 2) + " click 1";
+        break;
+      case Action::Key: command = "key " + xdotoolKey(a); break;
+      case Action::Text: command = "type --delay 5 '" + a.text + "'"; break;
+      case Action::Quit: command = "key ctrl+q"; break;
+    }
+    EXPECT_EQ(run(x + command + " 2>/dev/null"), 0) << command;
+    usleep(20000);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < 3000 && !ended; ++waited) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(10000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "kalvex did not quit";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::string document = work.file("cycle.kx1");
+  EXPECT_EQ(kxtest::readFile(document), saved) << "the window session saved another document";
+  EXPECT_NEAR(exitTemperature(document), compressorExit(), kClosedFormTolerance);
+  const std::vector<uint8_t> windowRecording = kxtest::readFile(work.file("session.rec"));
+  ASSERT_GT(windowRecording.size(), 4u + 10u * 50u) << "nothing recorded";
+  EXPECT_EQ(replayedDocument(windowRecording), saved) << "the window's recording replays to another document";
+}
+
+}  // namespace
