@@ -197,3 +197,5 @@ int readDocument(const char* path);        // 1 read, 0 failed (cleared document
 int documentReadable(const char* path);    // 1 when readDocument would load the file; nothing changes
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)
+const char* lastReadFailure();             // why the last document or species read refused its file ("process 3: exit state 41 beyond the 12 states"); "" after a success
+const char* documentFileProblem(const char* path);  // nullptr for a file that opens and carries the document title; else "no such file", "is a folder", "not a Kalvex document" ...

@@ -14,7 +14,9 @@
 //   4. Document file
 //   5. Species file
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,7 @@ constexpr float kMinScreenScale = 0.1f, kMaxScreenScale = 10.0f;
 constexpr float kZoomTolerance = 1e-4f;      // relative: rounding of a zoom stepped many times
 constexpr int kWorldLimit = 1280;             // world square after the display adjustment
 constexpr int kPathSize = 512;
+constexpr int kReasonSize = 160;
 
 // Message texts
 constexpr const char* kVersionNote = "Note: File created with Kalvex version %3.2f";
@@ -49,6 +52,19 @@ constexpr const char* kTooMuchData = "File contains more data than this version 
 constexpr const char* kSpeciesVersion = "Species file created with different Kalvex version.";
 constexpr const char* kBadSpecies = "Bad or missing species data file.";
 constexpr const char* kReplaceFile = "! Replace %s File?";
+
+// Why the last document read refused its file: the first reason found.
+char gReadFailure[kReasonSize];
+
+// Keeps the first reason of a refusal; false, so that checks can return it.
+bool refuse(const char* format, ...) {
+  if (gReadFailure[0] != '\0') return false;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gReadFailure, sizeof gReadFailure, format, args);
+  va_end(args);
+  return false;
+}
 
 // ===========================================================================
 // 1. Byte codec
@@ -123,11 +139,20 @@ class ByteReader {
   bool ok_ = true;
 };
 
-// The whole file, at most capacity bytes (anything beyond is not looked at); -1 unopenable.
+// The whole file, at most capacity bytes (anything beyond is not looked at);
+// -1 (with the reason kept) when it cannot be opened or read.
 int readFileBytes(const char* path, uint8_t* buffer, int capacity) {
+  errno = 0;
   FileHandle f(std::fopen(path, "rb"));
-  if (!f) return -1;
+  if (!f) {
+    refuse(errno == ENOENT ? "no such file" : "cannot be opened");
+    return -1;
+  }
   size_t n = std::fread(buffer, 1, static_cast<size_t>(capacity), f.get());
+  if (std::ferror(f.get())) {
+    refuse(errno == EISDIR ? "is a folder" : "cannot be read");
+    return -1;
+  }
   return static_cast<int>(n);
 }
 
@@ -251,35 +276,53 @@ bool isStateKind(int kind) {
   return kind == kInfiniteSource || kind == kFiniteSource || isProcessType(kind) || kind == kFreeState;
 }
 
-bool validSpecie(const SpecieRecord& s) {
-  return terminated(s.name, kSpecieNameSize) && finite(s.moleWt) && finite(s.refH) && finite(s.refS) &&
-         allFinite(s.cp) && finite(s.tMin) && finite(s.tMax);
+bool validSpecie(const SpecieRecord& s, int index) {
+  if (!terminated(s.name, kSpecieNameSize)) return refuse("specie %d: name not terminated", index);
+  if (!finite(s.moleWt) || !finite(s.refH) || !finite(s.refS) || !allFinite(s.cp) || !finite(s.tMin) ||
+      !finite(s.tMax))
+    return refuse("specie %d: a value is not a number", index);
+  return true;
 }
 
-bool validState(const StateRecord& s, int specieCount) {
-  if (!isStateKind(s.kind) || s.specieCount < 0 || s.specieCount > kMaxSpecies) return false;
-  if (!allStatusLetters(s.varStatus) || !allFinite(s.var) || !allFinite(s.cp)) return false;
-  for (float v : {s.refVolume, s.refU, s.gasConst, s.moleWt, s.refH, s.refS, s.tMin, s.tMax})
-    if (!finite(v)) return false;
+bool validComposition(const StateRecord& s, int index, int specieCount) {
   for (int i = 0; i < kMaxSpecies; ++i) {
     const CompositionEntry& c = s.composition[i];
-    if (!finite(c.fraction)) return false;
+    if (!finite(c.fraction)) return refuse("state %d: fraction %d is not a number", index, i);
     bool inTable = c.specie >= 0 && c.specie < specieCount;
-    if (i < s.specieCount) {
-      if (!inTable || !isStatusLetter(c.status)) return false;
-    } else if (!inTable && c.specie != -1) {
-      return false;
-    }
+    if (i < s.specieCount && !inTable)
+      return refuse("state %d: specie %d of entry %d beyond the %d species", index, c.specie, i, specieCount);
+    if (i < s.specieCount && !isStatusLetter(c.status))
+      return refuse("state %d: status of entry %d not one of ? U C P", index, i);
+    if (i >= s.specieCount && !inTable && c.specie != -1)
+      return refuse("state %d: unused entry %d names specie %d", index, i, c.specie);
   }
   return true;
 }
 
-bool validProcess(const ProcessRecord& p, const StateRecord* states, int stateCount) {
-  if (!isProcessType(p.type) || !allStatusLetters(p.varStatus) || !allFinite(p.var)) return false;
-  if (p.inlet < 0 || p.inlet >= stateCount || p.exit < 0 || p.exit >= stateCount || p.inlet == p.exit)
-    return false;
+bool validState(const StateRecord& s, int index, int specieCount) {
+  if (!isStateKind(s.kind)) return refuse("state %d: kind %d unknown", index, s.kind);
+  if (s.specieCount < 0 || s.specieCount > kMaxSpecies)
+    return refuse("state %d: %d composition entries beyond the %d", index, s.specieCount, kMaxSpecies);
+  if (!allStatusLetters(s.varStatus)) return refuse("state %d: a status letter not one of ? U C P", index);
+  if (!allFinite(s.var) || !allFinite(s.cp)) return refuse("state %d: a value is not a number", index);
+  for (float v : {s.refVolume, s.refU, s.gasConst, s.moleWt, s.refH, s.refS, s.tMin, s.tMax})
+    if (!finite(v)) return refuse("state %d: a mixture constant is not a number", index);
+  return validComposition(s, index, specieCount);
+}
+
+bool validProcess(const ProcessRecord& p, int index, const StateRecord* states, int stateCount) {
+  if (!isProcessType(p.type)) return refuse("process %d: type %d unknown", index, p.type);
+  if (!allStatusLetters(p.varStatus)) return refuse("process %d: a status letter not one of ? U C P", index);
+  if (!allFinite(p.var)) return refuse("process %d: a value is not a number", index);
+  if (p.inlet < 0 || p.inlet >= stateCount)
+    return refuse("process %d: inlet state %d beyond the %d states", index, p.inlet, stateCount);
+  if (p.exit < 0 || p.exit >= stateCount)
+    return refuse("process %d: exit state %d beyond the %d states", index, p.exit, stateCount);
+  if (p.inlet == p.exit) return refuse("process %d: inlet and exit are both state %d", index, p.exit);
   int exitKind = states[p.exit].kind;
-  return exitKind != kInfiniteSource && exitKind != kFiniteSource;
+  if (exitKind == kInfiniteSource || exitKind == kFiniteSource)
+    return refuse("process %d: exit state %d is a source", index, p.exit);
+  return true;
 }
 
 // ===========================================================================
@@ -343,9 +386,15 @@ void bodyFields(Codec& c, Doc& d) {
 }
 
 bool viewPlausible(const DocumentImage& d) {
-  return finite(d.screenScale) && d.screenScale >= kMinScreenScale && d.screenScale <= kMaxScreenScale &&
-         d.zoom >= kMinZoom * (1.0f - kZoomTolerance) && d.zoom <= kMaxZoom * (1.0f + kZoomTolerance) &&
-         (d.flowType == kSSSF || d.flowType == kUSUF || d.flowType == kUndecided);
+  if (!finite(d.screenScale) || d.screenScale < kMinScreenScale || d.screenScale > kMaxScreenScale)
+    return refuse("screen scale %g outside %g..%g", static_cast<double>(d.screenScale),
+                  static_cast<double>(kMinScreenScale), static_cast<double>(kMaxScreenScale));
+  if (!(d.zoom >= kMinZoom * (1.0f - kZoomTolerance) && d.zoom <= kMaxZoom * (1.0f + kZoomTolerance)))
+    return refuse("zoom %g outside %g..%g", static_cast<double>(d.zoom), static_cast<double>(kMinZoom),
+                  static_cast<double>(kMaxZoom));
+  if (d.flowType != kSSSF && d.flowType != kUSUF && d.flowType != kUndecided)
+    return refuse("flow type %d not 1, 0 or -1", d.flowType);
+  return true;
 }
 
 bool overLimits(const DocumentImage& d) {
@@ -354,7 +403,10 @@ bool overLimits(const DocumentImage& d) {
 }
 
 bool countsNegative(const DocumentImage& d) {
-  return d.processCount < 0 || d.stateCount < 0 || d.textCount < 0 || d.specieCount < 0;
+  if (d.processCount < 0 || d.stateCount < 0 || d.textCount < 0 || d.specieCount < 0)
+    return !refuse("a negative count (%d processes, %d states, %d texts, %d species)", d.processCount,
+                   d.stateCount, d.textCount, d.specieCount);
+  return false;
 }
 
 // An entry not in use that names a specie beyond the table is left over from
@@ -371,13 +423,13 @@ void clearStaleEntries(DocumentImage& d) {
 
 bool bodyValid(const DocumentImage& d) {
   for (int i = 0; i < d.specieCount; ++i)
-    if (!validSpecie(d.species[i])) return false;
+    if (!validSpecie(d.species[i], i)) return false;
   for (int i = 0; i < d.stateCount; ++i)
-    if (!validState(d.states[i], d.specieCount)) return false;
+    if (!validState(d.states[i], i, d.specieCount)) return false;
   for (int i = 0; i < d.processCount; ++i)
-    if (!validProcess(d.processes[i], d.states, d.stateCount)) return false;
+    if (!validProcess(d.processes[i], i, d.states, d.stateCount)) return false;
   for (int i = 0; i < d.textCount; ++i)
-    if (!terminated(d.texts[i], kTextBufferSize)) return false;
+    if (!terminated(d.texts[i], kTextBufferSize)) return refuse("text label %d not terminated", i);
   return true;
 }
 
@@ -385,16 +437,30 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   ByteReader r(data, size);
   skipTitle(r);
   headerFields(r, d);
-  if (!r.ok() || !finite(d.version)) return Decoded::Failed;
+  if (!r.ok()) {
+    refuse("truncated after %d bytes", size);
+    return Decoded::Failed;
+  }
+  if (!finite(d.version)) {
+    refuse("version is not a number");
+    return Decoded::Failed;
+  }
   if (std::fabs(d.version - kProgramVersion) > kVersionTolerance) {
     char note[64];
     std::snprintf(note, sizeof note, kVersionNote, static_cast<double>(d.version));
     notifyMessage(note);
   }
-  if (overLimits(d)) return Decoded::OverLimits;
+  if (overLimits(d)) {
+    refuse("more data than this version permits (%d processes, %d states, %d texts, %d species)", d.processCount,
+           d.stateCount, d.textCount, d.specieCount);
+    return Decoded::OverLimits;
+  }
   if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
   bodyFields(r, d);
-  if (!r.ok()) return Decoded::Failed;
+  if (!r.ok()) {
+    refuse("truncated after %d bytes", size);
+    return Decoded::Failed;
+  }
   clearStaleEntries(d);
   if (!bodyValid(d)) return Decoded::Failed;
   return Decoded::Ok;
@@ -483,7 +549,7 @@ bool decodeSpecies(const uint8_t* data, int size, SpeciesImage& s) {
   for (int i = 0; i < s.count; ++i) specieFields(r, s.species[i]);
   if (!r.ok()) return false;
   for (int i = 0; i < s.count; ++i)
-    if (!validSpecie(s.species[i])) return false;
+    if (!validSpecie(s.species[i], i)) return false;
   return true;
 }
 
@@ -506,8 +572,28 @@ int writeDocument(const char* path) {
   return writeFileBytes(path, buffer, w.size()) ? 1 : 0;
 }
 
+const char* lastReadFailure() { return gReadFailure; }
+
+const char* documentFileProblem(const char* path) {
+  gReadFailure[0] = '\0';
+  if (!path || !path[0]) {
+    refuse("no file named");
+    return gReadFailure;
+  }
+  uint8_t title[kTitleSize];
+  const int size = readFileBytes(path, title, kTitleSize);
+  if (size < 0) return gReadFailure;
+  const int name = static_cast<int>(std::strlen(kProductName));
+  if (size > name && std::memcmp(title, kProductName, static_cast<size_t>(name)) == 0 && title[name] == 0)
+    return nullptr;
+  refuse("not a Kalvex document");
+  return gReadFailure;
+}
+
 int readDocument(const char* path) {
+  gReadFailure[0] = '\0';
   static uint8_t buffer[kMaxDocumentBytes];
+  if (!path) refuse("no file named");
   int size = path ? readFileBytes(path, buffer, kMaxDocumentBytes) : -1;
   if (size < 0) return 0;
   static DocumentImage image;
@@ -518,6 +604,7 @@ int readDocument(const char* path) {
     notifyMessage(kTooMuchData);
   }
   bool loaded = result == Decoded::Ok && commitDocument(image);
+  if (result == Decoded::Ok && !loaded) refuse("no memory for the text labels");
   if (!loaded) {
     clearDocument();
     selectLabelTables();
@@ -555,6 +642,7 @@ int writeSpecies(const char* path) {
 }
 
 int readSpecies(const char* path) {
+  gReadFailure[0] = '\0';
   uint8_t buffer[kMaxSpeciesBytes];
   int size = path ? readFileBytes(path, buffer, kMaxSpeciesBytes) : -1;
   static SpeciesImage image;

@@ -34,6 +34,26 @@
 void resetEngine();                          // document, error log, calculation options, open calculation to their start
 
 // ===========================================================================
+// Building a document in code (the editor's rules without the screen)
+// ===========================================================================
+// Positions are screen pixels of a 640x480 drawing area; they matter only for
+// the saved layout. Every index is 0-based; -1 means refused.
+int addSource(int kind, int x, int y);       // kInfiniteSource (SSSF) or kFiniteSource (USUF) of pure specie 0; state index, -1 refused
+int addProcess(int type, int inlet, int exit, int x, int y);  // a process from state `inlet` to `exit` (-1: a new state); process index, -1 refused
+void applyProcessPresets(int process);       // 'P' values of the process type (and a Reactor's exit composition)
+int addText(const char* text, int x, int y); // a text label; its index, -1 refused
+int findSpecie(const char* name);            // index in the specie table, -1 when absent
+int setComposition(int state, const int* species, const float* fractions, int count);  // the state's mole fractions ('U'); 1 set, 0 refused
+int setStateValue(int state, int var, float value, int16_t status = kUser);      // SI value with its status; 1 stored, 0 refused
+int setProcessValue(int process, int var, float value, int16_t status = kUser);  // SI value with its status (flow rates coupled); 1 stored, 0 refused
+int clearValue(int kind, int index, int var); // kind 0 process, 1 state: back to unknown; 1 cleared, 0 refused
+
+// ===========================================================================
+// Reading a document
+// ===========================================================================
+int loadDocument(const char* path);          // readDocument after documentFileProblem; 1 loaded, 0 refused (lastReadFailure says why)
+
+// ===========================================================================
 // Calculating
 // ===========================================================================
 int calculateAll();                          // Misc > Calculate: flow network then driver as one calculation; 1 finished, 0 stopped; throws CalcAbort when abandoned

@@ -122,11 +122,6 @@ bool rubberBandTo(int sx, int sy, int& ex, int& ey) {
   }
 }
 
-void preset(ProcessRecord& p, int var) {
-  p.var[var] = 0.0f;
-  p.varStatus[var] = kPreset;
-}
-
 // After a process was added: calculate when asked to and refresh windows of its states.
 void autoCalculateAfterAdd(int p) {
   if (!autoCalculate) return;
@@ -245,42 +240,6 @@ int closesMixerLoop(int p) {
     }
   }
   return 0;
-}
-
-void applyProcessPresets(int p) {
-  ProcessRecord& r = gDoc.processes[p];
-  switch (r.type) {
-    case kCompressor:
-    case kTurbine:
-    case kIsentropic:
-      preset(r, kQ);
-      break;
-    case kRayleigh:
-      preset(r, kW);
-      break;
-    case kNozzle:
-    case kDiffuser:
-      preset(r, kW);
-      preset(r, kQ);
-      break;
-    case kIsochoric:
-      if (gDoc.flowType == kUSUF) preset(r, kW);
-      break;
-    case kMixer:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      break;
-    case kReactor:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      copyComposition(r.exit, r.inlet);
-      setUpMixture(r.exit);
-      break;
-    default:
-      break;
-  }
 }
 
 int checkNewConnection(int p) {

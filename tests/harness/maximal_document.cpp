@@ -12,7 +12,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "ui/ui.h"
+#include "engine/engine.h"
 
 namespace kxtest {
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "document/files_fixture.h"
+#include "engine/engine.h"
 
 using namespace files_test;
 
@@ -127,7 +128,8 @@ TEST_F(Kxcalc, JsonOfTheBraytonChain) {
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> keys;
   for (auto& item : j.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "messages", "states", "processes"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "abandoned", "messages", "errorCodes", "units", "names",
+                                               "unitLabels", "states", "processes", "texts"}));
   EXPECT_EQ(j["flowType"], 1);
   EXPECT_EQ(j["result"], 1);
   EXPECT_TRUE(j["messages"].empty()) << j["messages"];
@@ -261,6 +263,7 @@ TEST_F(Kxcalc, BadArgumentsAndUnreadableDocumentsExitTwo) {
       {doc + " " + doc, "kxcalc: more than one document given"},
       {"--dxf --tab " + doc, "kxcalc: --dxf writes space-delimited text"},
       {"--dxf --json " + doc, "kxcalc: --dxf and --json cannot be combined\n"},
+      {"--report flow --json " + doc, "kxcalc: --report and --json cannot be combined\n"},
       {"-o " + dir.file("no/such/folder.txt") + " " + doc, "kxcalc: cannot write '" + dir.file("no/such/folder.txt")},
   };
   for (const Case& c : cases) {
@@ -278,4 +281,83 @@ TEST_F(Kxcalc, HelpAndVersion) {
   KxcalcRun version = kxcalc(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kxcalc (Kalvex) v1.00\n");
+}
+
+TEST_F(Kxcalc, JsonNamesTextLabelsAndUnits) {
+  std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  ASSERT_EQ(addText("Brayton cycle", 120, 60), 0);
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  gDoc.units = 0;
+  const double englishT = toDisplayFactor(kT, false), englishW = toDisplayFactor(kW, true);
+  initDocument();
+  KxcalcRun si = kxcalc(dir, "--json " + doc), english = kxcalc(dir, "--english --json " + doc);
+  ASSERT_EQ(si.status, 0) << si.err;
+  ASSERT_EQ(english.status, 0) << english.err;
+  const nlohmann::json a = nlohmann::json::parse(si.out), b = nlohmann::json::parse(english.out);
+  EXPECT_EQ(a["units"], "si");
+  EXPECT_EQ(b["units"], "english");
+  EXPECT_EQ(a["names"]["state"], (std::vector<std::string>{"P", "T", "SV", "H", "U", "S", "Z", "Ve", "Vo", "A"}));
+  EXPECT_EQ(a["names"]["process"], (std::vector<std::string>{"W", "TW", "Q", "TS", "eff", "MO", "MA", "VR"}));
+  EXPECT_EQ(a["unitLabels"]["state"][kP], "[Pa]");
+  EXPECT_NE(b["unitLabels"]["state"][kP], "[Pa]");
+  ASSERT_EQ(a["texts"].size(), 1u);
+  EXPECT_EQ(a["texts"][0]["text"], "Brayton cycle");
+  EXPECT_EQ(a["texts"][0]["x"], 120);
+  EXPECT_EQ(a["texts"][0]["y"], 60);
+  // the same results, shown in the other units
+  EXPECT_NEAR(b["states"][1]["var"][kT].get<double>(), a["states"][1]["var"][kT].get<double>() * englishT, 0.01);
+  EXPECT_NEAR(b["processes"][0]["var"][kW].get<double>(), a["processes"][0]["var"][kW].get<double>() * englishW,
+              1e-3 * std::fabs(kCompressorW * englishW));
+  EXPECT_NE(englishT, 1.0);
+}
+
+// A file that is not a document, or a folder, is named as such and nothing
+// else is said (no version note of whatever bytes stand where the version would).
+TEST_F(Kxcalc, NotADocumentAndAFolderSaySoAlone) {
+  const std::string text = dir.file("notes.kx1");
+  std::string bytes(300, 'x');
+  kxtest::writeFile(text, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const std::string folder = dir.file("folder.kx1");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::string path, line;
+  };
+  const Case cases[] = {
+      {text, "kxcalc: cannot read document '" + text + "': not a Kalvex document\n"},
+      {folder, "kxcalc: cannot read document '" + folder + "': is a folder\n"},
+  };
+  for (const Case& c : cases) {
+    KxcalcRun r = kxcalc(dir, c.path);
+    EXPECT_EQ(r.status, 2) << c.path;
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Three damages, three reasons: on standard error after kxcalc's own line,
+// and in the JSON object.
+TEST_F(Kxcalc, DamagedDocumentsSayWhy) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"damaged_inlet.kx1", "process 0: inlet state 5 beyond the 3 states"},
+      {"damaged_text.kx1", "text label 0 not terminated"},
+      {"damaged_truncated.kx1", "truncated after 214 bytes"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(KX_TEST_DATA_DIR) + "/" + c.file;
+    KxcalcRun r = kxcalc(dir, path), j = kxcalc(dir, "--json " + path);
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.err, "kxcalc: cannot read document '" + path +
+                         "': not a readable Kalvex document (damaged, truncated or over the limits)\nkxcalc: " +
+                         c.reason + "\n");
+    EXPECT_EQ(j.status, 2) << c.file;
+    const nlohmann::json failure = nlohmann::json::parse(j.out, nullptr, false);
+    ASSERT_FALSE(failure.is_discarded()) << j.out;
+    EXPECT_EQ(failure["reason"], c.reason);
+    EXPECT_TRUE(failure["result"].is_null());
+  }
 }

@@ -42,6 +42,7 @@ constexpr const char* kUsage =
     "  -o FILE                      write to FILE instead of standard output\n"
     "  --no-calc                    report the document as stored\n"
     "  --json                       the document and the messages as one JSON object\n"
+    "                               (docs/kxcalc-json.md; with --english in English units)\n"
     "  --help, --version\n"
     "\n"
     "Message texts and diagnostics go to standard error.\n"
@@ -51,6 +52,7 @@ constexpr const char* kUsage =
 struct Options {
   ReportKind report = ReportKind::StateProcess;
   bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
+  bool reportGiven = false;
   const char* output = nullptr;
   const char* document = nullptr;
 };
@@ -109,7 +111,10 @@ int parseArguments(int argc, char** argv, Options& o) {
       const char* value = argv[++i];
       if (a[1] == 'o') {
         o.output = value;
-      } else if (std::strcmp(value, "data") == 0) {
+        continue;
+      }
+      o.reportGiven = true;
+      if (std::strcmp(value, "data") == 0) {
         o.report = ReportKind::StateProcess;
       } else if (std::strcmp(value, "flow") == 0) {
         o.report = ReportKind::FlowSummary;
@@ -127,6 +132,7 @@ int parseArguments(int argc, char** argv, Options& o) {
   if (!o.document) return usageError("%s", "no document given");
   if (o.dxf && o.tab) return usageError("%s", "--dxf writes space-delimited text; it cannot be combined with --tab");
   if (o.dxf && o.json) return usageError("%s", "--dxf and --json cannot be combined");
+  if (o.reportGiven && o.json) return usageError("%s", "--report and --json cannot be combined");
   return -1;
 }
 
@@ -150,10 +156,13 @@ std::string letters(const int16_t* status, int n) {
   return s;
 }
 
+// A stored SI value in the units in force (the factors of the data windows).
+Json shown(float si, int var, bool process) { return number(si * toDisplayFactor(var, process)); }
+
 Json stateJson(int i) {
   const StateRecord& s = gDoc.states[i];
   Json var = Json::array(), composition = Json::array();
-  for (float v : s.var) var.push_back(number(v));
+  for (int v = 0; v < kStateVars; ++v) var.push_back(shown(s.var[v], v, false));
   for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e) {
     const CompositionEntry& c = s.composition[e];
     bool inTable = c.specie >= 0 && c.specie < gDoc.specieCount;
@@ -167,16 +176,16 @@ Json stateJson(int i) {
           {"var", var},
           {"status", letters(s.varStatus, kStateVars)},
           {"moleWt", number(s.moleWt)},
-          {"gasConst", number(s.gasConst)},
-          {"refH", number(s.refH)},
-          {"refS", number(s.refS)},
+          {"gasConst", shown(s.gasConst, kS, false)},
+          {"refH", shown(s.refH, kH, false)},
+          {"refS", shown(s.refS, kS, false)},
           {"composition", composition}};
 }
 
 Json processJson(int i) {
   const ProcessRecord& p = gDoc.processes[i];
   Json var = Json::array();
-  for (float v : p.var) var.push_back(number(v));
+  for (int v = 0; v < kProcessVars; ++v) var.push_back(shown(p.var[v], v, true));
   return {{"index", i},
           {"type", p.type},
           {"name", processTypeName(p.type)},
@@ -186,15 +195,56 @@ Json processJson(int i) {
           {"status", letters(p.varStatus, kProcessVars)}};
 }
 
-std::string documentJson(int result, bool calculated) {
+Json textsJson() {
+  Json texts = Json::array();
+  for (int i = 0; i < gDoc.textCount && i < kMaxTexts; ++i) {
+    const TextLabel& t = gDoc.texts[i];
+    texts.push_back({{"index", i}, {"text", t.text ? std::string(t.text, strnlen(t.text, kTextBufferSize)) : ""},
+                     {"x", t.x}, {"y", t.y}});
+  }
+  return texts;
+}
+
+// The two-letter codes of the variables, without their padding ("P", "SV", "Ve").
+Json variableNames(const char* codes, int count) {
+  Json names = Json::array();
+  for (int v = 0; v < count; ++v) {
+    std::string code(codes + 2 * v, 2);
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    names.push_back(code == "1" ? "eff" : code);
+  }
+  return names;
+}
+
+Json unitLabels(int count, bool process) {
+  Json labels = Json::array();
+  for (int v = 0; v < count; ++v) labels.push_back(unitsLabel(v, process));
+  return labels;
+}
+
+Json errorCodes() {
+  Json codes = Json::array();
+  for (int i = 0; i < gErrorLog.count && i < 5; ++i) codes.push_back(gErrorLog.codes[i]);
+  return codes;
+}
+
+std::string documentJson(int outcome, bool calculated) {
   Json states = Json::array(), processes = Json::array();
   for (int i = 0; i < gDoc.stateCount; ++i) states.push_back(stateJson(i));
   for (int i = 0; i < gDoc.processCount; ++i) processes.push_back(processJson(i));
+  const int result = outcome == 1 ? 1 : 0;
   Json doc = {{"flowType", gDoc.flowType},
               {"result", calculated ? Json(result) : Json(nullptr)},
+              {"abandoned", calculated && outcome < 0},
               {"messages", messagesJson()},
+              {"errorCodes", errorCodes()},
+              {"units", gDoc.units == 1 ? "si" : "english"},
+              {"names", {{"state", variableNames(kStateVarCodes, kStateVars)},
+                         {"process", variableNames(kProcessVarCodes, kProcessVars)}}},
+              {"unitLabels", {{"state", unitLabels(kStateVars, false)}, {"process", unitLabels(kProcessVars, true)}}},
               {"states", states},
-              {"processes", processes}};
+              {"processes", processes},
+              {"texts", textsJson()}};
   // Specie names and texts of a damaged document need not be UTF-8: bytes
   // that are not become U+FFFD instead of stopping the dump.
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -213,12 +263,6 @@ void resetProgram() {
   setNotifier(&gNotifier);
 }
 
-const char* readFailure(const char* path) {
-  FileHandle f(std::fopen(path, "rb"));
-  if (!f) return "no such file";
-  return "not a readable Kalvex document (damaged, truncated or over the limits)";
-}
-
 // The "Time:" line of a report: the local date and time.
 void localTimeText(char* out, size_t capacity) {
   const std::time_t now = std::time(nullptr);
@@ -231,9 +275,23 @@ void printMessages() {
   for (int i = 0; i < gMessages.count; ++i) std::fprintf(stderr, "%s\n", gMessages.texts[i]);
 }
 
+// A document that cannot be used: what the reader found, on standard error
+// and (with --json) as a JSON object on standard output.
+int readFailure(const Options& o, const char* problem, const char* reason) {
+  std::fprintf(stderr, "kxcalc: cannot read document '%s': %s\n", o.document, problem);
+  if (reason && reason[0]) std::fprintf(stderr, "kxcalc: %s\n", reason);
+  printMessages();
+  if (o.json) {
+    const Json failure = {{"document", o.document}, {"result", nullptr}, {"error", problem},
+                          {"reason", reason && reason[0] ? reason : problem}, {"messages", messagesJson()}};
+    std::fputs((failure.dump(2, ' ', false, Json::error_handler_t::replace) + "\n").c_str(), stdout);
+  }
+  return kExitUsage;
+}
+
 // The output text in a temporary stream; false when the report was not written.
-bool render(FILE* out, const Options& o, int result) {
-  if (o.json) return std::fputs(documentJson(result, o.calc).c_str(), out) >= 0;
+bool render(FILE* out, const Options& o, int outcome) {
+  if (o.json) return std::fputs(documentJson(outcome, o.calc).c_str(), out) >= 0;
   char now[32];
   localTimeText(now, sizeof now);
   ReportFormat format;
@@ -261,10 +319,10 @@ bool copyStream(FILE* from, FILE* to) {
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
-  if (readDocument(o.document) != 1) {
-    std::fprintf(stderr, "kxcalc: cannot read document '%s': %s\n", o.document, readFailure(o.document));
-    return kExitUsage;
-  }
+  // A file that is not a document says so before anything else is read.
+  if (const char* problem = documentFileProblem(o.document)) return readFailure(o, problem, nullptr);
+  if (readDocument(o.document) != 1)
+    return readFailure(o, "not a readable Kalvex document (damaged, truncated or over the limits)", lastReadFailure());
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
@@ -273,7 +331,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
     return kExitUsage;
   }
-  bool written = render(text, o, result);
+  bool written = render(text, o, outcome);
   printMessages();
   if (!written) {
     std::fclose(text);

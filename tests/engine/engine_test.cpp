@@ -1,0 +1,201 @@
+// The engine on its own: this program links the engine library and nothing of
+// the GUI or the platform. A Brayton chain built and calculated through the
+// embedding API, the notifier's collection of messages, one message per
+// Calculate, the abandon returned to the caller, and the engine reset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace {
+
+// Hand calculation with cp = 1029.6 J/kg/K and R = 286.998 J/kg/K (air):
+// T2s = 300 * 10^(R/cp) = 569.99 K, T2 = 300 + (T2s - 300) / 0.85 = 617.64 K,
+// T4s = 1400 / 10^(R/cp) = 736.85 K, T4 = 1400 - 0.9 * (1400 - T4s) = 803.17 K.
+// Temperatures found from an entropy agree to about 1 K.
+constexpr double kCp = 1029.6;
+constexpr double kT2 = 617.637, kT4 = 803.167;
+constexpr double kTempTolerance = 1.0, kEnergyTolerance = kCp * kTempTolerance;
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetEngine();
+    clearCollector(messages);
+    notifier = collectingNotifier(messages);
+    setNotifier(&notifier);
+  }
+  void TearDown() override {
+    setNotifier(nullptr);
+    resetEngine();
+  }
+  int shown(const std::string& text) const {
+    int n = 0;
+    for (int i = 0; i < messages.count; ++i) n += text == messages.texts[i] ? 1 : 0;
+    return n;
+  }
+  int logged(int code) const {
+    int n = 0;
+    for (int i = 0; i < gErrorLog.count; ++i) n += gErrorLog.codes[i] == code ? 1 : 0;
+    return n;
+  }
+
+  // Air at 1 bar and 300 K through a compressor (ratio 10, 0.85), a heater to
+  // 1400 K and a turbine (0.90) back to 1 bar; one kg-mole/s.
+  void buildBrayton() {
+    const int s0 = addSource(kInfiniteSource, 60, 120);
+    ASSERT_EQ(s0, 0);
+    const int compressor = addProcess(kCompressor, s0, -1, 110, 120);
+    const int heater = addProcess(kIsobaric, gDoc.processes[compressor].exit, -1, 210, 120);
+    const int turbine = addProcess(kTurbine, gDoc.processes[heater].exit, -1, 310, 120);
+    ASSERT_EQ(turbine, 2);
+    for (int s = 0; s < 4; ++s) ASSERT_EQ(setStateValue(s, kVe, 0.0f), 1);
+    ASSERT_EQ(setStateValue(0, kP, 1e5f), 1);
+    ASSERT_EQ(setStateValue(0, kT, 300.0f), 1);
+    ASSERT_EQ(setStateValue(1, kP, 1e6f), 1);
+    ASSERT_EQ(setStateValue(2, kT, 1400.0f), 1);
+    ASSERT_EQ(setStateValue(3, kP, 1e5f), 1);
+    for (int p = 0; p < 3; ++p) ASSERT_EQ(setProcessValue(p, kTS, 298.0f), 1);
+    ASSERT_EQ(setProcessValue(compressor, kEff, 0.85f), 1);
+    ASSERT_EQ(setProcessValue(turbine, kEff, 0.90f), 1);
+    ASSERT_EQ(setProcessValue(compressor, kMO, 1.0f), 1);
+  }
+
+  MessageCollector messages;
+  Notifier notifier;
+};
+
+TEST_F(EngineTest, BraytonChainFromCode) {
+  buildBrayton();
+  EXPECT_EQ(gDoc.flowType, kSSSF);
+  EXPECT_EQ(gDoc.processes[0].varStatus[kQ], kPreset);  // adiabatic by its type
+  EXPECT_NEAR(gDoc.processes[0].var[kMA], 28.97, 1e-3);  // mass flow coupled to the mole flow
+  ASSERT_EQ(calculateDocument(), 1);
+  EXPECT_EQ(messages.count, 0) << messages.texts[0];
+  EXPECT_NEAR(gDoc.states[1].var[kT], kT2, kTempTolerance);
+  EXPECT_NEAR(gDoc.states[3].var[kT], kT4, kTempTolerance);
+  EXPECT_EQ(gDoc.states[1].varStatus[kT], kCalculated);
+  EXPECT_NEAR(gDoc.processes[0].var[kW], -kCp * (kT2 - 300.0), kEnergyTolerance);
+  EXPECT_NEAR(gDoc.processes[1].var[kQ], kCp * (1400.0 - kT2), kEnergyTolerance);
+  EXPECT_NEAR(gDoc.processes[2].var[kW], kCp * (1400.0 - kT4), kEnergyTolerance);
+  // a report written to a stream names the turbine
+  FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(writeReport(out, ReportKind::StateProcess, ReportFormat{}), 1);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_NE(text.find("Turbine"), std::string::npos);
+}
+
+TEST_F(EngineTest, BuildingRefusesWhatTheEditorRefuses) {
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  EXPECT_EQ(addSource(kFiniteSource, 60, 200), -1);        // USUF beside SSSF
+  EXPECT_EQ(addProcess(kCompressor, s0, s0, 100, 120), -1);  // inlet and exit the same
+  const int p = addProcess(kCompressor, s0, -1, 110, 120);
+  ASSERT_EQ(p, 0);
+  EXPECT_EQ(addProcess(kTurbine, s0, gDoc.processes[p].exit, 110, 160), -1);  // only Mixers share an exit
+  EXPECT_EQ(addProcess(kCompressor, 7, -1, 0, 0), -1);
+  EXPECT_EQ(setStateValue(0, kT, NAN), 0);
+  EXPECT_EQ(setStateValue(0, kStateVars, 1.0f), 0);
+  EXPECT_EQ(setProcessValue(3, kW, 1.0f), 0);
+  const int species[2] = {findSpecie("O2"), findSpecie("N2")};
+  const float fractions[2] = {0.21f, 0.79f};
+  ASSERT_GE(species[0], 0);
+  ASSERT_GE(species[1], 0);
+  EXPECT_EQ(setComposition(0, species, fractions, 2), 1);
+  EXPECT_EQ(gDoc.states[0].specieCount, 2);
+  const int twice[2] = {species[0], species[0]};
+  EXPECT_EQ(setComposition(0, twice, fractions, 2), 0);
+  EXPECT_EQ(findSpecie("no such gas"), -1);
+}
+
+// The network meets an over-specified source in several of its steps and the
+// driver's input check meets it again: one message and one code per
+// Calculate, and each distinct message keeps its own.
+TEST_F(EngineTest, EachDistinctMessageOncePerCalculate) {
+  buildBrayton();
+  const int species[2] = {0, 1};
+  const float fractions[2] = {0.7f, 0.7f};
+  ASSERT_EQ(setComposition(0, species, fractions, 2), 1);
+  calculateDocument();
+  EXPECT_EQ(shown("Species over-specified in state 0"), 1);
+  EXPECT_EQ(logged(11), 1);
+  calculateDocument();  // the next Calculate tells it again, once
+  EXPECT_EQ(shown("Species over-specified in state 0"), 2);
+  EXPECT_EQ(logged(11), 2);
+}
+
+// Within one calculation a repeated text is left out, with its code; other
+// texts keep their order and their codes.
+TEST_F(EngineTest, RepeatsAreLeftOutInTheOrderFirstMet) {
+  {
+    const CalculationScope calculation;
+    notifyMessage("first", 11);
+    notifyMessage("second", 12);
+    {
+      const CalculationScope driver;  // the driver inside the Calculate: the same calculation
+      notifyMessage("first", 11);
+    }
+    notifyMessage("second", 12);
+  }
+  ASSERT_EQ(messages.count, 2);
+  EXPECT_STREQ(messages.texts[0], "first");
+  EXPECT_STREQ(messages.texts[1], "second");
+  EXPECT_EQ(logged(11), 1);
+  EXPECT_EQ(logged(12), 1);
+}
+
+// Heat taken out of an isothermal expansion asks for a temperature below 0 K:
+// the calculation is abandoned and control comes back to the caller.
+TEST_F(EngineTest, AnAbandonedCalculationReturnsToTheCaller) {
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  const int p = addProcess(kIsothermal, s0, -1, 110, 120);
+  setStateValue(s0, kP, 5e5f);
+  setStateValue(gDoc.processes[p].exit, kP, 2e5f);
+  setProcessValue(p, kQ, -5e4f);
+  EXPECT_EQ(calculateDocument(), -1);
+  EXPECT_EQ(shown("Unrealistic data set."), 1);
+  EXPECT_EQ(logged(0), 1);
+  EXPECT_THROW(calculateAll(), CalcAbort);  // the throwing form, for a caller with its own recovery
+}
+
+TEST_F(EngineTest, ResetEngineBringsTheWholeStateBack) {
+  buildBrayton();
+  gDoc.units = 0;
+  autoCalculate = 0;
+  entropyCheckOn = 1;
+  recordError(5);
+  resetEngine();
+  EXPECT_EQ(gDoc.stateCount, 0);
+  EXPECT_EQ(gDoc.processCount, 0);
+  EXPECT_EQ(gDoc.units, 1);
+  EXPECT_EQ(gDoc.flowType, kUndecided);
+  EXPECT_EQ(gErrorLog.count, 0);
+  EXPECT_EQ(autoCalculate, 1);
+  EXPECT_EQ(entropyCheckOn, 0);
+  EXPECT_EQ(currentNotifier(), &notifier);  // the client's notifier stays installed
+}
+
+TEST_F(EngineTest, NotifierCollectsAsksAndPassesDiagnostics) {
+  messages.questionAnswer = 0;
+  EXPECT_EQ(notifyQuestion("! Replace x File?"), 0);
+  notifyMessage("first", 3);
+  EXPECT_EQ(messages.count, 2);
+  EXPECT_STREQ(messages.texts[1], "first");
+  EXPECT_EQ(logged(3), 1);
+  for (int i = 0; i < kMaxCollectedMessages + 5; ++i) notifyMessage("again");  // outside a calculation: every time
+  EXPECT_EQ(messages.count, kMaxCollectedMessages);
+  EXPECT_EQ(messages.dropped, 7);
+  static std::string line;
+  notifier.diagnostic = [](const char* text, void*) { line = text; };
+  diagnostic("ERR %d", 47);
+  EXPECT_EQ(line, "ERR 47");
+  setNotifier(nullptr);
+  EXPECT_EQ(notifyQuestion("! Quit?"), 1);  // nobody to ask: OK
+}
+
+}  // namespace
