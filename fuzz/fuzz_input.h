@@ -12,6 +12,7 @@
 #include "calc/calc.h"
 #include "document/document.h"
 #include "shell/shell.h"
+#include "engine/engine.h"
 
 namespace fuzz {
 
@@ -35,8 +36,7 @@ inline void freshProgram() {
   setenv("CPU_COUNT", "0", 1);       // no waiting in delays
   setenv("KX_DISPLAY", "headless", 1);
   soundEnabled = -1;                 // message boxes beep for 20 ms otherwise
-  initDocument();
-  resetErrorLog();
+  resetEngine();
 }
 
 }  // namespace fuzz

@@ -10,6 +10,7 @@
 #include "calc/calc.h"
 #include "document/document.h"
 #include "harness/engine_tap.h"
+#include "engine/engine.h"
 
 namespace calc_fixture {
 
@@ -29,9 +30,7 @@ inline int countShown(const std::string& text) {
 class CalcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initDocument();
-    resetErrorLog();
-    resetCalculationOptions();
+    resetEngine();
     gDoc.flowType = kSSSF;
     shownMessages().clear();
     kxtest::tapEngineMessages(observeMessage);

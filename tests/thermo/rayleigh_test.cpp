@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "harness/engine_tap.h"
 #include "thermo/thermo.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ struct Reference {
 class RayleighTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initDocument();
-    resetErrorLog();
+    resetEngine();
     gDoc.flowType = kSSSF;
     gShown.clear();
     kxtest::tapEngineMessages(observe);

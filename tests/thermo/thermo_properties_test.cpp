@@ -12,6 +12,7 @@
 #include "harness/engine_tap.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
+#include "engine/engine.h"
 
 using namespace thermo_fixture;
 
@@ -25,8 +26,7 @@ constexpr int kAir = 0;  // built-in specie index
 class PropertiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initDocument();
-    resetErrorLog();
+    resetEngine();
   }
 };
 

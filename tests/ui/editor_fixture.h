@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
+#include "engine/engine.h"
 
 namespace kxui {
 
@@ -42,11 +43,9 @@ class UiTest : public ::testing::Test {
     screenWidth = static_cast<int16_t>(grWidth());
     screenHeight = static_cast<int16_t>(grHeight());
     kxtest::useDataFont();
-    initDocument();
+    resetEngine();
     gDoc.screenScale = ega() ? kxtest::kScale350 : kxtest::kScale480;
     resetUi();
-    resetErrorLog();
-    resetCalculationOptions();
     autoCalculate = 0;
     gSeenMessages = &messages;
     gMessageObserver = [](const char* text, int) {
