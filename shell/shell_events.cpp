@@ -323,6 +323,7 @@ long eventsDelivered() { return gEventsDelivered; }
 long eventClock() { return gEventClock; }
 bool lastEventRecorded() { return gLastRecorded; }
 void stopPlayback() { closeFile(gPlaybackFile); }
+bool recordingRunning() { return gRecordFile != nullptr; }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
   // nested reads (a box shown from in here) are not the main loop's
@@ -344,6 +345,7 @@ int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
   if (gHandOverDue) {
     gHandOverDue = false;
     inputFlush();  // what the user did while the recording played is not theirs to act on
+    showDocumentTitle();
     if (!gQuitPending) MessageBox(kHandOver, 1);
   }
   ScriptedEvent e;

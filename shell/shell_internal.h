@@ -19,6 +19,8 @@ int eventPauseMs(int pause);               // wait before an event: 2 x pause wi
 void closeRecordingFiles();                // playback and record files closed and forgotten
 bool createRecordFile(const char* path);   // a new recording with the screen-scale header; false when not created
 void stopPlayback();                       // close the recording being played (the live user takes over)
+bool recordingRunning();                   // a recording is being made
+void showDocumentTitle();                  // live edition: the window title follows the document and the recordings
 constexpr int kQuitKey = 17;               // Ctrl+Q: the main loop runs File > Quit
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 extern char recordingPath[100];            // the last recording path, offered by Record and Playback

@@ -163,18 +163,23 @@ void openLessonRecording(int lesson) {
   openPlayback(path);
 }
 
-// The window title of the live edition: the document's name, and a '*' while
-// it has changes that are not saved.
+}  // namespace
+
+// The window title of the live edition: the document's name, a '*' while it
+// has changes that are not saved, and whether a recording plays or is made.
 void showDocumentTitle() {
   if (!gEdition->documentTitle) return;
   const char* name = gDoc.fileName[0] ? gDoc.fileName : "untitled";
   if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+  const char* activity = playbackRunning() ? " - playing" : (recordingRunning() ? " - recording" : "");
   char title[sizeof gShownTitle];
-  std::snprintf(title, sizeof title, "%s%s - %s", name, gDoc.modified ? " *" : "", kProductName);
+  std::snprintf(title, sizeof title, "%s%s - %s%s", name, gDoc.modified ? " *" : "", kProductName, activity);
   if (std::strcmp(title, gShownTitle) == 0) return;
   std::memcpy(gShownTitle, title, sizeof gShownTitle);
   windowTitle(title);
 }
+
+namespace {
 
 // A confirmed Quit ends the program, except that in the live edition a Quit
 // made by a recording only ends the recording: the user carries on.

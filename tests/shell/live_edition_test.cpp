@@ -54,6 +54,12 @@ void clickTarget(const std::string& name) {
 void enter() { kxtest::pushKey(kEnter, kEnterScan); }
 void escape() { kxtest::pushKey(kEsc, kEscScan); }
 
+void useDataFontOnce() {
+  static bool done = false;
+  if (!done) kxtest::useDataFont();
+  done = true;
+}
+
 std::vector<uint8_t> chainDocument() { return kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1"); }
 std::vector<uint8_t> damagedDocument() { return kxtest::readFile(KX_TEST_DATA_DIR "/damaged_truncated.kx1"); }
 
@@ -213,6 +219,129 @@ TEST(LiveInput, JitterOfAPressIsNoSecondPress) {
   kxtest::runKalvex({}, s.driver());
   EXPECT_TRUE(s.allUsed());
   EXPECT_EQ(gDoc.units, 0) << "Units was chosen from the menu and English taken";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Recordings in the live edition: they play, then the user carries on
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kHandOver = "The recording has ended: the diagram is yours now.";
+
+void placeSource(int x, int y) {
+  int tx = 0, ty = 0;
+  ASSERT_TRUE(paletteToolPoint(kInfiniteSource, tx, ty));
+  kxtest::pushClick(tx, ty);
+  kxtest::pushClick(x, y);
+}
+
+// Three Infinite Sources placed with the palette, as a recording.
+kxtest::Recording threeSources() {
+  kxtest::Recording r;
+  int tx = 0, ty = 0;
+  useDataFontOnce();
+  computeLayout();  // 640x480, as the program will lay it out
+  paletteToolPoint(kInfiniteSource, tx, ty);
+  for (int k = 0; k < 3; ++k) r.click(tx, ty).click(150 + 100 * k, 200);
+  return r;
+}
+
+TEST(LiveRecordings, ALessonPlaysToItsEndAndThenTakesALiveClick) {
+  kxtest::RunOptions options;
+  options.files = {{"vgatuto1.rec", kxtest::readFile(KX_RUNTIME_DIR "/vgatuto1.rec")}};
+  ASSERT_FALSE(options.files[0].bytes.empty()) << "lesson 1 is not built";
+  int statesAtHandOver = -1;
+  Steps s;
+  s.then([&] {
+     statesAtHandOver = gDoc.stateCount;
+     enter();  // the hand-over message
+   }).then([] { placeSource(500, 380); });
+  kxtest::RunResult r = kxtest::runKalvex({"--lesson", "1"}, s.driver(), options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(s.allUsed());
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages.back(), kHandOver);
+  EXPECT_TRUE(r.shown(kQuitQuestion)) << "the lesson's own Quit, answered by the lesson";
+  EXPECT_GE(statesAtHandOver, 2);
+  EXPECT_EQ(gDoc.stateCount, statesAtHandOver + 1) << "the student's click placed a source";
+}
+
+TEST(LiveRecordings, PlaybackFromTheMenuHandsOverAndEscStopsItAtOnce) {
+  const kxtest::Recording demo = threeSources();
+  for (const bool esc : {false, true}) {
+    kxtest::RunOptions options;
+    options.files = {{"demo.rec", demo.bytes()}};
+    Steps s;
+    s.then([] { clickMenu("Misc", "Playback"); }).then([esc] {
+      clickTarget("list:demo.rec");
+      clickTarget("OK");
+      if (esc) escape();  // waits in the queue: the first recorded event meets it
+    });
+    s.then([] { enter(); }).then([] { placeSource(300, 380); });
+    kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+    EXPECT_EQ(r.status, 0) << esc;
+    EXPECT_TRUE(s.allUsed()) << esc;
+    EXPECT_EQ(r.messages, (std::vector<std::string>{kHandOver})) << esc;
+    EXPECT_EQ(gDoc.stateCount, esc ? 1 : 4) << esc;
+  }
+}
+
+TEST(LiveRecordings, ARecordingThatDoesNotOpenLeavesTheUserAnEmptyDiagram) {
+  kxtest::RunOptions options;
+  kxtest::Recording ega(kxtest::kScale350);
+  options.files = {{"ega.rec", ega.bytes()}, {"short.rec", {0x00, 0x00}}};
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {{"missing.rec", "Can't open playback file."},
+               {"short.rec", "Can't read playback file."},
+               {"ega.rec", "RECORD file created with different video type."}};
+  for (const auto& c : cases) {
+    Steps s;
+    s.then([] { enter(); }).then([] { placeSource(300, 300); });
+    kxtest::RunResult r = kxtest::runKalvex({"--play", c.file}, s.driver(), options);
+    EXPECT_EQ(r.status, 0) << c.file;
+    EXPECT_EQ(r.messages, (std::vector<std::string>{c.message})) << c.file;
+    EXPECT_TRUE(s.allUsed()) << c.file;
+    EXPECT_EQ(gDoc.stateCount, 1) << c.file;
+  }
+}
+
+// What leftButtonHeld answered live is in the recording: kxtutor's playback
+// repeats the held scroll arrow as often.
+TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("held.rec");
+        enter();
+        enter();
+      })
+      .then([] {
+        const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;
+        kxtest::pushPointer(x, y);
+        kxtest::pushButtons(x, y, 1);
+        for (int k = 0; k < 4; ++k) kxtest::pushPointer(x, y - 5 * k - 4, 1);
+        kxtest::pushButtons(x, y - 20, 0);
+      })
+      .then([] { kxtest::pushQuit(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult live = kxtest::runKalvex({}, s.driver(), options);
+  const int16_t livePan = gDoc.panY;
+  const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "held.rec");
+  std::filesystem::remove_all(live.folder);
+  EXPECT_EQ(livePan, 5 * 20);
+  ASSERT_GT(recording.size(), 4u);
+
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  kxtest::RunResult played = kxtest::runKxtutor(kxtest::Recording{}, replay);
+  EXPECT_EQ(played.status, 0);
+  EXPECT_EQ(gDoc.panY, livePan);
 }
 
 }  // namespace

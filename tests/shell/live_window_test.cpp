@@ -185,6 +185,112 @@ std::vector<uint8_t> replayedDocument(const std::vector<uint8_t>& recording) {
   return kxtest::readFile(work.file("cycle.kx1"));
 }
 
+// kalvex in a window on a private X server, in a program folder of its own
+// and a working folder apart, driven by xdotool.
+struct WindowProgram {
+  kxtest::PrivateXServer server;
+  kxtest::TempFolder programFolder, work;
+  std::string why, x, id;
+  pid_t child = -1;
+  int scale = 1, status = -1;
+
+  bool available() {
+    if (!server.installed()) why = "Xvfb is not installed";
+    else if (run("command -v xdotool >/dev/null") != 0) why = "xdotool is not installed";
+    else if (server.display().empty()) why = "Xvfb did not start";
+    x = "DISPLAY=" + server.display() + " xdotool ";
+    return why.empty();
+  }
+  bool start(const std::vector<std::string>& arguments) {
+    kxtest::copyRuntimeData(programFolder);
+    const std::string program = programFolder.file("kalvex");
+    std::error_code ec;
+    fs::copy_file(KX_RUNTIME_DIR "/kalvex", program, fs::copy_options::overwrite_existing, ec);
+    for (const char* lesson : {"vgatuto1.rec"})
+      fs::copy_file(fs::path(KX_RUNTIME_DIR) / lesson, programFolder.file(lesson), ec);
+    const std::string suppressions = work.file("lsan.supp");
+    kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'});
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      if (chdir(work.path().c_str()) != 0) _exit(126);
+      setenv("DISPLAY", server.display().c_str(), 1);
+      setenv("KX_DISPLAY", "window", 1);
+      setenv("CPU_COUNT", "0", 1);
+      setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+      setenv("KX_DOCUMENT_OUT", work.file("out.kx1").c_str(), 1);
+      unsetenv("KX_ADAPTER");
+      unsetenv("KX_SHOTS");
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    id = output(x + "search --sync --name 'Kalvex' 2>/dev/null | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    if (id.empty()) return false;
+    const std::string geometry = output(x + "getwindowgeometry --shell " + id);
+    const size_t at = geometry.find("WIDTH=");
+    scale = at == std::string::npos ? 1 : std::max(1, std::atoi(geometry.substr(at + 6).c_str()) / 640);
+    run(x + "windowfocus --sync " + id);
+    return true;
+  }
+  std::string title() {
+    std::string t = output(x + "getwindowname " + id + " 2>/dev/null");
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  }
+  // the title once the program has set its own (not the window's first
+  // "Kalvex") and it no longer holds `passing`, within `seconds`
+  std::string titleWithout(const std::string& passing, int seconds) {
+    std::string t;
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+      t = title();
+      if (!t.empty() && t != "Kalvex" && (passing.empty() || t.find(passing) == std::string::npos)) break;
+      usleep(100000);
+    }
+    return t;
+  }
+  void act(const Action& a) {
+    std::string command;
+    switch (a.kind) {
+      case Action::Click:
+        command = "mousemove --window " + id + " " + std::to_string(a.x * scale + scale / 2) + " " +
+                  std::to_string(a.y * scale + scale / 2) + " click 1";
+        break;
+      case Action::Key: command = "key " + xdotoolKey(a); break;
+      case Action::Text: command = "type --delay 5 '" + a.text + "'"; break;
+      case Action::Quit: command = "key ctrl+q"; break;
+    }
+    EXPECT_EQ(run(x + command + " 2>/dev/null"), 0) << command;
+    usleep(20000);
+  }
+  bool ended() {
+    bool done = false;
+    int raw = 0;
+    for (int waited = 0; waited < 3000 && !done; ++waited) {
+      done = waitpid(child, &raw, WNOHANG) == child;
+      if (!done) usleep(10000);
+    }
+    if (!done) {
+      kill(child, SIGKILL);
+      waitpid(child, &raw, 0);
+    }
+    child = -1;
+    status = done && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return done;
+  }
+  ~WindowProgram() {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+};
+
 TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
   // 1. in-process: the session's presses, and the document it leaves
   Session session;
@@ -206,65 +312,14 @@ TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
   EXPECT_EQ(replayedDocument(recording), saved) << "kxtutor's playback saved another document";
 
   // 2. the real program in a window, driven by xdotool
-  kxtest::PrivateXServer server;
-  if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  kxtest::TempFolder programFolder, work;
-  kxtest::copyRuntimeData(programFolder);
-  const std::string program = programFolder.file("kalvex");
-  fs::copy_file(KX_RUNTIME_DIR "/kalvex", program, fs::copy_options::overwrite_existing);
-  const std::string suppressions = work.file("lsan.supp");
-  ASSERT_TRUE(kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'}));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (chdir(work.path().c_str()) != 0) _exit(126);
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("KX_DISPLAY", "window", 1);
-    setenv("CPU_COUNT", "0", 1);
-    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    unsetenv("KX_ADAPTER");
-    unsetenv("KX_SHOTS");
-    unsetenv("KX_DOCUMENT_OUT");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string x = "DISPLAY=" + server.display() + " xdotool ";
-  std::string id = output(x + "search --sync --name 'Kalvex' 2>/dev/null | head -1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  ASSERT_FALSE(id.empty()) << "no window";
-  EXPECT_EQ(output(x + "getwindowname " + id), "untitled - Kalvex\n");
-  const std::string geometry = output(x + "getwindowgeometry --shell " + id);
-  const int width = std::atoi(geometry.substr(geometry.find("WIDTH=") + 6).c_str());
-  const int scale = std::max(1, width / 640);
-  run(x + "windowfocus --sync " + id);
-  for (const Action& a : session.actions) {
-    std::string command;
-    switch (a.kind) {
-      case Action::Click:
-        command = "mousemove --window " + id + " " + std::to_string(a.x * scale + scale / 2) + " " +
-                  std::to_string(a.y * scale + scale / 2) + " click 1";
-        break;
-      case Action::Key: command = "key " + xdotoolKey(a); break;
-      case Action::Text: command = "type --delay 5 '" + a.text + "'"; break;
-      case Action::Quit: command = "key ctrl+q"; break;
-    }
-    EXPECT_EQ(run(x + command + " 2>/dev/null"), 0) << command;
-    usleep(20000);
-  }
-  int status = 0;
-  bool ended = false;
-  for (int waited = 0; waited < 3000 && !ended; ++waited) {
-    ended = waitpid(child, &status, WNOHANG) == child;
-    if (!ended) usleep(10000);
-  }
-  if (!ended) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "kalvex did not quit";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  ASSERT_TRUE(window.start({}));
+  EXPECT_EQ(window.titleWithout("", 10), "untitled - Kalvex");
+  for (const Action& a : session.actions) window.act(a);
+  ASSERT_TRUE(window.ended()) << "kalvex did not quit";
+  EXPECT_EQ(window.status, 0);
+  kxtest::TempFolder& work = window.work;
 
   const std::string document = work.file("cycle.kx1");
   EXPECT_EQ(kxtest::readFile(document), saved) << "the window session saved another document";
@@ -272,6 +327,44 @@ TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
   const std::vector<uint8_t> windowRecording = kxtest::readFile(work.file("session.rec"));
   ASSERT_GT(windowRecording.size(), 4u + 10u * 50u) << "nothing recorded";
   EXPECT_EQ(replayedDocument(windowRecording), saved) << "the window's recording replays to another document";
+}
+
+}  // namespace
+
+namespace {
+
+// kalvex --lesson 1 in a window: the lesson plays to its end (the title stops
+// saying so), then the student's clicks place a source in the lesson's diagram.
+TEST(LiveWindow, LessonOneHandsTheDiagramToTheStudent) {
+  if (!fs::exists(KX_RUNTIME_DIR "/vgatuto1.rec")) GTEST_SKIP() << "lesson 1 is not built";
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  // the points, from the layout the program computes
+  kxtest::useDataFont();
+  computeLayout();
+  int tx = 0, ty = 0;
+  ASSERT_TRUE(paletteToolPoint(kInfiniteSource, tx, ty));
+  ASSERT_TRUE(window.start({"--lesson", "1"}));
+  EXPECT_EQ(window.titleWithout("playing", 60), "untitled * - Kalvex") << "the lesson did not end";
+  const Action enter{Action::Key, 0, 0, kEnter, kEnterScan, ""};
+  window.act(enter);                                          // the hand-over message
+  window.act({Action::Click, tx, ty, 0, 0, ""});
+  window.act({Action::Click, 500, 380, 0, 0, ""});
+  window.act({Action::Quit, 0, 0, 0, 0, ""});
+  window.act(enter);                                          // "! File Not Saved.  Quit?"
+  ASSERT_TRUE(window.ended());
+  EXPECT_EQ(window.status, 0);
+
+  // the same lesson in-process tells how many states it leaves
+  const std::vector<uint8_t> out = kxtest::readFile(window.work.file("out.kx1"));
+  ASSERT_FALSE(out.empty()) << "no document written at the end";
+  const std::string path = window.work.file("out.kx1");
+  ASSERT_EQ(readDocument(path.c_str()), 1);
+  const int student = gDoc.stateCount;
+  kxtest::RunOptions options;
+  options.files = {{"vgatuto1.rec", kxtest::readFile(KX_RUNTIME_DIR "/vgatuto1.rec")}};
+  kxtest::runKalvex({"--lesson", "1"}, [] { return false; }, options);
+  EXPECT_EQ(student, gDoc.stateCount + 1);
 }
 
 }  // namespace
