@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tries an installed Kalvex as a user who cannot write it: from PREFIX (an
 # installation such as /usr, or a root unpacked from the package plus /usr)
-# lesson 1 plays headless to its end and kxcalc prints its version, and the
-# installed tree is the same afterwards. Run as root, the programs run as
+# lesson 1 plays headless to its end in kxtutor (and in kalvex where it is
+# installed), kxcalc prints its version, and the installed tree is the same
+# afterwards. Run as root, the programs run as
 # user nobody (root may write anywhere); otherwise the tree is made
 # read-only for the run. Every folder above PREFIX must be open to others.
 #
@@ -29,6 +30,15 @@ if grep -q "Bad playback file" "$work/lesson.err" || [ -s "$work/lesson.out" ] |
   echo "lesson 1 did not play to its end from $PREFIX"
   exit 1
 fi
+# the live edition, where it is installed, plays the lesson and hands over
+if [ -e "$PREFIX/bin/kalvex" ]; then
+  (cd "$work" && env -u XDG_RUNTIME_DIR TMPDIR="$work" KX_DISPLAY=headless CPU_COUNT=0 \
+    "${as_user[@]}" "$PREFIX/bin/kalvex" --lesson 1 > "$work/lesson.out" 2> "$work/lesson.err") || {
+    echo "kalvex --lesson 1 failed"; cat "$work/lesson.out" "$work/lesson.err"; exit 1; }
+  if grep -q "Bad playback file" "$work/lesson.err"; then
+    cat "$work/lesson.err"; echo "kalvex --lesson 1 did not play from $PREFIX"; exit 1
+  fi
+fi
 version=$(cd "$work" && "${as_user[@]}" "$PREFIX/bin/kxcalc" --version)
 case "$version" in
   "kxcalc (Kalvex) v"*) ;;
@@ -42,4 +52,4 @@ if [ "$before" != "$after" ]; then
 fi
 leftover=$(find "$work" -mindepth 1 ! -name 'lesson.*')
 [ -z "$leftover" ] || { echo "left behind: $leftover"; exit 1; }
-echo "installed programs ok: lesson 1 played, $version; as $( [ ${#as_user[@]} -gt 0 ] && echo nobody || id -un ), nothing written"
+echo "installed programs ok: lesson 1 played$( [ -e "$PREFIX/bin/kalvex" ] && echo " in kxtutor and kalvex"), $version; as $( [ ${#as_user[@]} -gt 0 ] && echo nobody || id -un ), nothing written"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: the programs and every data file
 # of the build's program folder land in PREFIX/lib/kalvex with links in
-# PREFIX/bin, the man pages in PREFIX/share/man; the installed programs work
-# for a user who cannot write them (scripts/try_installed.sh).
+# PREFIX/bin, the man pages in PREFIX/share/man, the desktop entry with the
+# live edition; the installed programs work for a user who cannot write them
+# (scripts/try_installed.sh).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -12,7 +13,11 @@ trap 'chmod -R u+w "$top" 2>/dev/null; rm -rf "$top"' EXIT
 chmod 0755 "$top"
 prefix=$top/usr
 cmake --install "$build" --prefix "$prefix" > "$top/install.log"
-for program in kxtutor kxcalc; do
+programs=(kxtutor kxcalc)
+for program in kalvex kxlesson; do
+  [ -x "$build/bin/$program" ] && programs+=("$program")
+done
+for program in "${programs[@]}"; do
   [ "$(readlink "$prefix/bin/$program")" = "../lib/kalvex/$program" ] || { echo "no link bin/$program"; exit 1; }
   [ -x "$prefix/lib/kalvex/$program" ] || { echo "no lib/kalvex/$program"; exit 1; }
   [ -f "$prefix/share/man/man1/$program.1.gz" ] || { echo "no man page $program.1"; exit 1; }
@@ -24,6 +29,12 @@ if [ "$built" != "$installed" ]; then
   diff <(echo "$built") <(echo "$installed") || true
   echo "the program folder differs from the build's"
   exit 1
+fi
+# the desktop entry comes with the program it starts
+if [ -x "$build/bin/kalvex" ]; then
+  exec_line=$(grep '^Exec=' "$prefix/share/applications/kalvex.desktop")
+  program=${exec_line#Exec=}
+  [ -x "$prefix/bin/${program%% *}" ] || { echo "the desktop entry starts ${program%% *}, not installed"; exit 1; }
 fi
 MANPATH=$prefix/share/man man -w kxcalc | grep -q "^$prefix/share/man/man1/kxcalc.1.gz$"
 bash "$source/scripts/try_installed.sh" "$prefix"
