@@ -36,8 +36,9 @@ int waitForLiveKey() {
     present();  // the window shows what waits for the key
     if (keyWaiting()) {
       const int character = keyRead();
-      if (character == 0 && keyWaiting()) keyRead();  // scan code of an extended key
-      return character;
+      if (character != 0) return character;
+      const int scan = keyWaiting() ? keyRead() : 0;
+      return kExtendedKey | (scan & 0xff);
     }
     if (platformHeadless()) return kEnter;
     busyWaitMs(kLivePollMs);
@@ -75,7 +76,7 @@ int waitPressOrKey(int16_t& x, int16_t& y) {
     int16_t ex = x, ey = y, buttons = 0, key = 0;
     const int kind = readEvent(ex, ey, buttons, key);
     if (kind == -2) return waitForLiveKey();
-    if (kind == 0) return buttons;
+    if (kind == 0) return buttons != 0 ? buttons : kExtendedKey | (key & 0xff);
     if (kind == 1 || kind == -1) {
       x = ex;
       y = ey;
@@ -124,7 +125,7 @@ int MessageBox(const char* text, int kind) {
       px = (g.cancelLeft + g.cancelRight) / 2;
       py = (g.cancelTop + g.cancelBottom) / 2;
     } else if (character != 0) {
-      continue;           // other keys do not answer a question
+      continue;           // other keys (arrows and function keys too) do not answer a question
     }
     if (strictlyInside(px, py, g.okLeft, g.okTop, g.okRight, g.okBottom)) {
       result = 1;

@@ -82,6 +82,9 @@ TEST_F(MessageBoxTest, QuestionsAreAnsweredOnlyByTheirButtonsEnterAndEsc) {
       {"press on OK's edge, then Esc", Recording().press(g.okLeft, okY).escape(), 0, 2},
       {"move over OK without the button, then Esc", Recording().move(okX, okY).mouse(okX, okY, 0).escape(), 0, 3},
       {"other key, then Esc", Recording().key('y').escape(), 0, 2},
+      // the pointer rests on CANCEL: arrows and function keys are no press there
+      {"Up on CANCEL, then Enter", Recording().move(cancelX, cancelY).key(0, 72).enter(), 1, 3},
+      {"F1 and Delete on OK, then Esc", Recording().move(okX, okY).key(0, 59).key(0, 83).escape(), 0, 4},
       {"input ends", Recording(), 1, 0},
   };
   for (const Case& c : cases) {
@@ -102,6 +105,7 @@ TEST_F(MessageBoxTest, AnyKeyOrPressAcknowledgesAMessage) {
   const Case cases[] = {
       {"Esc", Recording().escape(), 1},
       {"letter", Recording().key('x'), 1},
+      {"arrow", Recording().key(0, 80), 1},
       {"press anywhere", Recording().press(5, 5), 1},
       {"release, then a key", Recording().release(5, 5).key(' '), 2},
   };
@@ -124,12 +128,13 @@ TEST_F(MessageBoxTest, ObserverSeesEveryText) {
 }
 
 TEST_F(MessageBoxTest, WaitPressOrKeyReportsTheKeyOrThePressPosition) {
-  PlaybackSource source(Recording().move(7, 8).mouse(9, 10, 0).press(11, 12).key('k'));
+  PlaybackSource source(Recording().move(7, 8).mouse(9, 10, 0).press(11, 12).key('k').key(0, 72));
   int16_t x = 0, y = 0;
   EXPECT_EQ(waitPressOrKey(x, y), 0);
   EXPECT_EQ(x, 11);
   EXPECT_EQ(y, 12);
   EXPECT_EQ(waitPressOrKey(x, y), 'k');
+  EXPECT_EQ(waitPressOrKey(x, y), kExtendedKey | 72) << "Up is not a press";
   EXPECT_EQ(waitPressOrKey(x, y), 13) << "ended without a window: Enter";
 }
 
