@@ -405,6 +405,18 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
 // ===========================================================================
 // 5. The dialog
 // ===========================================================================
+
+// After an entry or a clearing: an entry moves other values too (the coupled
+// flows, the flows downstream, with Auto Calculate everything), so the
+// compact windows and then every line of the dialog show what is stored now.
+void showChanges(const DialogLayout& g, int kind, int index) {
+  if (autoCalculate == 1)
+    recalculateAfterEntry();
+  else
+    drawAllWindows();
+  drawDialog(g, kind, index);
+}
+
 void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   const bool process = kind == 0;
   if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return;
@@ -418,21 +430,18 @@ void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
     else
       storeStateEntry(index, var, text);
   }
-  if (autoCalculate == 1) {
-    recalculateAfterEntry();
-    drawDialog(g, kind, index);
-  } else {
+  if (key == pckey::kEsc && autoCalculate != 1) {
     hidePointer();
     drawLine(g, kind, index, line, var);
     showPointer();
+    return;
   }
+  showChanges(g, kind, index);
 }
 
 void clearLine(const DialogLayout& g, int kind, int index, int var) {
   const bool cleared = kind == 0 ? clearProcessLine(index, var) : clearStateLine(index, var);
-  if (!cleared) return;
-  recalculateAfterEntry();
-  drawDialog(g, kind, index);
+  if (cleared) showChanges(g, kind, index);
 }
 
 bool validObject(int index, int kind) {
@@ -484,11 +493,7 @@ int openDataDialog(int index, int kind, int window) {
       clearLine(g, kind, index, vars[lineAt(g, y, lines)]);
     } else if (kind == 1 && g.species.contains(x, y)) {
       editComposition(index);
-      if (autoCalculate == 1) {
-        calculate();
-        drawAllWindows();
-      }
-      drawDialog(g, kind, index);
+      showChanges(g, kind, index);
     } else if (kind == 1 && g.refProps.contains(x, y)) {
       showReferenceProperties(index);
     } else if (g.ok.contains(x, y)) {

@@ -36,7 +36,11 @@ struct PendingLabel {
   }
 };
 
+// The lowest line whose text lies wholly inside the drawing area.
+int lastLineTop() { return gLayout.drawBottom - ch(); }
+
 int typeLabels(int x, int y) {
+  if (y > lastLineTop()) y = lastLineTop();
   while (gDoc.textCount < kMaxTexts) {
     const int i = gDoc.textCount;
     char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
@@ -54,6 +58,7 @@ int typeLabels(int x, int y) {
       }
       if (!nextLine) return 1;
       y += ch();
+      if (y > lastLineTop()) return 1;  // below the drawing area a label could not be seen or picked
       if (pending.kept) break;  // an empty line is not kept: the same buffer goes on below
     }
   }
@@ -79,6 +84,7 @@ void editTextLabel(int i) {
   setPointerShape(1, false);
   int key = editField(t.x, t.y, t.text, kLabelLength, kLabelBackground, kLabelColour, 0);
   if (key == kEsc) std::memcpy(t.text, before, kTextBufferSize);
+  if (t.text[0] == '\0') deleteText(i);  // an empty label could neither be seen nor picked
   redrawDrawingArea();
   setPointerShape(2, false);
 }

@@ -277,6 +277,70 @@ TEST_F(DialogTest, AutoCalculateRunsAfterAnEntry) {
   EXPECT_EQ(gDoc.states[0].varStatus[kH], kCalculated);
 }
 
+// Feeds events to readEvent and keeps the screen as it was when event
+// `captureAt` was asked for (the dialog waiting for it).
+struct CapturingFeed {
+  std::vector<kxtest::RecordedEvent> events;
+  size_t next = 0, captureAt = 0;
+  std::vector<uint8_t> shot;
+};
+
+bool capturingSource(ScriptedEvent& e, void* context) {
+  auto* f = static_cast<CapturingFeed*>(context);
+  if (f->next == f->captureAt) f->shot = kxtest::screenCopy();
+  if (f->next >= f->events.size()) return false;
+  const kxtest::RecordedEvent& r = f->events[f->next++];
+  e = {r.kind, r.data, r.x, r.y, r.pause};
+  return true;
+}
+
+// The screen while the dialog waits after the events of `r` (captureAt: the
+// event before which to look).
+std::vector<uint8_t> dialogScreen(int index, const kxtest::Recording& r, size_t captureAt) {
+  CapturingFeed feed{r.events(), 0, captureAt, {}};
+  setEventSource(capturingSource, &feed);
+  openPlayback("");
+  openDataDialog(index, 0, -1);
+  setEventSource(nullptr, nullptr);
+  resetPlayback();
+  return feed.shot;
+}
+
+// With Auto Calculate off, a typed mass flow changes the mole and volume
+// flows beside it and the flows downstream: the dialog and the compact
+// windows show them at once, as a fresh drawing of them does.
+TEST_F(DataTest, AnEntryShowsEveryValueItChanged) {
+  autoCalculate = 0;
+  for (int units : {1, 0}) {
+    gDoc.units = static_cast<int16_t>(units);
+    clearDocument();
+    braytonChain();
+    ASSERT_TRUE(clearProcessLine(0, kMO));
+    ASSERT_EQ(openWindow(30, 170, 280, 420, 0, 2), 1);  // the turbine downstream
+    redrawScreen();
+    const datadialog::DialogLayout g = datadialog::layoutFor(0);
+    kxtest::Recording r = feed();
+    r.press(g.box.l + 20, datadialog::lineTop(g, 5) + 3).key(8);  // MA of the compressor
+    for (int k = 0; k < 11; ++k) r.key(0, 83);
+    r.text("28.97").enter();
+    const size_t afterEntry = static_cast<size_t>(r.size());
+    r.press((g.ok.l + g.ok.r) / 2, (g.ok.t + g.ok.b) / 2);
+    const std::vector<uint8_t> shown = dialogScreen(0, r, afterEntry);
+    ASSERT_EQ(gDoc.processes[0].varStatus[kVR], kCalculated);
+    ASSERT_EQ(gDoc.processes[2].varStatus[kMO], kCalculated);
+    redrawScreen();
+    kxtest::Recording ok = feed();
+    ok.press((g.ok.l + g.ok.r) / 2, (g.ok.t + g.ok.b) / 2);
+    const std::vector<uint8_t> fresh = dialogScreen(0, ok, 0);
+    ASSERT_FALSE(shown.empty());
+    int stale = 0;
+    for (size_t i = 0; i < shown.size() && i < fresh.size(); ++i) stale += shown[i] != fresh[i];
+    EXPECT_EQ(stale, 0) << (units ? "SI" : "English");
+    closeWindow(0);
+  }
+  gDoc.units = 1;
+}
+
 TEST_F(DialogTest, ReducePutsTheCompactWindowBackWhereItWas) {
   ASSERT_EQ(openWindow(300, 420, 60, 220, 1, 0), 1);
   g = datadialog::layoutFor(1);

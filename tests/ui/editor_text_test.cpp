@@ -11,6 +11,12 @@ namespace {
 class TextTest : public UiTest {
  protected:
   std::string text(int i) const { return gDoc.texts[i].text ? gDoc.texts[i].text : "<none>"; }
+  void entryStopsAtTheLastLineThatFits();
+};
+
+class EgaTextTest : public TextTest {
+ protected:
+  bool ega() const override { return true; }
 };
 
 TEST_F(TextTest, LinesAreStoredOneLabelEach) {
@@ -75,6 +81,50 @@ TEST_F(TextTest, FiftiethLabelEndsEntry) {
   EXPECT_EQ(eventsDelivered(), 5);
   EXPECT_EQ(currentTool, kTextTool);  // the Text tool stays selected
   EXPECT_TRUE(messages.empty());
+}
+
+// Every Enter moves the field one line down, but never below the drawing
+// area: entry ends with the last line that fits, in both display heights.
+void TextTest::entryStopsAtTheLastLineThatFits() {
+  const int ch = lineHeight;
+  const int lastTop = gLayout.drawBottom - ch;
+  struct Case {
+    const char* what;
+    int y;           // where the Text tool was pressed
+    int labels;      // stored before the entry ends
+    int firstY;      // where the first one went
+  } cases[] = {
+      {"three lines above the bottom", lastTop - 2 * ch, 3, lastTop - 2 * ch},
+      {"on the last line", lastTop, 1, lastTop},
+      {"below the last line", gLayout.drawBottom - 2, 1, lastTop},
+  };
+  for (const Case& c : cases) {
+    clearDocument();
+    play(feed().text("a").enter().text("b").enter().text("c").enter().text("d").enter().text("e").escape());
+    EXPECT_EQ(enterTextLabels(100, c.y), 1) << c.what;
+    ASSERT_EQ(gDoc.textCount, c.labels) << c.what;
+    EXPECT_EQ(gDoc.texts[0].y, c.firstY) << c.what;
+    for (int i = 0; i < gDoc.textCount; ++i) EXPECT_LE(gDoc.texts[i].y + ch, gLayout.drawBottom) << c.what;
+    EXPECT_EQ(eventsDelivered(), 2 * c.labels) << c.what << ": the keys after the last line were not read";
+  }
+}
+TEST_F(TextTest, EntryStopsAtTheLastLineThatFits) { entryStopsAtTheLastLineThatFits(); }
+TEST_F(EgaTextTest, EntryStopsAtTheLastLineThatFits) { entryStopsAtTheLastLineThatFits(); }
+
+// A label edited down to nothing would be invisible and unpickable but count
+// toward the limit and be saved: it goes.
+TEST_F(TextTest, ALabelEditedToNothingIsDeleted) {
+  play(feed().text("first").enter().text("second").escape());
+  enterTextLabels(100, 100);
+  ASSERT_EQ(gDoc.textCount, 2);
+  play(feed().key(0, 83).key(0, 83).key(0, 83).key(0, 83).key(0, 83).enter());
+  editTextLabel(0);
+  ASSERT_EQ(gDoc.textCount, 1);
+  EXPECT_EQ(text(0), "second");
+  play(feed().key(0, 83).key(0, 83).key(0, 83).key(0, 83).key(0, 83).key(0, 83).escape());
+  editTextLabel(0);  // Esc brings the text back: the label stays
+  ASSERT_EQ(gDoc.textCount, 1);
+  EXPECT_EQ(text(0), "second");
 }
 
 TEST_F(TextTest, InPlaceEditKeepsOrRestores) {
