@@ -19,10 +19,23 @@ struct IconExtents {
   int tankHalfWidth, tankHeight;
 };
 
-IconExtents extents() {
+// The palette's 21-pixel entries of the 350-line display hold 15 free rows:
+// its icons keep a height of 13 (half-height 6 at the palette scale), in
+// which the 10-row letters, the infinity sign and the tank stay whole.
+constexpr int kPalette350Vertical = 16;
+
+bool short350() { return gDoc.screenScale < 0.9f; }
+bool paletteIcon(float s) { return s == kPaletteIconScale; }
+
+// In the palette the boxes are 19 pixels wide, so that a two-letter label
+// ("Re", "Rl") keeps a blue column on either side.
+constexpr int kPaletteHorizontal = 22;
+
+IconExtents extents(float s) {
   int vertical = 20;
-  if (gDoc.screenScale < 0.9f) vertical = static_cast<int>(20.0f * gDoc.screenScale);
-  return {20, 20, vertical, vertical, 7, vertical};
+  if (short350()) vertical = paletteIcon(s) ? kPalette350Vertical : static_cast<int>(20.0f * gDoc.screenScale);
+  const int horizontal = paletteIcon(s) ? kPaletteHorizontal : 20;
+  return {horizontal, horizontal, vertical, vertical, 7, vertical};
 }
 
 // trunc(s * v) in single precision, the arithmetic the icon sizes are defined in
@@ -86,7 +99,9 @@ int shapedOutline(int x, int y, float s, const ProcessLook& look, const IconExte
   const int xShort = fullLeft ? x + sr : x - sl;
   const int xFull = fullLeft ? x - sl : x + sr;
   int n = 0;
-  if (!look.curved) {
+  // On the 350-line palette the arcs would pinch the letter and reach over the
+  // entry's frame: Nozzle and Diffuser (alone on their page) have straight edges.
+  if (!look.curved || (short350() && paletteIcon(s))) {
     xs[n] = xShort, ys[n++] = y - half;
     xs[n] = xFull, ys[n++] = y - st;
     xs[n] = xFull, ys[n++] = y + sb;
@@ -133,8 +148,9 @@ void drawStateIcon(int x, int y, float s, int colour, int number) {
 
 void drawInfiniteSourceIcon(int x, int y, float s, int colour, int labelColour) {
   HiddenPointer hidden;
-  const IconExtents e = extents();
+  const IconExtents e = extents(s);
   int rr = static_cast<int>(s * static_cast<float>(e.right + e.left) * 0.5f);
+  if (short350() && paletteIcon(s)) rr = scaled(s, e.top);  // the disc as high as the box icons
   filledDisc(x, y, rr, 15);
   filledDisc(x, y, rr, colour);
   int ten = scaled(s, 10), five = scaled(s, 5);
@@ -149,7 +165,7 @@ void drawInfiniteSourceIcon(int x, int y, float s, int colour, int labelColour) 
 
 void drawFiniteSourceIcon(int x, int y, float s, int colour) {
   HiddenPointer hidden;
-  const IconExtents e = extents();
+  const IconExtents e = extents(s);
   int halfWidth = scaled(s, e.tankHalfWidth);
   int bottom = y + scaled(s, e.tankHeight - 3);
   int wallTop = y - scaled(s, e.tankHeight - 9);
@@ -173,7 +189,7 @@ void drawProcessIcon(int type, int x, int y, float s, int colour, int labelColou
   ProcessLook look = processLook(type);
   if (!look.label) return;
   HiddenPointer hidden;
-  const IconExtents e = extents();
+  const IconExtents e = extents(s);
   if (look.shape == 0) {
     fillRect(x - scaled(s, e.left), y - scaled(s, e.top), x + scaled(s, e.right),
              y + scaled(s, e.bottom), colour);
@@ -183,6 +199,11 @@ void drawProcessIcon(int type, int x, int y, float s, int colour, int labelColou
     fillPolygon(xs, ys, n, colour);
     outlinePolygon(xs, ys, n, colour);
   }
-  writeCentred(x, y, look.label, labelColour);
+  if (paletteIcon(s)) {
+    // the letter's ink (cell rows 1..7) centred on the icon, inside the short side of C and T
+    writeText(x - static_cast<int>(std::strlen(look.label)) * cw() / 2, y - ch() / 2 + 1, look.label, labelColour);
+  } else {
+    writeCentred(x, y, look.label, labelColour);
+  }
   writeProcessNumber(x, y, s, colour, number, e);
 }

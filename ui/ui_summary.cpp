@@ -17,6 +17,13 @@ constexpr int kLabelColour = 1;
 constexpr int kValueColour = 4;
 constexpr int kRuleColour = 8;
 constexpr int kPanelLeft = 85, kPanelRight = 560, kPanelTop = 25;
+// Flow summary columns, in characters from the panel's text margin: the unit
+// texts start at 12 (after the longest label, "Volume Rate"), the values at 27
+// (after the longest unit, "[lbm/lbm-mole]"), one process every 13 (the
+// longest type name, "Irreversible", and a blank). Three processes fit.
+constexpr int kFlowUnitColumn = 12, kFlowValueColumn = 27, kFlowColumnPitch = 13;
+constexpr int kFlowLeft = 61, kFlowRight = 579;
+constexpr int kValueChars = 11;       // "%+11.3e"
 constexpr int kMolecularWeight = 10;  // units-table index of the mixture molecular weight
 
 void text(int x, int y, int colour, const char* s) {
@@ -83,22 +90,26 @@ int flowLineY(int line) { return kPanelTop + 8 + line * lineHeight; }
 int flowPanelBottom(int speciesCount) { return kPanelTop + (speciesCount + 22) * lineHeight; }
 
 void drawFlowPanel(const int16_t* species, int speciesCount) {
-  const int left = kPanelLeft + 3;
-  drawRaisedBox(kPanelLeft, kPanelRight, kPanelTop, flowPanelBottom(speciesCount));
+  const int left = kFlowLeft + 3;
+  drawRaisedBox(kFlowLeft, kFlowRight, kPanelTop, flowPanelBottom(speciesCount));
   for (int line = 0; line < kFlowRowCount; ++line) {
     const FlowRow& row = kFlowRows[line];
     const int y = flowLineY(line);
     if (row.rule) {
       grSetColor(kRuleColour);
-      grLine(left, y + 5, 555, y + 5);  // 5 pixels below the row above
+      grLine(left, y + 5, kFlowRight - 5, y + 5);  // 5 pixels below the row above
       continue;
     }
     const char* label = (!sssf() && row.usufLabel) ? row.usufLabel : row.sssfLabel;
     text(left, y, kLabelColour, label);
-    if (row.unitVar >= 0) text(left + 90, y, kLabelColour, unitsLabel(row.unitVar, row.processUnit));
+    if (row.unitVar >= 0)
+      text(left + kFlowUnitColumn * charWidth, y, kLabelColour, unitsLabel(row.unitVar, row.processUnit));
   }
-  for (int k = 0; k < speciesCount; ++k)
-    text(left, flowLineY(kLineSpecies + k), kLabelColour, gDoc.species[species[k]].name);
+  char name[32];
+  for (int k = 0; k < speciesCount; ++k) {  // a long name stops before the values
+    std::snprintf(name, sizeof name, "%.*s", kFlowValueColumn - 1, gDoc.species[species[k]].name);
+    text(left, flowLineY(kLineSpecies + k), kLabelColour, name);
+  }
 }
 
 void drawFlowColumn(int p, int x, const int16_t* species, int speciesCount) {
@@ -127,7 +138,7 @@ void drawFlowColumn(int p, int x, const int16_t* species, int speciesCount) {
   }
 }
 
-int firstFlowColumn() { return kPanelLeft + 3 + 22 * charWidth; }
+int firstFlowColumn() { return kFlowLeft + 3 + kFlowValueColumn * charWidth; }
 
 }  // namespace
 
@@ -151,7 +162,9 @@ FlowColumn flowSummaryColumn(int p) {
 
 int flowSummaryColumnsPerPage() {
   int n = 0;
-  for (int x = firstFlowColumn(); x + 12 * charWidth < kPanelRight && n < kMaxProcesses; x += 12 * charWidth) ++n;
+  for (int x = firstFlowColumn(); x + kValueChars * charWidth <= kFlowRight - 3 && n < kMaxProcesses;
+       x += kFlowColumnPitch * charWidth)
+    ++n;
   return n > 0 ? n : 1;
 }
 
@@ -169,12 +182,12 @@ void showFlowSummary() {
       hidePointer();
       drawFlowPanel(species, speciesCount);
     }
-    drawFlowColumn(p, firstFlowColumn() + column * 12 * charWidth, species, speciesCount);
+    drawFlowColumn(p, firstFlowColumn() + column * kFlowColumnPitch * charWidth, species, speciesCount);
   }
   waitForUser();
   // With many species the panel reaches over the status boxes and the bar below
   // the drawing area; the repaint gives those back as well.
-  eraseRectangle(kPanelLeft, kPanelTop, kPanelRight, flowPanelBottom(speciesCount));
+  eraseRectangle(kFlowLeft, kPanelTop, kFlowRight, flowPanelBottom(speciesCount));
 }
 
 // ---------------------------------------------------------------------------
@@ -267,6 +280,7 @@ constexpr ReferenceRow kReferenceRows[] = {
     {"Gas Const", kS}, {"Cp (@RefT)", kS}, {"Cp (@T)", kS}, {"MW", kMolecularWeight},
 };
 constexpr int kReferenceRowCount = sizeof kReferenceRows / sizeof kReferenceRows[0];
+constexpr int kReferenceUnitColumn = 11, kReferenceValueColumn = 26;
 
 }  // namespace
 
@@ -287,14 +301,17 @@ void referenceValues(int state, float* values) {
 void showReferenceProperties(int state) {
   if (state < 0 || state >= gDoc.stateCount) return;
   hidePointer();
-  SavedBoxGuard box(openSavedBox(150, 450, 130, 240));
+  // Units from column 11 (after "Cp (@RefT)"), values from 26 (after "[lbm/lbm-mole]").
+  const int width = 6 + (kReferenceValueColumn + kValueChars) * charWidth;
+  const int boxLeft = screenWidth / 2 - width / 2;
+  SavedBoxGuard box(openSavedBox(boxLeft, boxLeft + width, 130, 240));
   if (!box) {
     showPointer();
     return;
   }
   float values[kReferenceRowCount];
   referenceValues(state, values);
-  const int left = 153, valueX = left + 24 * charWidth;
+  const int left = boxLeft + 3, valueX = left + kReferenceValueColumn * charWidth;
   char cell[24];
   std::snprintf(cell, sizeof cell, " STATE %d:", state);
   text(valueX, 133, kLabelColour, cell);
@@ -302,7 +319,7 @@ void showReferenceProperties(int state) {
     const int y = 133 + (k + 1) * lineHeight;
     const ReferenceRow& row = kReferenceRows[k];
     text(left, y, kLabelColour, row.label);
-    text(left + 80, y, kLabelColour, unitsLabel(row.unitVar, false));
+    text(left + kReferenceUnitColumn * charWidth, y, kLabelColour, unitsLabel(row.unitVar, false));
     number(valueX, y, values[k] * toDisplayFactor(row.unitVar, false));
   }
   waitForUser();

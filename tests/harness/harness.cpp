@@ -301,6 +301,27 @@ PlaybackSource::~PlaybackSource() { resetPlayback(); }
 
 long PlaybackSource::consumed() const { return eventsDelivered() - start_; }
 
+ScreenWhenAsked::ScreenWhenAsked(const Recording& recording, size_t at) : events_(recording.events()), at_(at) {
+  resetPlayback();
+  gDoc.screenScale = recording.scale();
+  setEventSource(next, this);
+  openPlayback("");
+}
+
+ScreenWhenAsked::~ScreenWhenAsked() {
+  setEventSource(nullptr, nullptr);
+  resetPlayback();
+}
+
+bool ScreenWhenAsked::next(ScriptedEvent& event, void* context) {
+  auto* self = static_cast<ScreenWhenAsked*>(context);
+  if (self->next_ == self->at_) self->shot_ = screenCopy();
+  if (self->next_ >= self->events_.size()) return false;
+  const RecordedEvent& r = self->events_[self->next_++];
+  event = {r.kind, r.data, r.x, r.y, r.pause};
+  return true;
+}
+
 void useDataFont() {
   grUnregisterFonts();
   grRegisterFonts(KX_RUNTIME_DIR);

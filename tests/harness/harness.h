@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "shell/shell.h"
 
 namespace kxtest {
 
@@ -201,6 +202,25 @@ class PlaybackSource {
   ScopedEnv noWaits_{"CPU_COUNT", "0"};
   TempFolder folder_;
   long start_;
+};
+
+// Feeds a recording to readEvent as PlaybackSource does, and keeps the screen
+// as it was when event `at` was asked for: what a modal loop showed while it
+// waited for that event (at = 0: as it first came up).
+class ScreenWhenAsked {
+ public:
+  ScreenWhenAsked(const Recording& recording, size_t at);
+  ~ScreenWhenAsked();                                 // the recording's files come back
+  ScreenWhenAsked(const ScreenWhenAsked&) = delete;
+  ScreenWhenAsked& operator=(const ScreenWhenAsked&) = delete;
+  const std::vector<uint8_t>& screen() const { return shot_; }  // empty: never asked for
+
+ private:
+  static bool next(ScriptedEvent& event, void* context);
+  ScopedEnv noWaits_{"CPU_COUNT", "0"};
+  std::vector<RecordedEvent> events_;
+  size_t next_ = 0, at_;
+  std::vector<uint8_t> shot_;
 };
 
 // Unit tests that draw text without running the program: registers the

@@ -277,33 +277,11 @@ TEST_F(DialogTest, AutoCalculateRunsAfterAnEntry) {
   EXPECT_EQ(gDoc.states[0].varStatus[kH], kCalculated);
 }
 
-// Feeds events to readEvent and keeps the screen as it was when event
-// `captureAt` was asked for (the dialog waiting for it).
-struct CapturingFeed {
-  std::vector<kxtest::RecordedEvent> events;
-  size_t next = 0, captureAt = 0;
-  std::vector<uint8_t> shot;
-};
-
-bool capturingSource(ScriptedEvent& e, void* context) {
-  auto* f = static_cast<CapturingFeed*>(context);
-  if (f->next == f->captureAt) f->shot = kxtest::screenCopy();
-  if (f->next >= f->events.size()) return false;
-  const kxtest::RecordedEvent& r = f->events[f->next++];
-  e = {r.kind, r.data, r.x, r.y, r.pause};
-  return true;
-}
-
-// The screen while the dialog waits after the events of `r` (captureAt: the
-// event before which to look).
+// The screen while the process dialog waits before event `captureAt` of `r`.
 std::vector<uint8_t> dialogScreen(int index, const kxtest::Recording& r, size_t captureAt) {
-  CapturingFeed feed{r.events(), 0, captureAt, {}};
-  setEventSource(capturingSource, &feed);
-  openPlayback("");
+  kxtest::ScreenWhenAsked feed(r, captureAt);
   openDataDialog(index, 0, -1);
-  setEventSource(nullptr, nullptr);
-  resetPlayback();
-  return feed.shot;
+  return feed.screen();
 }
 
 // With Auto Calculate off, a typed mass flow changes the mole and volume

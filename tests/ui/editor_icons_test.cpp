@@ -120,3 +120,48 @@ TEST_F(UiTest, SourceIconsEndOnTheStateDisc19PixelsRight) {
 
 }  // namespace
 }  // namespace kxui
+
+namespace kxui {
+namespace {
+
+// Palette icons drawn with their letters (or the infinity sign) in colour 4:
+// every letter pixel lies within the icon's own ink on its row and its column
+// (the letter is whole, none of it outside the shape where it would vanish),
+// and the icon fits the free rows of its palette entry.
+void expectLegiblePaletteIcons() {
+  const int x = 300, y = 200, reach = 20;
+  const int freeRows = gLayout.paletteEntryHeight - 6;  // inside the inset frame
+  for (int tool = 0; tool < kProcessTypeCount; ++tool) {
+    if (tool == kFiniteSource || tool == kTextTool || tool == kShowModify) continue;
+    redrawDrawingArea();
+    if (tool == kInfiniteSource)
+      drawInfiniteSourceIcon(x, y, kPaletteIconScale, 1, 4);
+    else
+      drawProcessIcon(tool, x, y, kPaletteIconScale, 1, 4, -1);
+    int letter = 0, outside = 0, top = y, bottom = y;
+    for (int py = y - reach; py <= y + reach; ++py)
+      for (int px = x - reach; px <= x + reach; ++px) {
+        const int c = grGetPixel(px, py);
+        if (c == 1 || c == 4) top = std::min(top, py), bottom = std::max(bottom, py);
+        if (c != 4) continue;
+        ++letter;
+        bool left = false, right = false, above = false, below = false;
+        for (int d = 1; d <= reach; ++d) {
+          left |= grGetPixel(px - d, py) == 1;
+          right |= grGetPixel(px + d, py) == 1;
+          above |= grGetPixel(px, py - d) == 1;
+          below |= grGetPixel(px, py + d) == 1;
+        }
+        if (!(left && right && above && below)) ++outside;
+      }
+    EXPECT_GT(letter, 8) << processTypeName(tool);
+    EXPECT_EQ(outside, 0) << processTypeName(tool) << ": letter pixels outside the icon";
+    EXPECT_LE(bottom - top + 1, freeRows) << processTypeName(tool);
+  }
+}
+
+TEST_F(UiTest, PaletteIconsKeepTheirLettersWhole) { expectLegiblePaletteIcons(); }
+TEST_F(EgaUiTest, PaletteIconsKeepTheirLettersWhole) { expectLegiblePaletteIcons(); }
+
+}  // namespace
+}  // namespace kxui
