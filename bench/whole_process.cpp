@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -40,8 +42,10 @@ const kxtest::TempFolder& programFolder() {
 }
 
 // Runs the program with its output thrown away; its exit status, -1 when it
-// could not start or did not end normally.
-int run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+// could not start or did not end normally. peakKiB, when given, receives the
+// child's peak resident set.
+int run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        long* peakKiB = nullptr) {
   std::vector<std::string> args = arguments;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -56,11 +60,30 @@ int run(const std::vector<std::string>& arguments, const std::vector<std::string
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t child = -1;
-  const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  int started = 0;
+  if (peakKiB) {
+    // A spawned child shares this process's memory until it starts the
+    // program, and the kernel would count this process's resident set as
+    // the child's peak; a forked copy holds only this process's private pages.
+    posix_spawn_file_actions_destroy(&actions);
+    child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    started = child > 0 ? 0 : -1;
+  } else {
+    started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+  }
   if (started != 0) return -1;
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  if (peakKiB) *peakKiB = usage.ru_maxrss;
   return WEXITSTATUS(status);
 }
 
@@ -108,5 +131,22 @@ void BM_KxcalcMaximalDocument(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KxcalcMaximalDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// kxcalc --json on the maximal diagram, start to exit; the peak resident set
+// of one more run (forked, outside the timing: a fork is slower to start).
+void BM_KxcalcJsonMaximalDocument(benchmark::State& state) {
+  const kxtest::TempFolder& folder = programFolder();
+  const std::vector<std::string> args = {folder.file("kxcalc"), "--json", folder.file("maximal.kx1")};
+  for (auto _ : state) {
+    if (run(args, {}) != 0) {
+      state.SkipWithError("kxcalc did not end with status 0");
+      break;
+    }
+  }
+  long peak = 0;
+  if (run(args, {}, &peak) != 0) state.SkipWithError("kxcalc did not end with status 0");
+  state.counters["peakRssKiB"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_KxcalcJsonMaximalDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -11,6 +11,7 @@
 // Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
 // summary could not be evaluated), 2 bad arguments, an unreadable document or
 // an output that cannot be written.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -143,10 +144,8 @@ int parseArguments(int argc, char** argv, Options& o) {
 Json number(float v) {
   if (!std::isfinite(v)) return nullptr;
   char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(text, nullptr) == v) break;
-  }
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
+  *r.ptr = '\0';
   return std::strtod(text, nullptr);
 }
 
