@@ -38,6 +38,7 @@ void resetEngine();                          // document, error log, calculation
 // ===========================================================================
 // Positions are screen pixels of a 640x480 drawing area; they matter only for
 // the saved layout. Every index is 0-based; -1 means refused.
+int appendState(int kind, int x, int y);     // a state of that kind with nothing known; its index, -1 when the table is full
 int addSource(int kind, int x, int y);       // kInfiniteSource (SSSF) or kFiniteSource (USUF) of pure specie 0; state index, -1 refused
 int addProcess(int type, int inlet, int exit, int x, int y);  // a process from state `inlet` to `exit` (-1: a new state); process index, -1 refused
 void applyProcessPresets(int process);       // 'P' values of the process type (and a Reactor's exit composition)

@@ -23,19 +23,6 @@ void preset(ProcessRecord& p, int var) {
   p.varStatus[var] = kPreset;
 }
 
-int newState(int kind, int x, int y) {
-  if (gDoc.stateCount >= kMaxStates) return -1;
-  const int i = gDoc.stateCount;
-  resetState(i);
-  StateRecord& s = gDoc.states[i];
-  s.x = static_cast<int16_t>(x);
-  s.y = static_cast<int16_t>(y);
-  s.kind = static_cast<int16_t>(kind);
-  worldFromScreen(s.x, s.y, gDoc.stateWorld[i].x, gDoc.stateWorld[i].y);
-  ++gDoc.stateCount;
-  return i;
-}
-
 // Only a Mixer's exit may be shared, and no process ends at a source.
 bool exitAccepts(int exit, int type) {
   const int kind = gDoc.states[exit].kind;
@@ -82,11 +69,24 @@ void applyProcessPresets(int p) {
   }
 }
 
+int appendState(int kind, int x, int y) {
+  if (gDoc.stateCount >= kMaxStates) return -1;
+  const int i = gDoc.stateCount;
+  resetState(i);
+  StateRecord& s = gDoc.states[i];
+  s.x = static_cast<int16_t>(x);
+  s.y = static_cast<int16_t>(y);
+  s.kind = static_cast<int16_t>(kind);
+  worldFromScreen(s.x, s.y, gDoc.stateWorld[i].x, gDoc.stateWorld[i].y);
+  ++gDoc.stateCount;
+  return i;
+}
+
 int addSource(int kind, int x, int y) {
   if (kind != kInfiniteSource && kind != kFiniteSource) return -1;
   const int16_t flowType = kind == kFiniteSource ? kUSUF : kSSSF;
   if (gDoc.flowType != kUndecided && gDoc.flowType != flowType) return -1;
-  const int i = newState(kind, x, y);
+  const int i = appendState(kind, x, y);
   if (i < 0) return -1;
   gDoc.flowType = flowType;
   selectLabelTables();
@@ -101,7 +101,7 @@ int addProcess(int type, int inlet, int exit, int x, int y) {
   if (!isProcessTool(type) || !validState(inlet) || gDoc.processCount >= kMaxProcesses) return -1;
   if (exit >= 0 && (!validState(exit) || exit == inlet || !exitAccepts(exit, type))) return -1;
   if (exit < 0) {
-    exit = newState(type, x + 50, y);
+    exit = appendState(type, x + 50, y);
     if (exit < 0) return -1;
   } else if (gDoc.states[exit].kind == kFreeState) {
     gDoc.states[exit].kind = static_cast<int16_t>(type);

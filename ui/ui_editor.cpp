@@ -188,15 +188,7 @@ int findTextAt(int x, int y, int32_t& distance) {
 // ---------------------------------------------------------------------------
 int addState(int x, int y, int kind) {
   if (gDoc.stateCount >= kMaxStates) return refuse(kTooManyStates);
-  int i = gDoc.stateCount;
-  resetState(i);
-  StateRecord& s = gDoc.states[i];
-  s.x = static_cast<int16_t>(x);
-  s.y = static_cast<int16_t>(y);
-  s.kind = static_cast<int16_t>(kind);
-  worldFromScreen(s.x, s.y, gDoc.stateWorld[i].x, gDoc.stateWorld[i].y);
-  ++gDoc.stateCount;
-  return 1;
+  return appendState(kind, x, y) >= 0 ? 1 : 0;
 }
 
 int addSourceState(int x, int y, int tool) {

@@ -361,3 +361,16 @@ TEST_F(Kxcalc, DamagedDocumentsSayWhy) {
     EXPECT_TRUE(failure["result"].is_null());
   }
 }
+
+// kxcalc links the engine alone: no window, sound, X11 or PNG library is
+// loaded with it.
+TEST(KxcalcLinking, LoadsNoGuiLibrary) {
+  const std::string binary = KX_RUNTIME_DIR "/kxcalc";
+  TempDir dir;
+  const std::string out = dir.file("ldd.txt");
+  ASSERT_EQ(std::system(("ldd " + binary + " >" + out + " 2>&1").c_str()), 0);
+  const std::string libraries = readText(out);
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* gui : {"SDL", "X11", "xcb", "wayland", "pulse", "asound", "png", "libz."})
+    EXPECT_EQ(libraries.find(gui), std::string::npos) << gui << " in\n" << libraries;
+}
