@@ -2,6 +2,7 @@
 // folder, selection by option string with best fit, and text output
 // horizontally or turned to read upwards.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -234,12 +235,43 @@ void grSetTextDirection(bool vertical) { gVertical = vertical; }
 // ===========================================================================
 // Text output
 // ===========================================================================
+namespace {
+
+// Horizontal text whose cells lie inside the clip rectangle: every glyph row
+// written straight into the framebuffer.
+void drawUnclipped(const FonFace& f, int x, int y, const char* text, size_t length, int color) {
+  const uint8_t pixel = static_cast<uint8_t>(color & 15);
+  const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));  // columns 0..width-1
+  uint8_t* top = kxplat::gScreen.pixels + static_cast<long>(y) * kxplat::gScreen.width + x;
+  for (size_t i = 0; i < length; ++i) {
+    const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
+    uint8_t* cell = top + i * f.width;
+    for (int row = 0; row < f.height; ++row, cell += kxplat::gScreen.width) {
+      // the set bits one by one, column 0 in the top bit
+      uint16_t bits = static_cast<uint16_t>(((glyph[row][0] << 8) | glyph[row][1]) & inCell);
+      while (bits != 0) {
+        const int col = std::countl_zero(bits);
+        cell[col] = pixel;
+        bits = static_cast<uint16_t>(bits & ~(0x8000u >> col));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void grOutText(int x, int y, const char* text) {
   kxplat::opBegin();
   if (text != nullptr && gCurrent >= 0) {
     const FonFace& f = gFonts[gCurrent];
     const int color = grColor();
     const size_t length = strnlen(text, kMaxTextLength);
+    const long long right = static_cast<long long>(x) + static_cast<long long>(length) * f.width - 1;
+    if (!gVertical && kxplat::opInsideClip(x, y, right, static_cast<long long>(y) + f.height - 1)) {
+      drawUnclipped(f, x, y, text, length, color);
+      kxplat::opEnd();
+      return;
+    }
     for (size_t i = 0; i < length; ++i) {
       const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
       const long long along = static_cast<long long>(i) * f.width;

@@ -27,6 +27,7 @@ inline void pictureChanged() { ++gPictureVersion; }
 // any was cut.
 void opBegin();
 void opPlot(long long x, long long y, int color);
+bool opInsideClip(long long l, long long t, long long r, long long b);  // the box lies inside the clip rectangle
 void opEnd();
 
 // The picture as shown: framebuffer plus the pointer when visible.

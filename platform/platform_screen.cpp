@@ -102,9 +102,17 @@ inline void plot(int x, int y, int color) {
 
 inline bool patternBit(int x, int y) { return (g.fill.rows[y & 7] >> (7 - (x & 7))) & 1; }
 
-// One row of a filled shape, already inside the clip rectangle.
+// One row of a filled shape, already inside the clip rectangle: a solid
+// pattern row is one fill of bytes, an empty one leaves the row as it is.
 void fillSpanClipped(int y, int x0, int x1) {
+  if (x1 < x0) return;
   uint8_t* row = gScreen.pixels + y * gScreen.width;
+  const uint8_t bits = g.fill.rows[y & 7];
+  if (bits == 0xFF) {
+    std::memset(row + x0, g.fillColor, static_cast<size_t>(x1 - x0 + 1));
+    return;
+  }
+  if (bits == 0) return;
   for (int x = x0; x <= x1; ++x)
     if (patternBit(x, y)) row[x] = static_cast<uint8_t>(g.fillColor);
 }
@@ -158,6 +166,9 @@ const uint8_t* frameBuffer() { return gScreen.pixels; }
 
 void kxplat::opBegin() { beginOp(); }
 void kxplat::opEnd() { endOp(); }
+bool kxplat::opInsideClip(long long l, long long t, long long r, long long b) {
+  return l >= g.clip.left && r <= g.clip.right && t >= g.clip.top && b <= g.clip.bottom;
+}
 void kxplat::opPlot(long long x, long long y, int color) {
   if (x < g.clip.left || x > g.clip.right || y < g.clip.top || y > g.clip.bottom)
     g.clippedNow = true;
@@ -198,6 +209,22 @@ bool cutSegment(int& x1, int& y1, int& x2, int& y2) {
   return true;
 }
 
+// A horizontal or vertical line: the pixels of its clipped part in one run.
+void axisLine(int x1, int y1, int x2, int y2, int color) {
+  const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  const int cl = std::max(l, g.clip.left), cr = std::min(r, g.clip.right);
+  const int ct = std::max(t, g.clip.top), cb = std::min(b, g.clip.bottom);
+  if (cl != l || cr != r || ct != t || cb != b) g.clippedNow = true;
+  if (cl > cr || ct > cb) return;
+  const uint8_t pixel = static_cast<uint8_t>(color);
+  uint8_t* p = gScreen.pixels + ct * gScreen.width + cl;
+  if (ct == cb) {
+    std::memset(p, pixel, static_cast<size_t>(cr - cl + 1));
+    return;
+  }
+  for (int y = ct; y <= cb; ++y, p += gScreen.width) *p = pixel;
+}
+
 void stepLine(int x1, int y1, int x2, int y2, int color) {
   long long dx = std::llabs(static_cast<long long>(x2) - x1);
   long long dy = std::llabs(static_cast<long long>(y2) - y1);
@@ -206,6 +233,10 @@ void stepLine(int x1, int y1, int x2, int y2, int color) {
     if (!cutSegment(x1, y1, x2, y2)) return;
     dx = std::llabs(static_cast<long long>(x2) - x1);
     dy = std::llabs(static_cast<long long>(y2) - y1);
+  }
+  if (dy == 0 || dx == 0) {
+    axisLine(x1, y1, x2, y2, color);
+    return;
   }
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   long long err = dx - dy;

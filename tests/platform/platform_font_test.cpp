@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -166,6 +167,42 @@ TEST_F(Fonts, TextIsDrawnFromItsTopLeftCornerInBothDirections) {
 
   grOutText(638, 50, "L");
   EXPECT_EQ(grStatus(), kGrClipped);
+}
+
+// Text wholly inside the clip rectangle is written row by row; text that
+// crosses it goes pixel by pixel through the clip. Both give the same glyph
+// pixels for every printable character of every generated face.
+TEST_F(Fonts, TextInsideAndAcrossTheClipHasTheSameGlyphPixels) {
+  FontFolder folder;
+  ASSERT_EQ(grRegisterFonts(folder.path.c_str()), 3);
+  for (const char* face : {"t'courier'h10", "t'courier'h14", "t'courier'h16"}) {
+    ASSERT_TRUE(grSelectFont(face)) << face;
+    const int w = grCharWidth(), h = grCharHeight();
+    for (int first = 32; first < 127; first += 40) {
+      char text[42] = {};
+      const int n = std::min(40, 127 - first);
+      for (int i = 0; i < n; ++i) text[i] = static_cast<char>(first + i);
+      text[n] = 'M';  // the cell the clip cuts
+      const int x = 5, y = 30;
+      auto draw = [&](int clipRight) {
+        grClear(7);
+        grSetClip(0, 0, clipRight, 479);
+        grSetColor(1);
+        grOutText(x, y, text);
+        std::vector<uint8_t> shot(frameBuffer(), frameBuffer() + 640 * 480);
+        grResetClip();
+        return shot;
+      };
+      const std::vector<uint8_t> inside = draw(639), across = draw(x + n * w + w / 2);
+      int glyphPixels = 0;
+      for (int py = y; py < y + h; ++py)
+        for (int px = x; px < x + n * w; ++px) {
+          ASSERT_EQ(inside[py * 640 + px], across[py * 640 + px]) << face << " at " << px << "," << py;
+          glyphPixels += inside[py * 640 + px] == 1;
+        }
+      EXPECT_GT(glyphPixels, n * 4) << face;
+    }
+  }
 }
 
 TEST_F(Fonts, WithoutAFontTextDrawsNothingButHasCellMetrics) {
