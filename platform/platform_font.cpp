@@ -237,19 +237,48 @@ void grSetTextDirection(bool vertical) { gVertical = vertical; }
 // ===========================================================================
 namespace {
 
+// Eight glyph bits (column 0 in the top bit) spread to eight byte masks,
+// column 0 in the lowest address.
+struct ByteMasks {
+  uint64_t of[256];
+  constexpr ByteMasks() : of() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int col = 0; col < 8; ++col)
+        if (bits & (0x80 >> col)) of[bits] |= uint64_t{0xFF} << (8 * col);
+  }
+};
+constexpr ByteMasks kByteMasks;
+
+// Eight pixels at p take `fill` where the mask has its bytes set.
+void blend8(uint8_t* p, uint64_t mask, uint64_t fill) {
+  if (mask == 0) return;
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  v = (v & ~mask) | (fill & mask);
+  std::memcpy(p, &v, sizeof v);
+}
+
 // Horizontal text whose cells lie inside the clip rectangle: every glyph row
-// written straight into the framebuffer.
+// written straight into the framebuffer, eight pixels at a time (the pixels
+// beside a narrow cell are read and written back unchanged).
 void drawUnclipped(const FonFace& f, int x, int y, const char* text, size_t length, int color) {
   const uint8_t pixel = static_cast<uint8_t>(color & 15);
+  const uint64_t fill = pixel * 0x0101010101010101ull;
   const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));  // columns 0..width-1
+  uint8_t* const end = kxplat::gScreen.pixels + sizeof kxplat::gScreen.pixels;
   uint8_t* top = kxplat::gScreen.pixels + static_cast<long>(y) * kxplat::gScreen.width + x;
   for (size_t i = 0; i < length; ++i) {
     const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
     uint8_t* cell = top + i * f.width;
     for (int row = 0; row < f.height; ++row, cell += kxplat::gScreen.width) {
-      // the set bits one by one, column 0 in the top bit
       uint16_t bits = static_cast<uint16_t>(((glyph[row][0] << 8) | glyph[row][1]) & inCell);
-      while (bits != 0) {
+      if (bits == 0) continue;
+      if (end - cell >= 16) {
+        blend8(cell, kByteMasks.of[bits >> 8], fill);
+        blend8(cell + 8, kByteMasks.of[bits & 0xFF], fill);
+        continue;
+      }
+      while (bits != 0) {  // the last pixels of the framebuffer: one set bit at a time
         const int col = std::countl_zero(bits);
         cell[col] = pixel;
         bits = static_cast<uint16_t>(bits & ~(0x8000u >> col));

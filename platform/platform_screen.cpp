@@ -536,6 +536,28 @@ long headerField(const uint8_t* p) { return static_cast<int16_t>(static_cast<uin
 
 }  // namespace
 
+namespace {
+
+// A plane byte (leftmost pixel in the top bit) spread to eight pixel bytes
+// of 0 or 1, the leftmost pixel at the lowest address.
+struct PlaneBits {
+  uint64_t of[256];
+  constexpr PlaneBits() : of() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int k = 0; k < 8; ++k)
+        if (bits & (0x80 >> k)) of[bits] |= uint64_t{1} << (8 * k);
+  }
+};
+constexpr PlaneBits kPlaneBits;
+
+// The plane byte of bit `plane` of eight pixel bytes (the inverse of PlaneBits).
+uint8_t planeByte(uint64_t pixels, int plane) {
+  const uint64_t bits = (pixels >> plane) & 0x0101010101010101ull;
+  return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
+
+}  // namespace
+
 long grImageSize(int l, int t, int r, int b) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
@@ -560,7 +582,17 @@ void grGetImage(int l, int t, int r, int b, uint8_t* buffer) {
   for (long row = 0; row < h; ++row) {
     std::memset(out, 0, static_cast<size_t>(rowBytes * kPlanes));
     const long y = t + row;
-    for (long i = 0; i < w; ++i) {
+    long i = 0;
+    if (y >= 0 && y < gScreen.height && l >= 0) {
+      // eight pixels on the screen at a time: each plane's bits gathered into one byte
+      const uint8_t* src = gScreen.pixels + y * gScreen.width + l;
+      for (; i + 8 <= w && l + i + 8 <= gScreen.width; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, src + i, sizeof v);
+        for (int p = 0; p < kPlanes; ++p) out[p * rowBytes + i / 8] = planeByte(v, p);
+      }
+    }
+    for (; i < w; ++i) {
       const long x = l + i;
       if (x < 0 || y < 0 || x >= gScreen.width || y >= gScreen.height) {
         offScreen = true;
@@ -582,7 +614,18 @@ void grPutImage(int l, int t, const uint8_t* buffer) {
   const long rowBytes = (w + 7) / 8;
   const uint8_t* in = buffer + kImageHeader;
   for (long row = 0; row < h; ++row) {
-    for (long i = 0; i < w; ++i) {
+    const long y = t + row;
+    long i = 0;
+    if (y >= g.clip.top && y <= g.clip.bottom && l >= g.clip.left) {
+      // eight pixels inside the clip rectangle at a time, from the four plane bytes
+      uint8_t* dst = gScreen.pixels + y * gScreen.width + l;
+      for (; i + 8 <= w && l + i + 7 <= g.clip.right; i += 8) {
+        uint64_t v = 0;
+        for (int p = 0; p < kPlanes; ++p) v |= kPlaneBits.of[in[p * rowBytes + i / 8]] << p;
+        std::memcpy(dst + i, &v, sizeof v);
+      }
+    }
+    for (; i < w; ++i) {
       const uint8_t bit = static_cast<uint8_t>(0x80 >> (i & 7));
       int c = 0;
       for (int p = 0; p < kPlanes; ++p)

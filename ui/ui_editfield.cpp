@@ -139,7 +139,7 @@ int editField(int x, int y, char* buffer, int n, int background, int textColour,
             HiddenPointer hidden;
             drawCaret(f, background);
             removeAt(f.text, f.caret);
-            drawFieldText(f.text, x, y, 1, background, textColour, false);
+            redrawFrom(f, f.caret);
             ++capacity;
             drawCaret(f, textColour);
           }

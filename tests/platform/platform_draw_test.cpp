@@ -254,6 +254,31 @@ TEST_F(Screen, SavedImageComesBackExactly) {
   EXPECT_EQ(grGetPixel(l + 150, t + 21), before[(t + 20) * 640 + l + 50]);
 }
 
+// The stored layout: per row, plane 0 (bit value 1 of the colour) first,
+// each plane a row of bits with the leftmost pixel in the top bit.
+TEST_F(Screen, ImageRowsHoldFourBitPlanesLeftmostPixelFirst) {
+  grClear(0);
+  for (int x = 0; x < 11; ++x) grPutPixel(100 + x, 60, x + 3);  // colours 3..13
+  grPutPixel(100, 61, 15);
+  std::vector<uint8_t> image(static_cast<size_t>(grImageSize(100, 60, 110, 61)));
+  grGetImage(100, 60, 110, 61, image.data());
+  // colours 3..13 = 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101
+  const std::vector<uint8_t> rows = {
+      0b10101010, 0b10100000,  // plane 0: 3 5 7 9 11 13
+      0b10011001, 0b10000000,  // plane 1: 3 6 7 10 11
+      0b01111000, 0b01100000,  // plane 2: 4..7 12 13
+      0b00000111, 0b11100000,  // plane 3: 8..13
+      0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0,  // second row: 15 then 0
+  };
+  ASSERT_EQ(image.size(), 4 + rows.size());
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 4, image.end()), rows);
+  grClear(0);
+  grPutImage(300, 200, image.data());
+  for (int x = 0; x < 11; ++x) EXPECT_EQ(grGetPixel(300 + x, 200), x + 3) << x;
+  EXPECT_EQ(grGetPixel(300, 201), 15);
+  EXPECT_EQ(grGetPixel(301, 201), 0);
+}
+
 TEST_F(Screen, ImageFromAFileMustMatchItsSize) {
   grSetFillStyle(kFillSolid, 5);
   grBar(0, 0, 20, 10);

@@ -205,6 +205,41 @@ TEST_F(Fonts, TextInsideAndAcrossTheClipHasTheSameGlyphPixels) {
   }
 }
 
+// A 12-pixel cell (two bytes a row) drawn where the screen ends: every
+// pixel of the cell is the glyph's bit, nothing beside the cell changes.
+TEST_F(Fonts, WideCellsAreDrawnBitForBitUpToTheLastPixel) {
+  static FonFace face;
+  std::memset(&face, 0, sizeof face);
+  std::snprintf(face.name, sizeof face.name, "wide");
+  face.width = 12;
+  face.height = 4;
+  const uint8_t rows[4][2] = {{0xA5, 0xF0}, {0x80, 0x10}, {0x0F, 0x00}, {0xFF, 0xF0}};
+  std::memcpy(face.rows[int('W')], rows, sizeof rows);
+  std::vector<uint8_t> bytes(fonFileSize(4, 12, 4));
+  ASSERT_EQ(fonEncode(face, bytes.data(), bytes.size()), bytes.size());
+  TempDir folder;
+  writeFile(folder.file("wide.fon"), bytes);
+  ASSERT_EQ(grRegisterFonts(folder.path.c_str()), 1);
+  ASSERT_TRUE(grSelectFont("t'wide'h4w12"));
+  for (const auto& at : {std::pair{300, 200}, std::pair{640 - 24, 480 - 4}}) {
+    grClear(7);
+    grSetColor(2);
+    grOutText(at.first, at.second, "WW");
+    EXPECT_EQ(grStatus(), kGrOk);
+    int changed = 0;
+    for (int i = 0; i < 640 * 480; ++i) changed += frameBuffer()[i] != 7;
+    int inked = 0;
+    for (int cell = 0; cell < 2; ++cell)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 12; ++c) {
+          const bool bit = (rows[r][c / 8] >> (7 - c % 8)) & 1;
+          inked += bit;
+          EXPECT_EQ(grGetPixel(at.first + 12 * cell + c, at.second + r), bit ? 2 : 7) << c << "," << r;
+        }
+    EXPECT_EQ(changed, inked);
+  }
+}
+
 TEST_F(Fonts, WithoutAFontTextDrawsNothingButHasCellMetrics) {
   grClear(7);
   grSetColor(1);
