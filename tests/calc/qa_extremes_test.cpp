@@ -20,17 +20,10 @@ constexpr int kSteadyTypes[] = {kCompressor, kTurbine,    kMixer,        kRaylei
                                 kIrreversible, kNozzle,   kDiffuser};
 constexpr int kUnsteadyTypes[] = {kMixer, kIsobaric, kIsothermal, kIsentropic, kIsochoric, kPolytropic, kIrreversible};
 
+// Hundreds of calculations with their warnings: the messages go to the
+// fixture's collector, not to message boxes, so nothing beeps or waits.
 class Extremes : public DiagramTest {
  protected:
-  // Hundreds of calculations with their warnings: no beeps (and no waits for them).
-  void SetUp() override {
-    DiagramTest::SetUp();
-    soundEnabled = -1;
-  }
-  void TearDown() override {
-    soundEnabled = 1;
-    DiagramTest::TearDown();
-  }
   // Inlet 0 and exit 1 with a typical student's data, and process 0 between.
   void base(int type) {
     const int16_t source = gDoc.flowType == kSSSF ? kInfiniteSource : kFiniteSource;
