@@ -4,21 +4,15 @@
 // user's data every time (they discard what they calculated before).
 #include <benchmark/benchmark.h>
 
-#include "calc/calc.h"
-#include "document/document.h"
+#include "engine/engine.h"
 #include "harness/maximal_document.h"
-#include "thermo/thermo.h"
-#include "ui/ui.h"
 
 namespace {
 
-void quietMessage(const char*, int) {}
-
+// No notifier is installed: a message (there should be none) goes nowhere.
 void setUp() {
+  resetEngine();
   kxtest::buildMaximalDocument();
-  resetErrorLog();
-  resetCalculationOptions();
-  gMessageObserver = quietMessage;
 }
 
 // Counts the states left incomplete: 0 when the calculation did all it should.
@@ -26,7 +20,6 @@ void countIncomplete(benchmark::State& state) {
   int open = 0;
   for (int s = 0; s < gDoc.stateCount; ++s) open += stateCompleteness(s) == 1 ? 0 : 1;
   state.counters["incomplete_states"] = open;
-  gMessageObserver = nullptr;
 }
 
 void BM_SolveNetworkAndCalculate(benchmark::State& state) {

@@ -7,10 +7,10 @@
 //   clearCollector(messages);
 //   const Notifier notifier = collectingNotifier(messages);
 //   setNotifier(&notifier);
-//   int s0 = addState(kInfiniteSource, 100, 100);   // or loadDocument("cycle.kx1", reason, sizeof reason)
+//   int s0 = addSource(kInfiniteSource, 100, 100);  // or loadDocument("cycle.kx1"); lastReadFailure() says why not
 //   setStateValue(s0, kP, 100000.0f);               // SI, status 'U'
 //   ...
-//   int p = addProcess(kCompressor, s0, s1);
+//   int p = addProcess(kCompressor, s0, -1, 160, 100);  // -1: a new exit state
 //   setProcessValue(p, kEff, 0.85f);
 //   int result = calculateDocument();               // 1 finished, 0 stopped, -1 abandoned
 //   float w = gDoc.processes[p].var[kW];            // values and statuses are read from gDoc

@@ -4,7 +4,11 @@
 // Calculate, the abandon returned to the caller, and the engine reset.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/engine.h"
@@ -196,6 +200,39 @@ TEST_F(EngineTest, NotifierCollectsAsksAndPassesDiagnostics) {
   EXPECT_EQ(line, "ERR 47");
   setNotifier(nullptr);
   EXPECT_EQ(notifyQuestion("! Quit?"), 1);  // nobody to ask: OK
+}
+
+// A saved document loads back; a cut one is refused with its reason, and
+// what is not a document at all is named so before anything is read.
+TEST_F(EngineTest, LoadingSaysWhyAFileIsRefused) {
+  char folder[] = "/tmp/kx_engine_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/brayton.kx1", cut = std::string(folder) + "/cut.kx1";
+  buildBrayton();
+  ASSERT_EQ(writeDocument(path.c_str()), 1);
+  resetEngine();
+  ASSERT_EQ(loadDocument(path.c_str()), 1);
+  EXPECT_EQ(gDoc.stateCount, 4);
+  EXPECT_STREQ(lastReadFailure(), "");
+  FILE* in = std::fopen(path.c_str(), "rb");
+  FILE* out = std::fopen(cut.c_str(), "wb");
+  ASSERT_TRUE(in && out);
+  char bytes[400];
+  const size_t n = std::fread(bytes, 1, sizeof bytes, in);
+  ASSERT_EQ(n, sizeof bytes);
+  std::fwrite(bytes, 1, n, out);
+  std::fclose(in);
+  std::fclose(out);
+  EXPECT_EQ(loadDocument(cut.c_str()), 0);
+  EXPECT_STREQ(lastReadFailure(), "truncated after 400 bytes");
+  EXPECT_EQ(loadDocument(folder), 0);
+  EXPECT_STREQ(lastReadFailure(), "is a folder");
+  EXPECT_EQ(loadDocument((std::string(folder) + "/none.kx1").c_str()), 0);
+  EXPECT_STREQ(lastReadFailure(), "no such file");
+  EXPECT_EQ(messages.count, 0);  // no version note for any of them
+  std::remove(path.c_str());
+  std::remove(cut.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
