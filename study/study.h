@@ -1,0 +1,63 @@
+// Studies of a document on top of the engine: parametric sweeps (one value
+// stepped over a range, the diagram recalculated at every point, chosen
+// values collected), the sweep as CSV and as an SVG chart, and a plain report
+// of what is missing for every value the calculation left unknown.
+//
+// Values are read and written in the units in force (gDoc.units: SI, or
+// English); the document itself always holds SI.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ===========================================================================
+// Naming a value of the document
+// ===========================================================================
+struct ValueRef {
+  bool process = false;                      // false: a state variable, true: a process variable
+  int index = 0;                             // the state or process index (0-based)
+  int var = 0;                               // kP..kA for a state, kW..kVR for a process
+};
+bool parseValueRef(const std::string& text, ValueRef& out, std::string& why);  // "state 0 P", "process 1 W": false with a reason
+std::string valueName(const ValueRef& v);    // "state 0 P [Pa]": the name with the units in force
+bool valueExists(const ValueRef& v, std::string& why);   // the state/process exists in the document and has that value
+double shownValue(const ValueRef& v, bool& known);       // the stored value in the units in force; known: status not '?'
+
+// ===========================================================================
+// Sweeps
+// ===========================================================================
+struct SweepSpec {
+  ValueRef value;                            // the value that is stepped (becomes a user value)
+  double from = 0.0, to = 0.0;               // first and last point, units in force
+  int points = 0;                            // 2..kMaxSweepPoints (1 allowed when from == to)
+  bool logarithmic = false;                  // equal ratios instead of equal steps
+};
+constexpr int kMaxSweepPoints = 100000;
+bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, std::string& why);  // "state 0 P 1e5 1e6 10"
+bool checkSweep(const SweepSpec& spec, std::string& why);  // against the loaded document: a value the data window would accept
+double sweepPoint(const SweepSpec& spec, int i);           // the i-th point, units in force
+
+struct SweepRow {
+  double swept = 0.0;                        // the point, units in force
+  bool calculated = false;                   // the calculation finished at this point
+  std::vector<double> values;                // one per shown value; NaN where it is unknown or the point failed
+  std::string messages;                      // what the user would have been shown, joined by "; "
+};
+// Steps the swept value over the points on the loaded document: each point
+// starts from the document as loaded, with the swept value given and every
+// calculated value cleared, then solves the network and calculates. The
+// document is left as loaded. Messages go to the rows, not to the notifier.
+std::vector<SweepRow> runSweep(const SweepSpec& spec, const std::vector<ValueRef>& shown);
+bool writeSweepCsv(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+                   const std::vector<SweepRow>& rows);   // header of names with units, a row per point, messages last
+bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+                   const std::vector<SweepRow>& rows);   // one chart per shown value against the swept one
+
+// ===========================================================================
+// What is missing
+// ===========================================================================
+// Plain sentences for the calculated document: for every value left '?',
+// what would determine it (state rules, process relations, the flow
+// network), and what is over-specified. A complete document gives none.
+std::vector<std::string> explainDocument(const std::vector<std::string>& messages);

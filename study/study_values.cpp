@@ -1,0 +1,258 @@
+// Naming the values of a document and deciding which ones a sweep may step.
+//
+//   1. Names and parsing
+//   2. Reading a value
+//   3. What the data window accepts
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "calc/calc.h"
+#include "document/document.h"
+#include "study/study.h"
+#include "study/study_internal.h"
+
+namespace {
+
+// The codes a user types for each variable (any case), in index order.
+struct Code {
+  const char* text;
+  int var;
+};
+constexpr Code kStateCodes[] = {{"P", kP},   {"T", kT},   {"SV", kSV}, {"H", kH},   {"U", kU},
+                                {"S", kS},   {"Z", kZ},   {"Ve", kVe}, {"Vo", kVo}, {"A", kA}};
+constexpr Code kProcessCodes[] = {{"W", kW},      {"TW", kTW},    {"Q", kQ},     {"TS", kTS},
+                                  {"Eff", kEff},  {"Effic", kEff}, {"n", kEff},  {"MO", kMO},
+                                  {"MA", kMA},    {"VR", kVR}};
+constexpr const char* kStateNames[kStateVars] = {"P", "T", "SV", "H", "U", "S", "Z", "Ve", "Vo", "A"};
+constexpr const char* kProcessNames[kProcessVars] = {"W", "TW", "Q", "TS", "Eff", "MO", "MA", "VR"};
+
+bool sameWord(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return i == a.size() && b[i] == '\0';
+}
+
+bool parseIndex(const std::string& word, int& out) {
+  if (word.empty() || word.size() > 4) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  out = std::atoi(word.c_str());
+  return true;
+}
+
+// Process types whose data window shows an efficiency (or, for Polytropic, n).
+bool showsEfficiency(int type) {
+  return type == kCompressor || type == kTurbine || type == kPolytropic || type == kNozzle || type == kDiffuser;
+}
+bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
+
+}  // namespace
+
+// ===========================================================================
+// 1. Names and parsing
+// ===========================================================================
+bool parseValueRef(const std::string& text, ValueRef& out, std::string& why) {
+  std::istringstream words(text);
+  std::string kind, index, code, extra;
+  words >> kind >> index >> code;
+  if (words >> extra || code.empty()) {
+    why = "'" + text + "': expected 'state N VAR' or 'process N VAR'";
+    return false;
+  }
+  return studyinternal::parseValueWords(kind, index, code, out, why);
+}
+
+namespace studyinternal {
+
+bool parseValueWords(const std::string& kind, const std::string& index, const std::string& code, ValueRef& out,
+                     std::string& why) {
+  ValueRef v;
+  if (sameWord(kind, "state")) {
+    v.process = false;
+  } else if (sameWord(kind, "process")) {
+    v.process = true;
+  } else {
+    why = "'" + kind + "' is neither 'state' nor 'process'";
+    return false;
+  }
+  if (!parseIndex(index, v.index)) {
+    why = "'" + index + "' is not a " + std::string(v.process ? "process" : "state") + " number";
+    return false;
+  }
+  v.var = -1;
+  if (v.process) {
+    for (const Code& c : kProcessCodes)
+      if (sameWord(code, c.text)) v.var = c.var;
+  } else {
+    for (const Code& c : kStateCodes)
+      if (sameWord(code, c.text)) v.var = c.var;
+  }
+  if (v.var < 0) {
+    why = "unknown " + std::string(v.process ? "process" : "state") + " variable '" + code + "' (" +
+          (v.process ? "W, TW, Q, TS, Eff, MO, MA or VR" : "P, T, SV, H, U, S, Z, Ve, Vo or A") + ")";
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace studyinternal
+
+std::string valueName(const ValueRef& v) {
+  const char* code = v.process ? kProcessNames[v.var] : kStateNames[v.var];
+  if (v.process && v.var == kEff && v.index < gDoc.processCount && gDoc.processes[v.index].type == kPolytropic)
+    code = "n";
+  return std::string(v.process ? "process " : "state ") + std::to_string(v.index) + " " + code + " " +
+         unitsLabel(v.var, v.process);
+}
+
+bool valueExists(const ValueRef& v, std::string& why) {
+  const int count = v.process ? gDoc.processCount : gDoc.stateCount;
+  const int limit = v.process ? kProcessVars : kStateVars;
+  if (v.index < 0 || v.index >= count) {
+    why = std::string(v.process ? "process " : "state ") + std::to_string(v.index) + " does not exist (the document has " +
+          std::to_string(count) + (v.process ? " processes)" : " states)");
+    return false;
+  }
+  if (v.var < 0 || v.var >= limit) {
+    why = "no such variable";
+    return false;
+  }
+  return true;
+}
+
+// ===========================================================================
+// 2. Reading a value
+// ===========================================================================
+double shownValue(const ValueRef& v, bool& known) {
+  const float stored = v.process ? gDoc.processes[v.index].var[v.var] : gDoc.states[v.index].var[v.var];
+  const int16_t status = v.process ? gDoc.processes[v.index].varStatus[v.var] : gDoc.states[v.index].varStatus[v.var];
+  known = isKnown(status) && std::isfinite(stored);
+  return static_cast<double>(stored) * toDisplayFactor(v.var, v.process);
+}
+
+// ===========================================================================
+// 3. What the data window accepts
+// ===========================================================================
+namespace studyinternal {
+
+// The largest magnitude a typed number can have.
+constexpr double kLargestTyped = 1e35;
+
+bool lineAccepts(const ValueRef& v, std::string& why) {
+  const std::string name = valueName(v);
+  if (!v.process) {
+    const StateRecord& s = gDoc.states[v.index];
+    if (v.var == kZ || v.var == kVo || v.var == kA) {
+      why = name + " is always calculated; the data window does not take it";
+      return false;
+    }
+    if (v.var == kS && s.kind == kRayleigh) {
+      why = name + ": the entropy of a Rayleigh exit is always calculated";
+      return false;
+    }
+    if (s.varStatus[v.var] == kPreset) {
+      why = name + " is preset by the process type";
+      return false;
+    }
+    return true;
+  }
+  const ProcessRecord& p = gDoc.processes[v.index];
+  const bool flow = v.var == kMO || v.var == kMA || v.var == kVR;
+  bool applies = true;
+  if (v.var == kEff && !showsEfficiency(p.type)) applies = false;
+  if (v.var == kTS && isPathType(p.type)) applies = false;
+  if (v.var == kTW && gDoc.flowType != kUSUF) applies = false;
+  if (!applies) {
+    why = name + " does not belong to a " + processTypeName(p.type) + " here";
+    return false;
+  }
+  if (p.varStatus[v.var] == kPreset) {
+    why = name + " is preset by the process type";
+    return false;
+  }
+  if (!flow && isProcessVarSpecifiable(v.index, v.var) != 1) {
+    why = name + " cannot be given together with the values already given (the data window refuses it)";
+    return false;
+  }
+  return true;
+}
+
+bool valueAccepted(const ValueRef& v, double shown, std::string& why) {
+  const double si = shown * toSiFactor(v.var, v.process);
+  if (!std::isfinite(si) || std::fabs(si) > kLargestTyped) {
+    why = valueName(v) + ": " + std::to_string(shown) + " is out of range";
+    return false;
+  }
+  bool positive = false, nonNegative = false;
+  if (!v.process) {
+    positive = v.var == kP || v.var == kT || v.var == kSV || v.var == kS;
+    nonNegative = v.var == kVe;
+  } else {
+    positive = v.var == kTS || v.var == kTW || v.var == kMO || v.var == kMA || v.var == kVR;
+  }
+  if ((positive && !(si > 0.0)) || (nonNegative && si < 0.0)) {
+    std::ostringstream text;
+    text << valueName(v) << ": " << shown << " is not " << (positive ? "positive" : "zero or more");
+    why = text.str();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace studyinternal
+
+bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, std::string& why) {
+  std::istringstream words(text);
+  std::string kind, index, code, from, to, points, extra;
+  words >> kind >> index >> code >> from >> to >> points;
+  if (points.empty() || (words >> extra)) {
+    why = "sweep '" + text + "': expected 'state|process N VAR FROM TO POINTS'";
+    return false;
+  }
+  SweepSpec s;
+  if (!studyinternal::parseValueWords(kind, index, code, s.value, why)) return false;
+  char* end = nullptr;
+  s.from = std::strtod(from.c_str(), &end);
+  const bool fromOk = *end == '\0' && std::isfinite(s.from);
+  s.to = std::strtod(to.c_str(), &end);
+  const bool toOk = *end == '\0' && std::isfinite(s.to);
+  if (!fromOk || !toOk) {
+    why = "sweep '" + text + "': '" + (fromOk ? to : from) + "' is not a number";
+    return false;
+  }
+  long n = std::strtol(points.c_str(), &end, 10);
+  if (*end != '\0' || n < 1 || n > kMaxSweepPoints || (n == 1 && s.from != s.to)) {
+    why = "sweep '" + text + "': the number of points must be 2.." + std::to_string(kMaxSweepPoints);
+    return false;
+  }
+  s.points = static_cast<int>(n);
+  s.logarithmic = logarithmic;
+  if (logarithmic && !(s.from > 0.0 && s.to > 0.0)) {
+    why = "sweep '" + text + "': a logarithmic sweep needs two positive ends";
+    return false;
+  }
+  out = s;
+  return true;
+}
+
+double sweepPoint(const SweepSpec& spec, int i) {
+  if (spec.points <= 1) return spec.from;
+  if (i == spec.points - 1) return spec.to;
+  const double f = static_cast<double>(i) / (spec.points - 1);
+  if (spec.logarithmic) return spec.from * std::pow(spec.to / spec.from, f);
+  return spec.from + (spec.to - spec.from) * f;
+}
+
+bool checkSweep(const SweepSpec& spec, std::string& why) {
+  if (!valueExists(spec.value, why)) return false;
+  const studyinternal::Snapshot original = studyinternal::takeSnapshot();
+  studyinternal::clearCalculatedValues();
+  bool ok = studyinternal::lineAccepts(spec.value, why) && studyinternal::valueAccepted(spec.value, spec.from, why) &&
+            studyinternal::valueAccepted(spec.value, spec.to, why);
+  studyinternal::restoreSnapshot(original);
+  return ok;
+}
