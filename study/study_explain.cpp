@@ -112,7 +112,8 @@ void explainProcess(int p, std::vector<std::string>& out) {
   const bool steady = gDoc.flowType == kSSSF;
   const std::string name = processName(p);
   const std::string energy = steady ? "W or Q" : "W, TW or Q";
-  if (!exDone && compositionKnown(ex)) {
+  // Until the inlet is known, its own sentence is the one to act on.
+  if (inDone && !exDone && compositionKnown(ex)) {
     switch (pr.type) {
       case kCompressor:
       case kTurbine:
