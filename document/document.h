@@ -194,6 +194,9 @@ struct FileCloser {                        // closes a FILE* on every way out of
 using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
+int readDocumentData(const uint8_t* data, int size);  // readDocument from the bytes of a file in memory
+int encodeDocument(const Document& d, uint8_t* out, int capacity);  // the file's bytes of d; their count, 0 when they do not fit
+constexpr int kMaxDocumentFileBytes = 126 + 62 * kMaxProcesses + 284 * kMaxStates + 88 * kMaxTexts + 70 * kMaxSpecies;
 int documentReadable(const char* path);    // 1 when readDocument would load the file; nothing changes
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)

@@ -36,6 +36,7 @@ constexpr int kSpecieNameSize = 30;
 constexpr int kMaxDocumentBytes = kHeaderBytes + (kProcessBytes + 4) * kMaxProcesses +
                                   (kStateBytes + 4) * kMaxStates + (kTextItemBytes + 4) * kMaxTexts +
                                   kSpecieBytes * kMaxSpecies;
+static_assert(kMaxDocumentBytes == kMaxDocumentFileBytes, "the public size of a document file");
 constexpr int kSpeciesHeaderBytes = 106;
 constexpr int kMaxSpeciesBytes = kSpeciesHeaderBytes + kSpecieBytes * kMaxSpecies;
 constexpr float kVersionTolerance = 1e-5f;
@@ -558,18 +559,22 @@ bool decodeSpecies(const uint8_t* data, int size, SpeciesImage& s) {
 // ===========================================================================
 // Public operations
 // ===========================================================================
-int writeDocument(const char* path) {
-  if (!path || gDoc.processCount < 0 || gDoc.processCount > kMaxProcesses || gDoc.stateCount < 0 ||
-      gDoc.stateCount > kMaxStates || gDoc.textCount < 0 || gDoc.textCount > kMaxTexts ||
-      gDoc.specieCount < 0 || gDoc.specieCount > kMaxSpecies)
+int encodeDocument(const Document& d, uint8_t* out, int capacity) {
+  if (d.processCount < 0 || d.processCount > kMaxProcesses || d.stateCount < 0 || d.stateCount > kMaxStates ||
+      d.textCount < 0 || d.textCount > kMaxTexts || d.specieCount < 0 || d.specieCount > kMaxSpecies)
     return 0;
-  static uint8_t buffer[kMaxDocumentBytes];
-  ByteWriter w(buffer, kMaxDocumentBytes);
+  ByteWriter w(out, capacity);
   writeTitle(w);
-  headerFields(w, gDoc);
-  bodyFields(w, gDoc);
-  if (!w.ok()) return 0;
-  return writeFileBytes(path, buffer, w.size()) ? 1 : 0;
+  headerFields(w, d);
+  bodyFields(w, d);
+  return w.ok() ? w.size() : 0;
+}
+
+int writeDocument(const char* path) {
+  static uint8_t buffer[kMaxDocumentBytes];
+  const int size = path ? encodeDocument(gDoc, buffer, kMaxDocumentBytes) : 0;
+  if (size <= 0) return 0;
+  return writeFileBytes(path, buffer, size) ? 1 : 0;
 }
 
 const char* lastReadFailure() { return gReadFailure; }
@@ -596,6 +601,12 @@ int readDocument(const char* path) {
   if (!path) refuse("no file named");
   int size = path ? readFileBytes(path, buffer, kMaxDocumentBytes) : -1;
   if (size < 0) return 0;
+  return readDocumentData(buffer, size);
+}
+
+int readDocumentData(const uint8_t* buffer, int size) {
+  gReadFailure[0] = '\0';
+  if (!buffer || size < 0) return 0;
   static DocumentImage image;
   std::memset(&image, 0, sizeof image);
   Decoded result = decodeDocument(buffer, size, image);

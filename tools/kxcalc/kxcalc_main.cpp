@@ -1,5 +1,6 @@
-// kxcalc: calculates a saved document without the GUI and writes one of the
-// reports (or the document as JSON) to standard output or a file.
+// kxcalc: calculates a saved document (binary, or the JSON it writes)
+// without the GUI and writes one of the reports, the document as JSON, the
+// sentences of what is missing, or a parametric sweep as CSV.
 //
 //   kxcalc [options] DOCUMENT
 //
@@ -11,21 +12,23 @@
 // Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
 // summary could not be evaluated), 2 bad arguments, an unreadable document or
 // an output that cannot be written.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "jsondoc/jsondoc.h"
+#include "study/study.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;  // keys in the order written
+using Json = OrderedJson;  // keys in the order written
 
 constexpr int kExitFinished = 0;
 constexpr int kExitStopped = 1;
@@ -44,17 +47,35 @@ constexpr const char* kUsage =
     "  --no-calc                    report the document as stored\n"
     "  --json                       the document and the messages as one JSON object\n"
     "                               (docs/kxcalc-json.md; with --english in English units)\n"
+    "  --save FILE                  also save the document (after the calculation\n"
+    "                               unless --no-calc) as a binary document\n"
+    "  --explain                    say what would determine every value left unknown\n"
+    "                               (with --json: an \"explain\" array)\n"
+    "  --sweep 'state|process N VAR FROM TO POINTS'\n"
+    "                               step one value and recalculate at every point;\n"
+    "                               CSV of the --show values on standard output\n"
+    "  --show 'state|process N VAR' a value to show at every point (repeatable)\n"
+    "  --log                        logarithmic sweep points\n"
+    "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
     "  --help, --version\n"
     "\n"
+    "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
+    "VAR: P T SV H U S Z Ve Vo A for a state, W TW Q TS Eff MO MA VR for a process.\n"
+    "\n"
     "Message texts and diagnostics go to standard error.\n"
-    "Exit status: 0 calculation finished, 1 calculation stopped or summary not\n"
-    "evaluable, 2 bad arguments, unreadable document or unwritable output.\n";
+    "Exit status: 0 calculation finished, 1 calculation stopped (for a sweep: at a\n"
+    "point or more) or summary not evaluable, 2 bad arguments, unreadable document\n"
+    "or unwritable output.\n";
 
 struct Options {
   ReportKind report = ReportKind::StateProcess;
   bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
-  bool reportGiven = false;
+  bool reportGiven = false, explain = false, logarithmic = false;
   const char* output = nullptr;
+  const char* save = nullptr;
+  const char* sweep = nullptr;
+  const char* plot = nullptr;
+  std::vector<const char*> shows;
   const char* document = nullptr;
 };
 
@@ -89,7 +110,14 @@ int parseArguments(int argc, char** argv, Options& o) {
       {"--tab", &Options::tab, true},         {"--landscape", &Options::landscape, true},
       {"--english", &Options::english, true}, {"--dxf", &Options::dxf, true},
       {"--json", &Options::json, true},       {"--no-calc", &Options::calc, false},
+      {"--explain", &Options::explain, true}, {"--log", &Options::logarithmic, true},
   };
+  struct Valued {
+    const char* name;
+    const char* Options::*field;
+  };
+  static constexpr Valued kValued[] = {
+      {"-o", &Options::output}, {"--save", &Options::save}, {"--sweep", &Options::sweep}, {"--plot", &Options::plot}};
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     bool matched = false;
@@ -107,13 +135,22 @@ int parseArguments(int argc, char** argv, Options& o) {
       std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
       return kExitFinished;
     }
-    if (std::strcmp(a, "--report") == 0 || std::strcmp(a, "-o") == 0) {
+    bool valued = false;
+    for (const Valued& v : kValued)
+      if (std::strcmp(a, v.name) == 0) {
+        if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+        o.*v.field = argv[++i];
+        valued = true;
+      }
+    if (valued) continue;
+    if (std::strcmp(a, "--show") == 0) {
+      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+      o.shows.push_back(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(a, "--report") == 0) {
       if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
       const char* value = argv[++i];
-      if (a[1] == 'o') {
-        o.output = value;
-        continue;
-      }
       o.reportGiven = true;
       if (std::strcmp(value, "data") == 0) {
         o.report = ReportKind::StateProcess;
@@ -134,119 +171,15 @@ int parseArguments(int argc, char** argv, Options& o) {
   if (o.dxf && o.tab) return usageError("%s", "--dxf writes space-delimited text; it cannot be combined with --tab");
   if (o.dxf && o.json) return usageError("%s", "--dxf and --json cannot be combined");
   if (o.reportGiven && o.json) return usageError("%s", "--report and --json cannot be combined");
+  if (o.sweep) {
+    if (o.json || o.dxf || o.reportGiven || o.explain || !o.calc)
+      return usageError("%s", "--sweep writes CSV; it cannot be combined with --json, --dxf, --report, --explain or --no-calc");
+    if (o.shows.empty()) return usageError("%s", "--sweep needs at least one --show value");
+  } else if (!o.shows.empty() || o.plot || o.logarithmic) {
+    return usageError("%s", "--show, --plot and --log go with --sweep");
+  }
+  if (o.explain && (o.dxf || o.reportGiven)) return usageError("%s", "--explain cannot be combined with --report or --dxf");
   return -1;
-}
-
-// ---------------------------------------------------------------------------
-// JSON
-// ---------------------------------------------------------------------------
-// The shortest decimal that reads back as the same 32-bit float.
-Json number(float v) {
-  if (!std::isfinite(v)) return nullptr;
-  char text[32];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
-  *r.ptr = '\0';
-  return std::strtod(text, nullptr);
-}
-
-std::string letters(const int16_t* status, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += status[i] >= 32 && status[i] < 127 ? static_cast<char>(status[i]) : '?';
-  return s;
-}
-
-// A stored SI value in the units in force (the factors of the data windows).
-Json shown(float si, int var, bool process) { return number(si * toDisplayFactor(var, process)); }
-
-Json stateJson(int i) {
-  const StateRecord& s = gDoc.states[i];
-  Json var = Json::array(), composition = Json::array();
-  for (int v = 0; v < kStateVars; ++v) var.push_back(shown(s.var[v], v, false));
-  for (int e = 0; e < s.specieCount && e < kMaxSpecies; ++e) {
-    const CompositionEntry& c = s.composition[e];
-    bool inTable = c.specie >= 0 && c.specie < gDoc.specieCount;
-    composition.push_back({{"specie", c.specie},
-                           {"name", inTable ? gDoc.species[c.specie].name : ""},
-                           {"fraction", number(c.fraction)},
-                           {"status", letters(&c.status, 1)}});
-  }
-  return {{"index", i},
-          {"kind", s.kind},
-          {"var", var},
-          {"status", letters(s.varStatus, kStateVars)},
-          {"moleWt", number(s.moleWt)},
-          {"gasConst", shown(s.gasConst, kS, false)},
-          {"refH", shown(s.refH, kH, false)},
-          {"refS", shown(s.refS, kS, false)},
-          {"composition", composition}};
-}
-
-Json processJson(int i) {
-  const ProcessRecord& p = gDoc.processes[i];
-  Json var = Json::array();
-  for (int v = 0; v < kProcessVars; ++v) var.push_back(shown(p.var[v], v, true));
-  return {{"index", i},
-          {"type", p.type},
-          {"name", processTypeName(p.type)},
-          {"inlet", p.inlet},
-          {"exit", p.exit},
-          {"var", var},
-          {"status", letters(p.varStatus, kProcessVars)}};
-}
-
-Json textsJson() {
-  Json texts = Json::array();
-  for (int i = 0; i < gDoc.textCount && i < kMaxTexts; ++i) {
-    const TextLabel& t = gDoc.texts[i];
-    texts.push_back({{"index", i}, {"text", t.text ? std::string(t.text, strnlen(t.text, kTextBufferSize)) : ""},
-                     {"x", t.x}, {"y", t.y}});
-  }
-  return texts;
-}
-
-// The two-letter codes of the variables, without their padding ("P", "SV", "Ve").
-Json variableNames(const char* codes, int count) {
-  Json names = Json::array();
-  for (int v = 0; v < count; ++v) {
-    std::string code(codes + 2 * v, 2);
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    names.push_back(code == "1" ? "eff" : code);
-  }
-  return names;
-}
-
-Json unitLabels(int count, bool process) {
-  Json labels = Json::array();
-  for (int v = 0; v < count; ++v) labels.push_back(unitsLabel(v, process));
-  return labels;
-}
-
-Json errorCodes() {
-  Json codes = Json::array();
-  for (int i = 0; i < gErrorLog.count && i < 5; ++i) codes.push_back(gErrorLog.codes[i]);
-  return codes;
-}
-
-std::string documentJson(int outcome, bool calculated) {
-  Json states = Json::array(), processes = Json::array();
-  for (int i = 0; i < gDoc.stateCount; ++i) states.push_back(stateJson(i));
-  for (int i = 0; i < gDoc.processCount; ++i) processes.push_back(processJson(i));
-  const int result = outcome == 1 ? 1 : 0;
-  Json doc = {{"flowType", gDoc.flowType},
-              {"result", calculated ? Json(result) : Json(nullptr)},
-              {"abandoned", calculated && outcome < 0},
-              {"messages", messagesJson()},
-              {"errorCodes", errorCodes()},
-              {"units", gDoc.units == 1 ? "si" : "english"},
-              {"names", {{"state", variableNames(kStateVarCodes, kStateVars)},
-                         {"process", variableNames(kProcessVarCodes, kProcessVars)}}},
-              {"unitLabels", {{"state", unitLabels(kStateVars, false)}, {"process", unitLabels(kProcessVars, true)}}},
-              {"states", states},
-              {"processes", processes},
-              {"texts", textsJson()}};
-  // Specie names and texts of a damaged document need not be UTF-8: bytes
-  // that are not become U+FFFD instead of stopping the dump.
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -288,9 +221,28 @@ int readFailure(const Options& o, const char* problem, const char* reason) {
   return kExitUsage;
 }
 
+std::vector<std::string> collectedMessages() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < gMessages.count; ++i) texts.push_back(gMessages.texts[i]);
+  return texts;
+}
+
 // The output text in a temporary stream; false when the report was not written.
 bool render(FILE* out, const Options& o, int outcome) {
-  if (o.json) return std::fputs(documentJson(outcome, o.calc).c_str(), out) >= 0;
+  if (o.json) {
+    JsonRun run;
+    run.outcome = outcome;
+    run.calculated = o.calc;
+    run.messages = collectedMessages();
+    Json doc = documentJson(run);
+    if (o.explain) doc["explain"] = explainDocument(run.messages);
+    return std::fputs(jsonText(doc).c_str(), out) >= 0;
+  }
+  if (o.explain) {
+    bool ok = true;
+    for (const std::string& line : explainDocument(collectedMessages())) ok = std::fprintf(out, "%s\n", line.c_str()) >= 0 && ok;
+    return ok;
+  }
   char now[32];
   localTimeText(now, sizeof now);
   ReportFormat format;
@@ -315,16 +267,83 @@ bool copyStream(FILE* from, FILE* to) {
   return std::fflush(to) == 0;
 }
 
-int run(const Options& o) {
-  resetProgram();
-  if (o.english) gDoc.units = 0;
+// The text in `from` to the file named (or standard output); false when it could not be written.
+bool deliver(FILE* from, const char* path) {
+  FILE* out = path ? std::fopen(path, "w") : stdout;
+  bool copied = out && copyStream(from, out);
+  if (out && out != stdout) copied = std::fclose(out) == 0 && copied;
+  if (!copied) std::fprintf(stderr, "kxcalc: cannot write '%s'\n", path ? path : "standard output");
+  return copied;
+}
+
+// A binary document or the JSON that --json writes; -1 when it is loaded,
+// otherwise the exit status.
+int load(const Options& o) {
+  if (looksLikeJsonDocument(o.document)) {
+    std::string why;
+    if (readJsonDocumentFile(o.document, why) == 1) return -1;
+    return readFailure(o, "not a readable Kalvex JSON document", why.c_str());
+  }
   // A file that is not a document says so before anything else is read.
   if (const char* problem = documentFileProblem(o.document)) return readFailure(o, problem, nullptr);
   if (readDocument(o.document) != 1)
     return readFailure(o, "not a readable Kalvex document (damaged, truncated or over the limits)", lastReadFailure());
+  return -1;
+}
+
+int runSweepMode(const Options& o) {
+  SweepSpec spec;
+  std::string why;
+  std::vector<ValueRef> shown;
+  if (!parseSweepSpec(o.sweep, o.logarithmic, spec, why) || !checkSweep(spec, why)) {
+    std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
+    return kExitUsage;
+  }
+  for (const char* text : o.shows) {
+    ValueRef v;
+    if (!parseValueRef(text, v, why) || !valueExists(v, why)) {
+      std::fprintf(stderr, "kxcalc: --show %s\n", why.c_str());
+      return kExitUsage;
+    }
+    shown.push_back(v);
+  }
+  const std::vector<SweepRow> rows = runSweep(spec, shown);
+  FILE* text = std::tmpfile();
+  if (!text || !writeSweepCsv(text, spec, shown, rows)) {
+    if (text) std::fclose(text);
+    std::fprintf(stderr, "kxcalc: the table could not be written\n");
+    return kExitUsage;
+  }
+  const bool delivered = deliver(text, o.output);
+  std::fclose(text);
+  if (!delivered) return kExitUsage;
+  if (o.plot) {
+    FileHandle svg(std::fopen(o.plot, "w"));
+    bool ok = svg && writeSweepSvg(svg.get(), spec, shown, rows);
+    ok = svg && std::fclose(svg.release()) == 0 && ok;
+    if (!ok) {
+      std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.plot);
+      return kExitUsage;
+    }
+  }
+  for (const SweepRow& r : rows)
+    if (!r.calculated) return kExitStopped;
+  return kExitFinished;
+}
+
+int run(const Options& o) {
+  resetProgram();
+  if (o.english) gDoc.units = 0;
+  if (const int status = load(o); status >= 0) return status;
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
+  if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
+  if (o.save && writeDocument(o.save) != 1) {
+    printMessages();
+    std::fprintf(stderr, "kxcalc: cannot save the document as '%s'\n", o.save);
+    return kExitUsage;
+  }
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
@@ -337,14 +356,9 @@ int run(const Options& o) {
     std::fprintf(stderr, "kxcalc: the report could not be written\n");
     return kExitStopped;
   }
-  FILE* out = o.output ? std::fopen(o.output, "w") : stdout;
-  bool copied = out && copyStream(text, out);
-  if (out && out != stdout) copied = std::fclose(out) == 0 && copied;
+  const bool delivered = deliver(text, o.output);
   std::fclose(text);
-  if (!copied) {
-    std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.output ? o.output : "standard output");
-    return kExitUsage;
-  }
+  if (!delivered) return kExitUsage;
   return result == 1 ? kExitFinished : kExitStopped;
 }
 
