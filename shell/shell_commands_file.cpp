@@ -1,6 +1,7 @@
 // File menu commands, Read Specie Data and the file dialog.
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 
 #include "calc/calc.h"
 #include "document/document.h"
@@ -42,13 +43,27 @@ int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
   return chosen;
 }
 
+// A plain name that the working folder does not hold is looked for in the
+// program folder too: the example documents and species files that come with
+// the program open by name from anywhere (the lessons open them so).
+static void readablePath(char* out, size_t capacity, const char* name) {
+  copyName(out, capacity, name);
+  if (name[0] == '\0' || std::strchr(name, '/') || fileExists(name)) return;
+  char beside[kFileNameSize];
+  pathInProgramDir(beside, sizeof beside, name, "");
+  if (fileExists(beside)) copyName(out, capacity, beside);
+}
+
 void commandOpen() {
   if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
   if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  char source[kFileNameSize];
+  readablePath(source, sizeof source, path);
   // The live edition keeps the document it has when the file will not load.
-  const bool loads = edition().failedOpenEnds ? readDocument(path) == 1 : documentReadable(path) == 1 && readDocument(path) == 1;
+  const bool loads =
+      edition().failedOpenEnds ? readDocument(source) == 1 : documentReadable(source) == 1 && readDocument(source) == 1;
   if (loads) {
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     gDoc.modified = 0;
@@ -182,7 +197,9 @@ void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
   if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
-  readSpecies(path);
+  char source[kFileNameSize];
+  readablePath(source, sizeof source, path);
+  readSpecies(source);
   // Entries of species the new table lacks, and entries without a fraction,
   // leave every state.
   bool changed = false;

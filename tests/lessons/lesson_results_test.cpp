@@ -49,6 +49,24 @@ double expanderExit(double tIn, double ratio, double eff) {
   return tIn - eff * (tIn - tIn * std::pow(ratio, kAirR / kAirCp));
 }
 
+// cp of a specie integrated from a to b, J/kg: the polynomial inside the
+// fit's range, its value at the nearer end outside.
+double cpIntegral(const SpecieRecord& sp, double a, double b) {
+  auto cp = [&](double t) {
+    return sp.cp[0] + t * (sp.cp[1] + t * (sp.cp[2] + t * (sp.cp[3] + t * sp.cp[4])));
+  };
+  auto poly = [&](double t) {
+    return t * (sp.cp[0] + t * (sp.cp[1] / 2 + t * (sp.cp[2] / 3 + t * (sp.cp[3] / 4 + t * sp.cp[4] / 5))));
+  };
+  const double lo = sp.tMin, hi = sp.tMax;
+  auto upTo = [&](double t) {   // integral from lo to t
+    if (t <= lo) return cp(lo) * (t - lo);
+    if (t <= hi) return poly(t) - poly(lo);
+    return poly(hi) - poly(lo) + cp(hi) * (t - hi);
+  };
+  return upTo(b) - upTo(a);
+}
+
 int specieIndex(const Document& doc, const char* name) {
   for (int j = 0; j < doc.specieCount; ++j)
     if (std::strcmp(doc.species[j].name, name) == 0) return j;
@@ -79,6 +97,19 @@ double fractionOf(const Document& doc, int state, const char* name) {
   return ::testing::AssertionSuccess();
 }
 
+// Every number a lesson's narration states is checked here against its closed
+// form: the narration holds `phrase`, and the closed form rounds to `stated`
+// within half of the last digit written (`halfUnit`).
+void expectNarrated(int lesson, const std::string& phrase, double closedForm, double stated, double halfUnit) {
+  const LessonScript script = lessons::loadScript(lesson);
+  bool found = false;
+  for (const LessonCommand& c : script.commands)
+    if (c.verb == "say")
+      for (const std::string& line : c.args) found = found || line.find(phrase) != std::string::npos;
+  EXPECT_TRUE(found) << "lesson " << lesson << " does not say \"" << phrase << "\"";
+  EXPECT_NEAR(closedForm, stated, halfUnit) << "lesson " << lesson << " says \"" << phrase << "\"";
+}
+
 class LessonResults : public ::testing::TestWithParam<bool> {
  protected:
   bool ega() const { return GetParam(); }
@@ -99,14 +130,16 @@ TEST_P(LessonResults, Lesson1CompressorExitStateAndWork) {
   EXPECT_NEAR(pvar(doc, 0, kW), var(doc, 0, kH) - var(doc, 1, kH), 1.0);
   EXPECT_EQ(pvar(doc, 0, kMO), 1.0);
   EXPECT_NEAR(pvar(doc, 0, kMA), kAirMoleWt, kAirMoleWt * kRelative);
+  expectNarrated(1, "about 618 K", t2, 618.0, 0.5);
 }
 
-// Lesson 2: Brayton cycle, pressure ratio 10, compressor 0.85, heating to
-// 1400 K, turbine 0.9.
+// Lesson 2: Brayton cycle, pressure ratio 10, compressor 0.85, an
+// Irreversible heater (W = 0) to 1400 K with its heat from a 1700 K flame,
+// turbine 0.9.
 TEST_P(LessonResults, Lesson2BraytonCycleWorkHeatAndEfficiency) {
   SKIP_UNLESS_RECORDING_BUILT(2, ega());
   const Document& doc = lessonDocument(2, ega());
-  ASSERT_TRUE(hasDiagram(doc, 4, {kCompressor, kIsobaric, kTurbine}));
+  ASSERT_TRUE(hasDiagram(doc, 4, {kCompressor, kIrreversible, kTurbine}));
   EXPECT_EQ(doc.units, 1) << "back to SI";
 
   const double t2 = compressorExit(300.0, 10.0, 0.85);
@@ -114,41 +147,50 @@ TEST_P(LessonResults, Lesson2BraytonCycleWorkHeatAndEfficiency) {
   const double wCompressor = -kAirCp * (t2 - 300.0);
   const double wTurbine = kAirCp * (1400.0 - t4);
   const double heatIn = kAirCp * (1400.0 - t2);
+  const double source = 1700.0;
   EXPECT_NEAR(var(doc, 1, kT), t2, kInverseTolerance);
   EXPECT_NEAR(var(doc, 3, kT), t4, kInverseTolerance);
-  EXPECT_EQ(var(doc, 2, kP), 1e6) << "isobaric";
+  EXPECT_EQ(var(doc, 2, kP), 1e6) << "heated at constant pressure";
   EXPECT_NEAR(pvar(doc, 1, kQ), heatIn, kInverseEnergyTolerance);
   EXPECT_EQ(pvar(doc, 1, kW), 0.0);
+  EXPECT_EQ(pvar(doc, 1, kTS), source);
   EXPECT_NEAR(pvar(doc, 2, kW), wTurbine, kInverseEnergyTolerance);
+  EXPECT_EQ(pvar(doc, 2, kEff), 0.9f);
 
   const double net = pvar(doc, 0, kW) + pvar(doc, 1, kW) + pvar(doc, 2, kW);
-  EXPECT_NEAR(net, wCompressor + wTurbine, 2 * kInverseEnergyTolerance);   // about 287 kJ/kg
+  EXPECT_NEAR(net, wCompressor + wTurbine, 2 * kInverseEnergyTolerance);
   // efficiency: two temperatures in the numerator, one in the heat
-  EXPECT_NEAR(net / pvar(doc, 1, kQ), (wCompressor + wTurbine) / heatIn, 0.003);   // about 0.357
+  EXPECT_NEAR(net / pvar(doc, 1, kQ), (wCompressor + wTurbine) / heatIn, 0.003);
+  expectNarrated(2, "net work about 287 kJ/kg", (wCompressor + wTurbine) / 1000.0, 287.0, 0.5);
+  expectNarrated(2, "heat in about 806 kJ/kg", heatIn / 1000.0, 806.0, 0.5);
+  expectNarrated(2, "efficiency about 0.36", (wCompressor + wTurbine) / heatIn, 0.36, 0.005);
 
-  // the entropy the two machines make, per second at 1 kg-mole/s
+  // the entropy made per second at 1 kg-mole/s: by the two machines, and by
+  // the heat that flows from the 1700 K flame into the colder gas
   const double massFlow = kAirMoleWt;
   const double made = massFlow * (kAirCp * std::log(t2 / 300.0) - kAirR * std::log(10.0)) +
+                      massFlow * (kAirCp * std::log(1400.0 / t2) - heatIn / source) +
                       massFlow * (kAirCp * std::log(t4 / 1400.0) - kAirR * std::log(0.1));
-  const double perKelvin = massFlow * kAirCp * (1.0 / t2 + 1.0 / t4);
+  const double perKelvin = massFlow * kAirCp * (1.0 / t2 + 1.0 / t4) + massFlow * kAirCp / source;
   const std::string prefix = "Total change in Univeral Entropy =";
   const kxtest::RunResult& run = lessons::played(2, ega()).run;
   double shown = NAN;
   for (const std::string& m : run.messages)
     if (m.compare(0, prefix.size(), prefix) == 0) shown = std::atof(m.c_str() + prefix.size());
   ASSERT_FALSE(std::isnan(shown)) << "no entropy total shown";
-  EXPECT_NEAR(shown, made, perKelvin * kInverseTolerance);   // about 4.96e3 J/s/K
+  EXPECT_NEAR(shown, made, perKelvin * kInverseTolerance);   // about 1.56e4 J/s/K
   EXPECT_GT(shown, 0.0) << "second law";
 }
 
 // Lesson 3: closed system of 1 kg-mole of air: polytropic compression
 // (n = 1.3) to 800 kPa, isochoric heating to 1200 K, isothermal expansion to
-// 200 kPa; all at rest.
+// 200 kPa, isentropic expansion to 100 kPa, isobaric cooling to 300 K; all
+// at rest.
 TEST_P(LessonResults, Lesson3ClosedSystemWorkAndHeat) {
   SKIP_UNLESS_RECORDING_BUILT(3, ega());
   const Document& doc = lessonDocument(3, ega());
   ASSERT_EQ(doc.flowType, kUSUF);
-  ASSERT_TRUE(hasDiagram(doc, 4, {kPolytropic, kIsochoric, kIsothermal}));
+  ASSERT_TRUE(hasDiagram(doc, 6, {kPolytropic, kIsochoric, kIsothermal, kIsentropic, kIsobaric}));
 
   const double n = 1.3;
   const double t2 = 300.0 * std::pow(8.0, (n - 1.0) / n);        // about 484.8 K
@@ -173,6 +215,19 @@ TEST_P(LessonResults, Lesson3ClosedSystemWorkAndHeat) {
   expectRelative(pvar(doc, 2, kW), wIso, 1e-3, "isothermal work");
   expectRelative(pvar(doc, 2, kQ), pvar(doc, 2, kW), kRelative, "isothermal heat equals work");
   EXPECT_EQ(pvar(doc, 0, kMO), 1.0);
+
+  // isentropic: no heat, the work is the internal energy given up
+  const double t5 = 1200.0 * std::pow(0.5, kAirR / kAirCp);         // about 989 K
+  EXPECT_NEAR(var(doc, 4, kT), t5, kInverseTolerance);
+  EXPECT_EQ(pvar(doc, 3, kQ), 0.0);
+  EXPECT_NEAR(pvar(doc, 3, kW), kAirCv * (1200.0 - t5), kAirCv * kInverseTolerance);
+  expectNarrated(3, "about 989 K", t5, 989.0, 0.5);
+  // isobaric back to the start: PdV work R dT, heat cp dT; the cycle closes
+  EXPECT_EQ(var(doc, 5, kT), 300.0);
+  EXPECT_EQ(var(doc, 5, kP), 1e5);
+  expectRelative(var(doc, 5, kSV), var(doc, 0, kSV), kRelative, "back to the first state's volume");
+  EXPECT_NEAR(pvar(doc, 4, kW), kAirR * (300.0 - t5), kAirR * kInverseTolerance);
+  EXPECT_NEAR(pvar(doc, 4, kQ), kAirCp * (300.0 - t5), kInverseEnergyTolerance);
 }
 
 // Lesson 4: 1 CH4 + 2 O2 + 7.52 N2 mixed at 298 K and burnt adiabatically.
@@ -198,41 +253,69 @@ TEST_P(LessonResults, Lesson4ReactorProductsAndAdiabaticFlameTemperature) {
   EXPECT_EQ(pvar(doc, 3, kW), 0.0);
   EXPECT_EQ(pvar(doc, 3, kQ), 0.0);
 
-  // per kg-mole of fuel: h = M (refH + cp0 (T - 298)) for each specie
+  // The adiabatic flame temperature, per kg-mole of fuel: the products'
+  // enthalpy at T equals the reactants' at 298 K. Each specie's h is refH
+  // plus its cp integrated from 298 K, cp held at its value at the ends of
+  // the fit's range outside it (constant for the built-in table).
+  const SpecieRecord* table = doc.species;
+  SpecieRecord builtIn[kMaxSpecies + 1];
+  loadBuiltInSpecies();
+  std::memcpy(builtIn, gDoc.species, sizeof builtIn);
   struct Amount {
     const char* specie;
     double moles;
   };
   const Amount reactants[] = {{"CH4", 1.0}, {"O2", 2.0}, {"N2", 7.52}};
   const Amount products[] = {{"CO2", 1.0}, {"H2O", 2.0}, {"N2", 7.52}};
-  double hReactants = 0.0, hProducts = 0.0, heatCapacity = 0.0;
-  for (const Amount& a : reactants) {
-    const int j = specieIndex(doc, a.specie);
-    ASSERT_GE(j, 0) << a.specie;
-    hReactants += a.moles * doc.species[j].moleWt * doc.species[j].refH;
-  }
-  for (const Amount& a : products) {
-    const int j = specieIndex(doc, a.specie);
-    ASSERT_GE(j, 0) << a.specie;
-    hProducts += a.moles * doc.species[j].moleWt * doc.species[j].refH;
-    heatCapacity += a.moles * doc.species[j].moleWt * doc.species[j].cp[0];
-  }
-  const double flame = 298.0 + (hReactants - hProducts) / heatCapacity;
+  auto flameTemperature = [&](const SpecieRecord* species, int count) {
+    auto find = [&](const char* name) -> const SpecieRecord& {
+      for (int j = 0; j < count; ++j)
+        if (std::strcmp(species[j].name, name) == 0) return species[j];
+      ADD_FAILURE() << "no specie " << name;
+      return species[0];
+    };
+    auto enthalpy = [&](const Amount* amounts, int n, double t) {
+      double sum = 0.0;
+      for (int k = 0; k < n; ++k) {
+        const SpecieRecord& sp = find(amounts[k].specie);
+        sum += amounts[k].moles * sp.moleWt * (sp.refH + cpIntegral(sp, 298.0, t));
+      }
+      return sum;
+    };
+    const double target = enthalpy(reactants, 3, 298.0);
+    double lo = 298.0, hi = 6000.0;
+    for (int k = 0; k < 200; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (enthalpy(products, 3, mid) < target ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  const double flame = flameTemperature(table, doc.specieCount);
   EXPECT_NEAR(var(doc, burnt, kT), flame, kInverseTolerance);
-  // the narration's figure: N2 at its cp (1039.6 J/kg/K), not its cv
-  EXPECT_NEAR(flame, 2778.0, 1.0);
+  EXPECT_GT(table[specieIndex(doc, "N2")].cp[1], 0.0f) << "the lesson ends with gases.sp1's polynomials";
+  // the narration's figures: first with the built-in constant cp, then with
+  // cp growing with temperature
+  const double constantCp = flameTemperature(builtIn, 6);
+  expectNarrated(4, "adiabatic flame temperature, about 2778 K", constantCp, 2778.0, 0.5);
+  expectNarrated(4, "to about 2450 K", flame, 2450.0, 0.5);
+  EXPECT_LT(flame, constantCp - 200.0);
 }
 
 // Lesson 5: a nozzle (efficiency 0.95) from 300 kPa / 500 K / 10 m/s to
-// 100 kPa, and a Rayleigh duct heating air at 100 kPa / 300 K / 100 m/s to 600 K.
+// 100 kPa, a Rayleigh duct heating air at 100 kPa / 300 K / 100 m/s to 600 K,
+// and a diffuser (efficiency 0.9) slowing the heated stream to 20 m/s.
 TEST_P(LessonResults, Lesson5NozzleVelocityAndRayleighBalances) {
   SKIP_UNLESS_RECORDING_BUILT(5, ega());
   const Document& doc = lessonDocument(5, ega());
-  ASSERT_TRUE(hasDiagram(doc, 4, {kNozzle, kRayleigh}));
+  ASSERT_TRUE(hasDiagram(doc, 5, {kNozzle, kRayleigh, kDiffuser}));
 
   const double t2 = expanderExit(500.0, 1.0 / 3.0, 0.95);
   const double v2 = std::sqrt(10.0 * 10.0 + 2.0 * kAirCp * (500.0 - t2));   // about 508 m/s
   EXPECT_NEAR(var(doc, 1, kT), t2, kInverseTolerance);
+  const double mach = v2 / std::sqrt(kAirCp / kAirCv * kAirR * t2);
+  expectNarrated(5, "about 508 m/s", v2, 508.0, 0.5);
+  expectNarrated(5, "about Mach 1.3", mach, 1.3, 0.05);
+  EXPECT_GT(mach, 1.0) << "supersonic: a converging-diverging nozzle";
   // dV = cp dT / V
   EXPECT_NEAR(var(doc, 1, kVe), v2, kAirCp * kInverseTolerance / v2);
   EXPECT_EQ(pvar(doc, 0, kW), 0.0);
@@ -262,6 +345,17 @@ TEST_P(LessonResults, Lesson5NozzleVelocityAndRayleighBalances) {
   EXPECT_LT(vOut / std::sqrt(k * kAirR * 600.0), 1.0);
   EXPECT_GT(vOut, vIn);
   EXPECT_LT(pOut, pIn);
+
+  // Diffuser: energy gives the exit temperature, the efficiency the pressure
+  const int dIn = doc.processes[2].inlet, dOut = doc.processes[2].exit;
+  EXPECT_EQ(dIn, out);
+  EXPECT_EQ(var(doc, dOut, kVe), 20.0);
+  const double t4 = 600.0 + (vOut * vOut - 20.0 * 20.0) / (2.0 * kAirCp);
+  const double t4s = 600.0 + 0.9 * (t4 - 600.0);
+  EXPECT_NEAR(var(doc, dOut, kT), t4, kInverseTolerance);
+  expectRelative(var(doc, dOut, kP), pOut * std::pow(t4s / 600.0, kAirCp / kAirR), 2e-3, "diffuser exit pressure");
+  EXPECT_GT(var(doc, dOut, kP), pOut) << "the kinetic energy turns into pressure";
+  EXPECT_EQ(pvar(doc, 2, kW), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplays, LessonResults, ::testing::Bool(),

@@ -153,7 +153,7 @@ constexpr Verb kVerbs[] = {
     {"wait", 1, 1, "wait MILLISECONDS"},
     {"say", 0, kNarrationLines, "say [LINE [LINE [LINE]]]"},
     {"tool", 1, 1, "tool NAME"},
-    {"click", 2, 2, "click X Y"},
+    {"click", 2, 2, "click X Y | click state|process N"},
     {"drag", 4, 5, "drag state N to X Y | drag state N to state M"},
     {"open", 2, 2, "open state|process N"},
     {"set", 2, 2, "set VARIABLE VALUE"},
@@ -188,7 +188,8 @@ std::string checkWords(const LessonCommand& c) {
     for (const std::string& line : a)
       if (static_cast<int>(line.size()) > kMaxNarrationLength) return "a narration line holds at most 79 characters";
   if (v == "tool" && toolByName(a[0]) < 0) return "unknown tool \"" + a[0] + "\"";
-  if (v == "click" && (!toInt(a[0], k) || !toInt(a[1], k))) return "usage: click X Y";
+  if (v == "click" && !((toInt(a[0], k) || a[0] == "state" || a[0] == "process") && toInt(a[1], k)))
+    return std::string("usage: ") + verb->usage;
   if (v == "drag") {
     const bool toPoint = n == 5 && toInt(a[3], k) && toInt(a[4], k);
     const bool toState = n == 5 && a[3] == "state" && toInt(a[4], k);
@@ -461,6 +462,15 @@ void Driver::expand(const LessonCommand& cmd) {
     if (needMainLoop("say")) expandSay(cmd);
   } else if (v == "tool") {
     if (needMainLoop("tool")) chooseTool(toolByName(a[0]));
+  } else if (v == "click" && (a[0] == "state" || a[0] == "process")) {
+    // a press on a state or process where it is drawn (Cut, Copy, ...)
+    toInt(a[1], n);
+    const bool state = a[0] == "state";
+    if (n < 0 || n >= (state ? gDoc.stateCount : gDoc.processCount)) return fail("there is no " + a[0] + " " + a[1]);
+    x = state ? gDoc.states[n].x : gDoc.processes[n].x;
+    y = state ? gDoc.states[n].y : gDoc.processes[n].y;
+    if (!onScreenAt(x, y, a[0] + " " + a[1])) return;
+    press(x, y, stepPause);
   } else if (v == "click") {
     toInt(a[0], x);
     toInt(a[1], y);
