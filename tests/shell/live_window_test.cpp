@@ -85,8 +85,9 @@ struct Session {
     if (!paletteToolPoint(type, x, y)) ADD_FAILURE() << "no tool " << type;
     click(x, y);
   }
-  void name(const std::string& file) {  // the file dialog: type a name, end the field, OK
+  void name(const std::string& file) {  // the file dialog: type a name over the suggested one, end the field, OK
     target("name field");
+    for (int k = 0; k < kNameFieldLength; ++k) key(0, kDeleteScan);
     text(file);
     key(kEnter, kEnterScan);
     key(kEnter, kEnterScan);
@@ -102,6 +103,7 @@ struct Session {
     text(value);
     key(kEnter, kEnterScan);
   }
+  static constexpr int kNameFieldLength = 12;  // the program folder's example documents give a suggestion
   Session& then(std::function<void()> step) {
     steps.push_back(std::move(step));
     return *this;
