@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench_screen.h"
 #include "document/document.h"
@@ -55,5 +56,17 @@ void BM_RedrawDrawingArea(benchmark::State& state) {
   clearDocument();
 }
 BENCHMARK(BM_RedrawDrawingArea)->Unit(benchmark::kMicrosecond);
+
+// One screenshot of that screen as a PNG file (what KX_SHOTS writes after
+// every event that changed the picture); the file's size is a counter.
+void BM_ScreenshotPng(benchmark::State& state) {
+  buildMaximalDiagram();
+  const kxtest::TempFolder folder;
+  const std::string path = folder.file("shot.png");
+  for (auto _ : state) benchmark::DoNotOptimize(writePng(path.c_str()));
+  state.counters["bytes"] = static_cast<double>(kxtest::readFile(path).size());
+  clearDocument();
+}
+BENCHMARK(BM_ScreenshotPng)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // changed; a frame held back by that limit goes out at the next present(),
 // pollWindow() or busy wait. Screenshots are independent of the presenter.
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,9 @@ bool windowShot(const char* path) {
 // ===========================================================================
 namespace {
 
+// The pictures are flat areas of at most 16 colours: palette images are
+// written with 4 bits a pixel, no row filter and zlib's run-length strategy,
+// which packs them about as small as the default and several times faster.
 template <typename RowFill>
 bool writePngFile(const char* path, int width, int height, int colorType, int channels, RowFill fill) {
   if (path == nullptr || width <= 0 || height <= 0) return false;
@@ -183,9 +187,12 @@ bool writePngFile(const char* path, int width, int height, int colorType, int ch
   }
   png_init_io(png, f);
   png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+  const bool palette = colorType == PNG_COLOR_TYPE_PALETTE;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), palette ? 4 : 8,
+               colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
       const uint32_t rgb = grPaletteRgb(i);
@@ -209,7 +216,9 @@ bool writePngFile(const char* path, int width, int height, int colorType, int ch
 
 bool kxplat::writeIndexedPng(const char* path, const uint8_t* pixels, int width, int height) {
   return writePngFile(path, width, height, PNG_COLOR_TYPE_PALETTE, 1, [&](int y, png_byte* row) {
-    for (int x = 0; x < width; ++x) row[x] = static_cast<png_byte>(pixels[y * width + x] & 15);
+    const uint8_t* in = pixels + static_cast<size_t>(y) * width;
+    for (int x = 0; x + 1 < width; x += 2) row[x / 2] = static_cast<png_byte>(((in[x] & 15) << 4) | (in[x + 1] & 15));
+    if (width % 2 != 0) row[width / 2] = static_cast<png_byte>((in[width - 1] & 15) << 4);
   });
 }
 
