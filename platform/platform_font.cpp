@@ -237,6 +237,15 @@ void grSetTextDirection(bool vertical) { gVertical = vertical; }
 // ===========================================================================
 namespace {
 
+// Whether a glyph sets any pixel of its cell.
+template <typename Glyph>
+bool hasInk(const FonFace& f, const Glyph& glyph) {
+  const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));
+  for (int row = 0; row < f.height; ++row)
+    if (((glyph[row][0] << 8) | glyph[row][1]) & inCell) return true;
+  return false;
+}
+
 // Eight glyph bits (column 0 in the top bit) spread to eight byte masks,
 // column 0 in the lowest address.
 struct ByteMasks {
@@ -304,6 +313,14 @@ void grOutText(int x, int y, const char* text) {
     for (size_t i = 0; i < length; ++i) {
       const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
       const long long along = static_cast<long long>(i) * f.width;
+      // A cell wholly outside the clip rectangle is only looked at for ink.
+      const long long cellX = gVertical ? x : static_cast<long long>(x) + along;
+      const long long cellY = gVertical ? static_cast<long long>(y) - along - (f.width - 1) : y;
+      const int cellW = gVertical ? f.height : f.width, cellH = gVertical ? f.width : f.height;
+      if (kxplat::opOutsideClip(cellX, cellY, cellX + cellW - 1, cellY + cellH - 1)) {
+        if (hasInk(f, glyph)) kxplat::opClipped();
+        continue;
+      }
       for (int row = 0; row < f.height; ++row)
         for (int col = 0; col < f.width; ++col) {
           if (!((glyph[row][col / 8] >> (7 - (col % 8))) & 1)) continue;

@@ -28,6 +28,8 @@ inline void pictureChanged() { ++gPictureVersion; }
 void opBegin();
 void opPlot(long long x, long long y, int color);
 bool opInsideClip(long long l, long long t, long long r, long long b);  // the box lies inside the clip rectangle
+bool opOutsideClip(long long l, long long t, long long r, long long b);  // the box lies wholly outside it
+void opClipped();                                   // the operation left something out
 void opEnd();
 
 // The picture as shown: framebuffer plus the pointer when visible.

@@ -169,6 +169,10 @@ void kxplat::opEnd() { endOp(); }
 bool kxplat::opInsideClip(long long l, long long t, long long r, long long b) {
   return l >= g.clip.left && r <= g.clip.right && t >= g.clip.top && b <= g.clip.bottom;
 }
+bool kxplat::opOutsideClip(long long l, long long t, long long r, long long b) {
+  return r < g.clip.left || l > g.clip.right || b < g.clip.top || t > g.clip.bottom;
+}
+void kxplat::opClipped() { g.clippedNow = true; }
 void kxplat::opPlot(long long x, long long y, int color) {
   if (x < g.clip.left || x > g.clip.right || y < g.clip.top || y > g.clip.bottom)
     g.clippedNow = true;

@@ -1,5 +1,6 @@
 // Text labels on the diagram: entry line by line with the Text tool and
 // in-place editing from SHOW/MODIFY.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +40,21 @@ struct PendingLabel {
 // The lowest line whose text lies wholly inside the drawing area.
 int lastLineTop() { return gLayout.drawBottom - ch(); }
 
-int typeLabels(int x, int y) {
+// The part of the drawing area an edit field of a label can paint over:
+// every cell of the longest label and the blank cell behind it, on the lines
+// from top to bottom (the tops of the first and the last line).
+void repaintLabelBand(int x, int top, int bottom) {
+  const Layout& l = gLayout;
+  const int right = std::min(x + (kLabelLength + 1) * cw() - 1, static_cast<int>(l.drawRight));
+  eraseRectangle(std::max(x, static_cast<int>(l.drawLeft)), std::max(top, static_cast<int>(l.drawTop)), right,
+                 std::min(bottom + ch() - 1, static_cast<int>(l.drawBottom)));
+}
+
+// Labels typed line by line from (x, y); first and last are the tops of the
+// first and the last line the edit field used.
+int typeLabels(int x, int y, int& first, int& last) {
   if (y > lastLineTop()) y = lastLineTop();
+  first = last = y;
   while (gDoc.textCount < kMaxTexts) {
     const int i = gDoc.textCount;
     char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
@@ -59,6 +73,7 @@ int typeLabels(int x, int y) {
       if (!nextLine) return 1;
       y += ch();
       if (y > lastLineTop()) return 1;  // below the drawing area a label could not be seen or picked
+      last = y;
       if (pending.kept) break;  // an empty line is not kept: the same buffer goes on below
     }
   }
@@ -68,10 +83,12 @@ int typeLabels(int x, int y) {
 }  // namespace
 
 // The edit field paints the background under every label it shows, over
-// whatever lines and icons lay there; the repaint brings them back.
+// whatever lines and icons lay there; repainting the band of the lines it
+// used brings them back.
 int enterTextLabels(int x, int y) {
-  const int result = typeLabels(x, y);
-  redrawDrawingArea();
+  int first = y, last = y;
+  const int result = typeLabels(x, y, first, last);
+  repaintLabelBand(x, first, last);
   return result;
 }
 
@@ -82,9 +99,10 @@ void editTextLabel(int i) {
   std::memcpy(before, t.text, kTextBufferSize);
   before[kTextBufferSize - 1] = '\0';
   setPointerShape(1, false);
-  int key = editField(t.x, t.y, t.text, kLabelLength, kLabelBackground, kLabelColour, 0);
+  const int x = t.x, y = t.y;
+  int key = editField(x, y, t.text, kLabelLength, kLabelBackground, kLabelColour, 0);
   if (key == kEsc) std::memcpy(t.text, before, kTextBufferSize);
   if (t.text[0] == '\0') deleteText(i);  // an empty label could neither be seen nor picked
-  redrawDrawingArea();
+  repaintLabelBand(x, y, y);
   setPointerShape(2, false);
 }
