@@ -117,20 +117,40 @@ TEST_F(EngineTest, BuildingRefusesWhatTheEditorRefuses) {
   EXPECT_EQ(findSpecie("no such gas"), -1);
 }
 
-// The network meets an over-specified source in several of its steps and the
-// driver's input check meets it again: one message and one code per
-// Calculate, and each distinct message keeps its own.
+// Messages that the network and the driver, or every sweep of the driver,
+// met again: one message and one code per Calculate.
 TEST_F(EngineTest, EachDistinctMessageOncePerCalculate) {
-  buildBrayton();
-  const int species[2] = {0, 1};
-  const float fractions[2] = {0.7f, 0.7f};
-  ASSERT_EQ(setComposition(0, species, fractions, 2), 1);
-  calculateDocument();
-  EXPECT_EQ(shown("Species over-specified in state 0"), 1);
-  EXPECT_EQ(logged(11), 1);
-  calculateDocument();  // the next Calculate tells it again, once
-  EXPECT_EQ(shown("Species over-specified in state 0"), 2);
-  EXPECT_EQ(logged(11), 2);
+  struct Case {
+    const char* text;
+    int code;             // -1: the message records none
+    void (*damage)();     // what makes the Brayton chain say it
+  };
+  const Case cases[] = {
+      {"Species over-specified in state 0", 11,
+       [] {
+         const int species[2] = {0, 1};
+         const float fractions[2] = {0.7f, 0.7f};
+         setComposition(0, species, fractions, 2);
+       }},
+      {"Warning, process no. 0 decreases pressure!", -1, [] { setStateValue(1, kP, 5e4f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    resetEngine();
+    clearCollector(messages);
+    buildBrayton();
+    c.damage();
+    calculateDocument();
+    EXPECT_EQ(shown(c.text), 1);
+    if (c.code >= 0) {
+      EXPECT_EQ(logged(c.code), 1);
+    }
+    calculateDocument();  // the next Calculate tells it again, once
+    EXPECT_EQ(shown(c.text), 2);
+    if (c.code >= 0) {
+      EXPECT_EQ(logged(c.code), 2);
+    }
+  }
 }
 
 // Within one calculation a repeated text is left out, with its code; other
