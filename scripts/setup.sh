@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   console-setup-linux xvfb xauth xdotool
   dpkg-dev lintian groff-base man-db desktop-file-utils shared-mime-info file
+  python3 python3-dev pybind11-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

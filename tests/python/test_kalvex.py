@@ -1,0 +1,93 @@
+"""The Python module against closed forms: build, calculate, read values and
+statuses, messages, sweeps, explain, JSON and files."""
+import json
+import math
+import os
+import tempfile
+import unittest
+
+import kalvex
+
+CP, R = 1029.6, 8314.34 / 28.97   # the built-in air: constant cp, J/kg/K
+
+
+def compressor_chain():
+    kalvex.reset()
+    inlet = kalvex.add_source()
+    p = kalvex.add_process("Compressor", inlet, -1)
+    exit_ = kalvex.exit_of(p)
+    for name, value in [("state 0 P", 1e5), ("state 0 T", 300.0), ("state 0 Ve", 0.0),
+                        (f"state {exit_} P", 1e6), (f"state {exit_} Ve", 0.0),
+                        ("process 0 Eff", 0.85), ("process 0 MO", 1.0)]:
+        kalvex.set_value(name, value)
+    return exit_
+
+
+class Module(unittest.TestCase):
+    def test_compressor_against_the_closed_form(self):
+        exit_ = compressor_chain()
+        self.assertEqual(kalvex.calculate(), 1, kalvex.messages())
+        t2s = 300.0 * 10.0 ** (R / CP)
+        t2 = 300.0 + (t2s - 300.0) / 0.85
+        value, status = kalvex.value(f"state {exit_} T")
+        self.assertAlmostEqual(value, t2, delta=0.05)
+        self.assertEqual(status, "C")
+        work, status = kalvex.value("process 0 W")
+        self.assertAlmostEqual(work, -CP * (t2 - 300.0), delta=CP * 0.05)
+        self.assertEqual(kalvex.value("state 0 P"), (1e5, "U"))
+
+    def test_unknown_values_and_bad_names(self):
+        compressor_chain()
+        self.assertEqual(kalvex.value("state 1 T"), (None, "?"))
+        with self.assertRaisesRegex(ValueError, "state 7 does not exist"):
+            kalvex.value("state 7 T")
+        with self.assertRaisesRegex(ValueError, "unknown state variable"):
+            kalvex.set_value("state 0 Q", 1.0)
+        with self.assertRaisesRegex(ValueError, "status must be"):
+            kalvex.set_value("state 0 P", 1.0, "X")
+
+    def test_messages_of_an_abandoned_calculation(self):
+        kalvex.reset()
+        inlet = kalvex.add_source()
+        kalvex.add_process("Isobaric", inlet, -1)
+        for name, value in [("state 0 P", 1e5), ("state 0 T", 300.0), ("state 0 Ve", 0.0),
+                            ("state 1 Ve", 0.0), ("process 0 Q", -1e6), ("process 0 MO", 1.0)]:
+            kalvex.set_value(name, value)
+        self.assertEqual(kalvex.calculate(), -1)
+        self.assertIn("Unrealistic data set.", kalvex.messages())
+
+    def test_sweep_rows(self):
+        exit_ = compressor_chain()
+        rows = kalvex.sweep(f"state {exit_} P 2e5 2e6 4", ["process 0 W"], log=True)
+        self.assertEqual([round(r["swept"]) for r in rows], [200000, 430887, 928318, 2000000])
+        works = [r["values"][0] for r in rows]
+        self.assertTrue(all(r["calculated"] for r in rows))
+        self.assertTrue(works[0] > works[1] > works[2] > works[3])  # more work put in at higher ratios
+        with self.assertRaisesRegex(ValueError, "always calculated"):
+            kalvex.sweep("state 0 Z 1 2 3", ["process 0 W"])
+
+    def test_explain_and_json_round_trip_through_a_file(self):
+        compressor_chain()
+        kalvex.clear("process 0 Eff")
+        kalvex.calculate()
+        self.assertIn("process 0 (Compressor): give Effic, W, or the exit's T, H or S", kalvex.explain())
+        text = kalvex.to_json()
+        doc = json.loads(text)
+        self.assertEqual(doc["processes"][0]["name"], "Compressor")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "c.kx1")
+            kalvex.save(path)
+            kalvex.open(path)
+            self.assertEqual(kalvex.to_json(), text)
+            with open(os.path.join(folder, "c.json"), "w") as f:
+                f.write(text)
+            kalvex.open(os.path.join(folder, "c.json"))
+            self.assertEqual(kalvex.process_count(), 1)
+            with self.assertRaisesRegex(ValueError, "no such file"):
+                kalvex.open(os.path.join(folder, "missing.kx1"))
+        with self.assertRaisesRegex(ValueError, "flowType: missing"):
+            kalvex.from_json('{"states": [], "processes": []}')
+
+
+if __name__ == "__main__":
+    unittest.main()
