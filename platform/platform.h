@@ -161,6 +161,7 @@ bool folderWritable(const char* directory);  // the running user may create file
 bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this user can enter, in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp; path with '/'
 bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
 const char* getEnv(const char* name);
+int spawnAndWait(const char* const argv[]);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run
 
 // Framebuffer access for tests and the harness
 const uint8_t* frameBuffer();              // grWidth()*grHeight() colour indexes

@@ -163,7 +163,6 @@ void zoomOut() { zoomBy(1.0f / kZoomStep); }
 void editSpecieData() { openDataDialog(0, 2, -1); }
 void xPlot() { commandPlotAxis(xVariable); }
 void yPlot() { commandPlotAxis(yVariable); }
-void doNothing() {}
 void entropyReport() { universeEntropyCheck(1); }
 
 constexpr Command kCommands[] = {
@@ -172,7 +171,7 @@ constexpr Command kCommands[] = {
     {2, always<commandSaveAs>},
     {3, always<commandSave>},
     {4, always<commandWriteAscii>},
-    {5, always<doNothing>},  // printing is not part of this edition
+    {5, always<commandPrint>},
     {6, commandQuit},
     {256, always<commandUndo>},
     {257, always<commandCut>},

@@ -112,12 +112,8 @@ void commandWriteAscii() {
   OptionList& options = commandOptions(CommandOptions::WriteAscii);
   if (optionDialog(options) != 1) return;
   const bool dxf = options.items[kDxf].state == 1;
-  ReportFormat format;
-  format.tabDelimited = !dxf && options.items[kTab].state == 1;
-  format.landscape = options.items[kLandscape].state == 1;
   char now[32];
-  localTimeText(now, sizeof now);
-  format.timeText = now;
+  const ReportFormat format = chosenReportFormat(now, sizeof now);
   char path[kFileNameSize];
   if (dxf) {
     // A report that cannot be written must not leave an earlier one to convert.
@@ -129,13 +125,28 @@ void commandWriteAscii() {
     if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
+  writeChosenReport(path, format);
+  if (dxf) convertToDxf(path);
+}
+
+void writeChosenReport(const char* path, const ReportFormat& format) {
+  const OptionList& options = commandOptions(CommandOptions::WriteAscii);
   if (options.items[kFlowSummary].state == 1)
     writeFlowSummaryReport(path, format);
   else if (options.items[kWorkHeat].state == 1)
     writeWorkHeatReport(path, format);
   else
     writeStateProcessReport(path, format);
-  if (dxf) convertToDxf(path);
+}
+
+ReportFormat chosenReportFormat(char* timeText, size_t capacity) {
+  const OptionList& options = commandOptions(CommandOptions::WriteAscii);
+  ReportFormat format;
+  format.tabDelimited = options.items[kDxf].state != 1 && options.items[kTab].state == 1;
+  format.landscape = options.items[kLandscape].state == 1;
+  localTimeText(timeText, capacity);
+  format.timeText = timeText;
+  return format;
 }
 
 void convertToDxf(const char* reportPath) {

@@ -1,6 +1,8 @@
 // Shared by the menu-command files: the commands the dispatcher calls.
 #pragma once
 
+#include <cstddef>
+
 struct StateRecord;
 
 // File menu (shell_commands_file.cpp)
@@ -9,6 +11,10 @@ void commandClose();
 void commandSaveAs();
 void commandSave();
 void commandWriteAscii();
+void commandPrint();                       // File > Print (shell_print.cpp)
+struct ReportFormat;
+ReportFormat chosenReportFormat(char* timeText, size_t capacity);  // delimiters and layout of the Write ASCII list
+void writeChosenReport(const char* path, const ReportFormat& format);  // the report the Write ASCII list names
 int commandQuit();                         // -1 when Quit is confirmed
 void commandReadSpecies();                 // Setup > Read Specie Data
 bool keepTableSpecies(StateRecord& s, bool dropZero);  // keeps the entries whose specie the table has (with dropZero: and a fraction); true when any left

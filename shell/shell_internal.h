@@ -21,6 +21,7 @@ bool createRecordFile(const char* path);   // a new recording with the screen-sc
 void stopPlayback();                       // close the recording being played (the live user takes over)
 bool recordingRunning();                   // a recording is being made
 void showDocumentTitle();                  // live edition: the window title follows the document and the recordings
+bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int height, const char* title);  // one A4 page: the title and the picture (colour indexes) fitted
 constexpr int kQuitKey = 17;               // Ctrl+Q: the main loop runs File > Quit
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 extern char recordingPath[100];            // the last recording path, offered by Record and Playback
