@@ -106,13 +106,14 @@ void pollWindow() { present(); }
 // Waiting for the user: whatever changed is shown at once (no frame limit),
 // then the process sleeps until the window has an event.
 void inputWait(int ms) {
+  InputEvent waiting;
   if (gPresenter.window && !kxplat::inTextMode()) {
     kxplat::sdlPump();
     if (gPresenter.shownVersion != gPictureVersion) showNow();
-    kxplat::sdlWait(ms);
+    if (ms > 0 && !inputPeek(waiting)) kxplat::sdlWait(ms);
     return;
   }
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms > 0 && !inputPeek(waiting)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void noteEventDelivered(long eventNumber) {

@@ -39,6 +39,8 @@ struct SdlState {
   bool fullScreen = false;
   char title[160] = "Kalvex";
   int lastX = 0, lastY = 0;                // picture pixels of the last pointer event
+  std::vector<uint8_t> drawn;              // the picture in the back buffer
+  bool retained = false;                   // the back buffer keeps it (software renderer, no resize since)
   bool audioTried = false;
   SDL_AudioDeviceID audio = 0;
   int audioRate = kAudioRate;
@@ -149,6 +151,7 @@ void pushQuit(Uint32 timestamp) {
 void toggleFullScreen() {
   if (gSdl.window == nullptr) return;
   gSdl.fullScreen = !gSdl.fullScreen;
+  gSdl.retained = false;
   SDL_SetWindowFullscreen(gSdl.window, gSdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   kxplat::pictureChanged();
 }
@@ -204,8 +207,10 @@ void handle(const SDL_Event& e) {
       break;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        kxplat::pictureChanged();  // draw it again
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        gSdl.retained = false;
+        kxplat::pictureChanged();  // draw it all again
+      }
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) showSystemCursor(false);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && gSdl.buttons != 0) {
         // a button let go elsewhere: the program sees it released here
@@ -243,6 +248,8 @@ void destroyWindow() {
   gSdl.window = nullptr;
   gSdl.textureWidth = gSdl.textureHeight = 0;
   gSdl.buttons = 0;
+  gSdl.retained = false;
+  gSdl.drawn.clear();
 }
 
 bool ensureWindow(int width, int height) {
@@ -267,6 +274,7 @@ bool ensureWindow(int width, int height) {
     if (gSdl.textureWidth != 0 && !gSdl.fullScreen) SDL_SetWindowSize(gSdl.window, width * gSdl.scale, height * gSdl.scale);
     gSdl.textureWidth = width;
     gSdl.textureHeight = height;
+    gSdl.retained = false;
     // integer scaling, centred with black bars when the window is resized
     SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
     SDL_RenderSetIntegerScale(gSdl.renderer, SDL_TRUE);
@@ -275,22 +283,55 @@ bool ensureWindow(int width, int height) {
   return true;
 }
 
+// The rows and columns in which the picture differs from the one drawn last;
+// false when nothing differs.
+bool changedRect(const uint8_t* picture, int width, int height, SDL_Rect& rect) {
+  int top = height, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* now = picture + static_cast<size_t>(y) * width;
+    const uint8_t* before = gSdl.drawn.data() + static_cast<size_t>(y) * width;
+    if (std::memcmp(now, before, static_cast<size_t>(width)) == 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    int l = 0, r = width - 1;
+    while (now[l] == before[l]) ++l;
+    while (now[r] == before[r]) --r;
+    left = std::min(left, l);
+    right = std::max(right, r);
+  }
+  rect = {left, top, right - left + 1, bottom - top + 1};
+  return bottom >= 0;
+}
+
 // Uploads the picture and draws it into the back buffer (not yet shown).
+// The software renderer keeps what it drew, so after the first full picture
+// only the rectangle that changed is uploaded and scaled again (a moving
+// pointer touches a few hundred pixels of the 300 000).
 bool render(const uint8_t* picture, int width, int height) {
   if (!ensureWindow(width, height)) return false;
+  const size_t size = static_cast<size_t>(width) * height;
+  SDL_Rect rect{0, 0, width, height};
+  const bool whole = !gSdl.retained || gSdl.drawn.size() != size;
+  if (!whole && !changedRect(picture, width, height, rect)) return true;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(gSdl.texture, nullptr, &pixels, &pitch) != 0) return false;
+  if (SDL_LockTexture(gSdl.texture, &rect, &pixels, &pitch) != 0) return false;
   uint32_t palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | grPaletteRgb(i);
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < rect.h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width; ++x) row[x] = palette[picture[y * width + x] & 15];
+    const uint8_t* from = picture + static_cast<size_t>(rect.y + y) * width + rect.x;
+    for (int x = 0; x < rect.w; ++x) row[x] = palette[from[x] & 15];
   }
   SDL_UnlockTexture(gSdl.texture);
-  SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(gSdl.renderer);
-  SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
+  if (whole) {
+    SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gSdl.renderer);
+  }
+  SDL_RenderCopy(gSdl.renderer, gSdl.texture, &rect, &rect);
+  gSdl.drawn.assign(picture, picture + size);
+  SDL_RendererInfo info{};
+  gSdl.retained = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
   return true;
 }
 

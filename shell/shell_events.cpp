@@ -241,6 +241,7 @@ bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
       if (translateLive(in, mainLoop, e)) return true;
       continue;
     }
+    inputWait(0);  // the user sees what their last move did before anything else
     if (gLiveWaitObserver ? !gLiveWaitObserver() : platformHeadless()) return false;  // nobody can give input
     inputWait(kLiveWaitMs);
   }
