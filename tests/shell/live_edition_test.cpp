@@ -10,49 +10,21 @@
 
 #include "document/document.h"
 #include "harness/harness.h"
+#include "live_support.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int kEnter = 13, kEnterScan = 28, kEsc = 27, kEscScan = 1;
 constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";
 constexpr const char* kCantOpen = "File not found, or could not be read.";
 
-// The user's moves, one step each time the program waits for input.
-struct Steps {
-  std::vector<std::function<void()>> steps;
-  size_t next = 0;
-  Steps& then(std::function<void()> step) {
-    steps.push_back(std::move(step));
-    return *this;
-  }
-  kxtest::LiveDriver driver() {
-    return [this] {
-      if (next >= steps.size()) return false;
-      steps[next++]();
-      return true;
-    };
-  }
-  bool allUsed() const { return next == steps.size(); }
-};
-
-void clickMenu(const char* title, const char* item) {
-  int x = 0, y = 0, ix = 0, iy = 0;
-  ASSERT_TRUE(menuTitlePoint(title, x, y) && menuItemPoint(title, item, ix, iy)) << title << " > " << item;
-  kxtest::pushClick(x, y);
-  kxtest::pushClick(ix, iy);
-}
-
-void clickTarget(const std::string& name) {
-  int x = 0, y = 0;
-  ASSERT_TRUE(targetPoint(name.c_str(), x, y)) << name;
-  kxtest::pushClick(x, y);
-}
-
-void enter() { kxtest::pushKey(kEnter, kEnterScan); }
-void escape() { kxtest::pushKey(kEsc, kEscScan); }
+using live_test::clickMenu;
+using live_test::clickTarget;
+using live_test::enter;
+using live_test::escape;
+using live_test::Steps;
 
 void useDataFontOnce() {
   static bool done = false;

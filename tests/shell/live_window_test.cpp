@@ -21,6 +21,7 @@
 #include "document/document.h"
 #include "harness/harness.h"
 #include "harness/harness_xvfb.h"
+#include "live_support.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -29,7 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEnter = 13, kEnterScan = 28, kDeleteScan = 83;
+using live_test::kEnter;
+using live_test::kEnterScan;
+constexpr int kDeleteScan = 83;
 constexpr int kNumberField = 11;                        // characters of a number's edit field
 constexpr double kAirCp = 1029.6, kAirR = 8314.34 / 28.97;  // J/kg/K, the built-in air
 constexpr double kClosedFormTolerance = 2.0;            // K: constant cp against the polynomial
@@ -48,10 +51,8 @@ struct Action {
   std::string text;
 };
 
-struct Session {
+struct Session : live_test::Steps {
   std::vector<Action> actions;
-  std::vector<std::function<void()>> steps;
-  size_t next = 0;
 
   void click(int x, int y) {
     actions.push_back({Action::Click, x, y, 0, 0, ""});
@@ -104,17 +105,6 @@ struct Session {
     key(kEnter, kEnterScan);
   }
   static constexpr int kNameFieldLength = 12;  // the program folder's example documents give a suggestion
-  Session& then(std::function<void()> step) {
-    steps.push_back(std::move(step));
-    return *this;
-  }
-  kxtest::LiveDriver driver() {
-    return [this] {
-      if (next >= steps.size()) return false;
-      steps[next++]();
-      return true;
-    };
-  }
 };
 
 // The session, step by step: each step runs when the program waits for the
