@@ -40,6 +40,13 @@ Compiled compileText(const std::string& text, bool ega = true) {
   return c;
 }
 
+// The bytes of a recording file of compiled events.
+std::vector<uint8_t> recordingFile(const std::vector<LessonEvent>& events, bool ega) {
+  kxtest::Recording recording(ega ? kxtest::kScale350 : kxtest::kScale480);
+  for (const LessonEvent& e : events) recording.raw(e.kind, e.data, e.x, e.y, e.pause);
+  return recording.bytes();
+}
+
 // The start of most scripts: narration, and an air source (state 0).
 const std::string kSource =
     "say \"A test lesson.\"\n"          // line 1
@@ -142,15 +149,7 @@ TEST(Kxlesson, ALessonWithoutQuitHandsTheDiagramOver) {
     kxtest::Recording recording(ega ? kxtest::kScale350 : kxtest::kScale480);
     kxtest::RunOptions options;
     options.ega = ega;
-    std::vector<uint8_t> bytes(lessons::kHeaderBytes, 0);
-    const float scale = ega ? 0.7292f : 1.0f;
-    std::memcpy(bytes.data(), &scale, 4);
-    for (const LessonEvent& e : c.result.events)
-      for (int16_t v : {e.kind, e.data, e.x, e.y, e.pause}) {
-        bytes.push_back(static_cast<uint8_t>(v & 0xff));
-        bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-      }
-    options.rawRecording = bytes;
+    options.rawRecording = recordingFile(c.result.events, ega);
     options.lesson = 1;
     const kxtest::RunResult r = kxtest::runKxtutor(recording, options);
     EXPECT_EQ(r.events, static_cast<long>(c.result.events.size()));
@@ -172,16 +171,22 @@ TEST(Kxlesson, LongWaitsFitTheRecording) {
   EXPECT_GT(c.result.seconds, 500.0);
 }
 
-// The complete lesson of docs/lessons.md compiles on both displays and
-// leaves the compressor it describes.
-TEST(Kxlesson, TheLessonOfTheGuideCompiles) {
+// The lesson to copy in docs/lessons.md.
+std::string guideLesson() {
   const std::vector<uint8_t> bytes = kxtest::readFile(std::string(KX_DOCS_DIR) + "/lessons.md");
   const std::string guide(bytes.begin(), bytes.end());
   const size_t start = guide.find("```kxl\n");
-  ASSERT_NE(start, std::string::npos) << "no ```kxl block in docs/lessons.md";
+  EXPECT_NE(start, std::string::npos) << "no ```kxl block in docs/lessons.md";
   const size_t end = guide.find("```", start + 7);
-  ASSERT_NE(end, std::string::npos);
-  const std::string script = guide.substr(start + 7, end - start - 7);
+  EXPECT_NE(end, std::string::npos);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return guide.substr(start + 7, end - start - 7);
+}
+
+// The complete lesson of docs/lessons.md compiles on both displays and
+// leaves the compressor it describes.
+TEST(Kxlesson, TheLessonOfTheGuideCompiles) {
+  const std::string script = guideLesson();
   for (bool ega : {false, true}) {
     const Compiled c = compileText(script, ega);
     ASSERT_TRUE(c.parsed && c.ok) << c.error.line << ": " << c.error.reason;
@@ -192,6 +197,26 @@ TEST(Kxlesson, TheLessonOfTheGuideCompiles) {
     EXPECT_EQ(gWindowCount, 1) << "the compact window of the compressor";
     EXPECT_GT(gDoc.states[1].var[kT], 450.0f);   // 300 K x (5^(R/cp) - 1) / 0.8 + 300, about 498 K
   }
+}
+
+// The guide's lesson played by the live edition: `kalvex --play` shows it to
+// the end, hands the diagram over, and the student goes on from it.
+TEST(Kxlesson, KalvexPlaysATeachersLessonAndHandsTheDiagramOver) {
+  const Compiled c = compileText(guideLesson(), false);
+  ASSERT_TRUE(c.ok) << c.error.line << ": " << c.error.reason;
+  kxtest::RunOptions options;
+  options.files = {{"mine.rec", recordingFile(c.result.events, false)}};
+  int calls = 0;
+  const kxtest::RunResult r = kxtest::runKalvex({"--play", "mine.rec"}, [&calls] {
+    if (calls++ > 0) return false;
+    kxtest::pushKey(13, 28);   // the student acknowledges the hand-over
+    return true;
+  }, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.messages, std::vector<std::string>{"The recording has ended: the diagram is yours now."});
+  ASSERT_EQ(gDoc.processCount, 1);
+  EXPECT_EQ(gDoc.processes[0].type, kCompressor);
+  EXPECT_EQ(gDoc.processes[0].var[kEff], 0.8f);
 }
 
 // ---------------------------------------------------------------------------

@@ -412,6 +412,19 @@ struct Driver {
     }
     return true;
   }
+  // Where state or process N is drawn, when it exists and can be pressed.
+  bool objectPoint(const std::string& kind, const std::string& number, int& x, int& y) {
+    int n = -1;
+    toInt(number, n);
+    const bool state = kind == "state";
+    if (n < 0 || n >= (state ? gDoc.stateCount : gDoc.processCount)) {
+      fail("there is no " + kind + " " + number);
+      return false;
+    }
+    x = state ? gDoc.states[n].x : gDoc.processes[n].x;
+    y = state ? gDoc.states[n].y : gDoc.processes[n].y;
+    return onScreenAt(x, y, kind + " " + number);
+  }
   bool pressTarget(const std::string& name, const std::string& what) {
     int x, y;
     if (!targetPoint(name.c_str(), x, y)) {
@@ -464,13 +477,7 @@ void Driver::expand(const LessonCommand& cmd) {
     if (needMainLoop("tool")) chooseTool(toolByName(a[0]));
   } else if (v == "click" && (a[0] == "state" || a[0] == "process")) {
     // a press on a state or process where it is drawn (Cut, Copy, ...)
-    toInt(a[1], n);
-    const bool state = a[0] == "state";
-    if (n < 0 || n >= (state ? gDoc.stateCount : gDoc.processCount)) return fail("there is no " + a[0] + " " + a[1]);
-    x = state ? gDoc.states[n].x : gDoc.processes[n].x;
-    y = state ? gDoc.states[n].y : gDoc.processes[n].y;
-    if (!onScreenAt(x, y, a[0] + " " + a[1])) return;
-    press(x, y, stepPause);
+    if (objectPoint(a[0], a[1], x, y)) press(x, y, stepPause);
   } else if (v == "click") {
     toInt(a[0], x);
     toInt(a[1], y);
@@ -502,17 +509,11 @@ void Driver::expand(const LessonCommand& cmd) {
     py = y;
     push(1, 1, x, y, 20);
   } else if (v == "open") {
-    if (!needMainLoop("open")) return;
-    toInt(a[1], n);
-    const bool state = a[0] == "state";
-    if (n < 0 || n >= (state ? gDoc.stateCount : gDoc.processCount)) return fail("there is no " + a[0] + " " + a[1]);
-    x = state ? gDoc.states[n].x : gDoc.processes[n].x;
-    y = state ? gDoc.states[n].y : gDoc.processes[n].y;
-    if (!onScreenAt(x, y, a[0] + " " + a[1])) return;
+    if (!needMainLoop("open") || !objectPoint(a[0], a[1], x, y)) return;
     chooseTool(kShowModify);
     press(x, y, stepPause);
-    dialogKind = state ? 1 : 0;
-    dialogIndex = n;
+    dialogKind = a[0] == "state" ? 1 : 0;
+    toInt(a[1], dialogIndex);
   } else if (v == "set" || v == "clear") {
     // set VAR "text" / clear VAR in the open data dialog
     const int var = dialogKind == 1 ? stateVarByName(a[0]) : processVarByName(a[0]);
