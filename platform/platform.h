@@ -62,7 +62,8 @@ constexpr int kMaxRadius = 32767;                    // larger ellipses and arcs
 long grImageSize(int l, int t, int r, int b);
 void grGetImage(int l, int t, int r, int b, uint8_t* buffer);  // buffer of grImageSize bytes; off-screen pixels read as 0
 void grPutImage(int l, int t, const uint8_t* buffer);  // replaces the pixels (an image this program saved)
-bool grPutImageChecked(int l, int t, const uint8_t* buffer, long size);  // the same for images read from files: false (nothing drawn) when the header does not describe exactly size bytes
+bool grPutImageChecked(int l, int t, const uint8_t* buffer, long size);
+void grMoveImage(int l, int t, int r, int b, int x, int y);  // the rectangle copied to (x, y) as grGetImage then grPutImage would (overlap allowed)  // the same for images read from files: false (nothing drawn) when the header does not describe exactly size bytes
 
 // ---------------------------------------------------------------------------
 // Fonts (".fon" files: our own bitmap format, generated at build time)

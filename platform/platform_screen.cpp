@@ -645,6 +645,37 @@ void grPutImage(int l, int t, const uint8_t* buffer) {
   endOp();
 }
 
+void grMoveImage(int l, int t, int r, int b, int x, int y) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  const long w = static_cast<long>(r) - l + 1, h = static_cast<long>(b) - t + 1;
+  beginOp();
+  // the columns that land inside the clip rectangle
+  const long first = std::max(0L, static_cast<long>(g.clip.left) - x);
+  const long last = std::min(w - 1, static_cast<long>(g.clip.right) - x);
+  if (first > 0 || last < w - 1) g.clippedNow = true;
+  uint8_t row[kxplat::kMaxWidth];
+  const bool upwards = y > t;  // rows that overlap are read before they are written
+  for (long k = 0; k < h && first <= last; ++k) {
+    const long j = upwards ? h - 1 - k : k;
+    const long sy = t + j, dy = static_cast<long>(y) + j;
+    if (dy < g.clip.top || dy > g.clip.bottom) {
+      g.clippedNow = true;
+      continue;
+    }
+    const long count = last - first + 1;
+    std::memset(row, 0, static_cast<size_t>(count));  // off-screen pixels read as 0
+    if (sy >= 0 && sy < gScreen.height) {
+      const long from = std::max(first, -static_cast<long>(l)), to = std::min(last, gScreen.width - 1L - l);
+      // every drawing operation stores colours 0..15, so the bytes are the colours
+      if (from <= to)
+        std::memcpy(row + (from - first), gScreen.pixels + sy * gScreen.width + l + from, static_cast<size_t>(to - from + 1));
+    }
+    std::memcpy(gScreen.pixels + dy * gScreen.width + x + first, row, static_cast<size_t>(count));
+  }
+  endOp();
+}
+
 bool grPutImageChecked(int l, int t, const uint8_t* buffer, long size) {
   if (buffer == nullptr || size < kImageHeader) {
     g.status = kGrError;

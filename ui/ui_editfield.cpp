@@ -56,6 +56,21 @@ void redrawFrom(const Field& f, int from) {
   drawFieldText(f.text + from, f.cellX(from), f.y, 1, f.background, f.colour, false);
 }
 
+// Delete took the character at the caret out of a text of oldLength
+// characters: the cells behind it move one cell to the left and the last
+// becomes blank, the picture that redrawing the text from the caret paints.
+// The caret's own cell (where the caret line was erased) is the one
+// overwritten. A field that leaves the screen is redrawn instead.
+void closeGap(const Field& f, int oldLength) {
+  const int top = f.y, bottom = f.y + ch() - 1, end = f.cellX(oldLength) - 1;
+  if (f.x < 0 || top < 0 || end >= grWidth() || bottom >= grHeight()) {
+    redrawFrom(f, f.caret);
+    return;
+  }
+  if (f.caret + 1 < oldLength) grMoveImage(f.cellX(f.caret + 1), top, end, bottom, f.cellX(f.caret), top);
+  fillRect(f.cellX(oldLength - 1), top, end, bottom, f.background);
+}
+
 void removeAt(char* text, int position) {
   std::memmove(text + position, text + position + 1, std::strlen(text + position));
 }
@@ -138,8 +153,9 @@ int editField(int x, int y, char* buffer, int n, int background, int textColour,
           if (f.text[f.caret] != '\0') {
             HiddenPointer hidden;
             drawCaret(f, background);
+            const int oldLength = f.length();
             removeAt(f.text, f.caret);
-            redrawFrom(f, f.caret);
+            closeGap(f, oldLength);
             ++capacity;
             drawCaret(f, textColour);
           }

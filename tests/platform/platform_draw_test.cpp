@@ -279,6 +279,45 @@ TEST_F(Screen, ImageRowsHoldFourBitPlanesLeftmostPixelFirst) {
   EXPECT_EQ(grGetPixel(301, 201), 0);
 }
 
+// Moving a rectangle gives the picture that saving it and putting it back at
+// the new place gives, also where the two overlap, where the rectangle
+// leaves the screen and where the clip rectangle cuts the destination.
+TEST_F(Screen, MovedRectangleIsTheSavedImagePutBack) {
+  struct Case {
+    int l, t, r, b, x, y;
+    bool clip;
+  } cases[] = {
+      {100, 50, 300, 70, 92, 50, false},   // one cell to the left, overlapping
+      {100, 50, 300, 70, 107, 53, false},  // right and down, overlapping
+      {600, 460, 700, 500, 20, 10, false}, // partly off the screen: those pixels read 0
+      {10, 10, 200, 40, 5, 300, true},     // destination cut by the clip rectangle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.l);
+    auto paint = [] {
+      grResetClip();
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) grPutPixel(x, y, (x * 5 + y * 11 + (x * y) % 7) & 15);
+    };
+    auto clip = [&] {
+      if (c.clip) grSetClip(50, 0, 150, 320);
+    };
+    paint();
+    std::vector<uint8_t> image(static_cast<size_t>(grImageSize(c.l, c.t, c.r, c.b)));
+    grGetImage(c.l, c.t, c.r, c.b, image.data());
+    clip();
+    grPutImage(c.x, c.y, image.data());
+    const int putStatus = grStatus();
+    const std::vector<uint8_t> expected(frameBuffer(), frameBuffer() + 640 * 480);
+    paint();
+    clip();
+    grMoveImage(c.l, c.t, c.r, c.b, c.x, c.y);
+    EXPECT_EQ(grStatus(), putStatus);
+    grResetClip();
+    EXPECT_EQ(std::vector<uint8_t>(frameBuffer(), frameBuffer() + 640 * 480), expected);
+  }
+}
+
 TEST_F(Screen, ImageFromAFileMustMatchItsSize) {
   grSetFillStyle(kFillSolid, 5);
   grBar(0, 0, 20, 10);

@@ -1,5 +1,6 @@
 // The single-line text field editor: overwrite and insert, capacity, the
 // cursor and deleting keys, and the keys and presses that end an edit.
+#include <cstdio>
 #include <cstring>
 
 #include "editor_fixture.h"
@@ -109,6 +110,38 @@ TEST_F(FieldTest, BufferIsClearedBehindTheTextAndTheFieldShowsIt) {
   const std::vector<uint8_t> edited = screen();
   drawFieldText("abc", kX, kY, 1, 7, 0, false);
   EXPECT_EQ(screen(), edited);
+}
+
+// Delete moves the cells behind the caret instead of drawing them again:
+// the field shows what drawing its text afresh shows, also for a full
+// buffer (no blank cell behind the text) and for a field cut by the
+// screen's edge (drawn again there).
+TEST_F(FieldTest, DeletedCharactersLeaveTheTextAsDrawnAfresh) {
+  struct Case {
+    const char* start;
+    int n, caret, x;
+    kxtest::Recording keys;
+    const char* result;
+  } cases[] = {
+      {"abcdef", 10, 2, kX, feed().key(0, kDelete).key(0, kDelete).enter(), "abef"},
+      {"abcdef", 6, 0, kX, feed().key(0, kDelete).key(0, kDelete).key(0, kDelete).enter(), "def"},
+      {"T  +2.980e+02", 20, 0, kX, feed().key(0, kDelete).key(0, kRight).key(0, kDelete).key('Q').enter(), " Q2.980e+02"},
+      {"abcdef", 10, 1, 640 - 4 * charWidth, feed().key(0, kDelete).enter(), "acdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    char buffer[24] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", c.start);
+    grSetFillStyle(kFillSolid, 7);
+    grBar(0, kY - 5, 639, kY + lineHeight + 5);
+    play(c.keys);
+    editField(c.x, kY, buffer, c.n, 7, 0, c.caret);
+    ASSERT_STREQ(buffer, c.result);
+    const std::vector<uint8_t> edited = screen();
+    grBar(0, kY - 5, 639, kY + lineHeight + 5);
+    drawFieldText(buffer, c.x, kY, 1, 7, 0, false);
+    EXPECT_EQ(screen(), edited);
+  }
 }
 
 TEST_F(FieldTest, FieldTextFillsItsCells) {
