@@ -10,6 +10,9 @@
 // While writing a lesson: KX_LESSON_TRACE=1 prints the event at which each
 // command starts and the document at the end; KX_LESSON_SHOTS=DIR writes the
 // screens of each display into DIR/vga and DIR/ega.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +110,33 @@ std::string shortProgramFolder(const char* argv0) {
   return pattern;
 }
 
+// While the program runs headless it echoes every message box on standard
+// error; the tool's own lines are the ones a teacher reads, so the echo is
+// dropped (unless KX_LESSON_TRACE asks for the whole story).
+class QuietProgram {
+ public:
+  QuietProgram() {
+    const char* trace = std::getenv("KX_LESSON_TRACE");
+    if (trace && *trace) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietProgram() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietProgram(const QuietProgram&) = delete;
+  QuietProgram& operator=(const QuietProgram&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 void report(const std::string& script, const LessonError& e, const char* display) {
   if (e.line > 0)
     std::fprintf(stderr, "%s:%d: %s (%s)\n", script.c_str(), e.line, e.reason.c_str(), display);
@@ -166,7 +196,11 @@ int main(int argc, char** argv) {
     else
       unsetenv("KX_DOCUMENT_OUT");
     LessonResult result;
-    const bool compiled = compileLesson(script, ega == 1, program.c_str(), result, error);
+    bool compiled;
+    {
+      QuietProgram quiet;
+      compiled = compileLesson(script, ega == 1, program.c_str(), result, error);
+    }
     unsetenv("KX_DOCUMENT_OUT");
     if (!compiled) {
       report(o.script, error, display);
@@ -188,6 +222,7 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? display : path.c_str(),
                 result.events.size(), result.seconds,
                 result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
+    std::fflush(stdout);
   }
   return 0;
 }
