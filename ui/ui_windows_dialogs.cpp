@@ -213,14 +213,15 @@ void copyName(char* out, int capacity, const char* text) {
   std::snprintf(out, static_cast<size_t>(capacity), "%s", text ? text : "");
 }
 
-void drawNameField(const ListGeometry& g, const char* text) {
+// A name field that takes typing is a target; the help index's only shows the choice.
+void drawNameField(const ListGeometry& g, const char* text, bool editable) {
   HiddenPointer hidden;
   fillRect(g.field.left, g.field.top, g.field.right, g.field.bottom, 15);
   grSetColor(8);
   grRectangle(g.field.left, g.field.top, g.field.right, g.field.bottom);
   grSetColor(4);
   grOutText(g.field.left + 4, g.field.top + 2, text);
-  noteTarget("name field", g.field.left, g.field.top, g.field.right, g.field.bottom);
+  if (editable) noteTarget("name field", g.field.left, g.field.top, g.field.right, g.field.bottom);
 }
 
 void drawThumb(const ListGeometry& g, const ListState& s) {
@@ -304,7 +305,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
   }
   drawScrollColumn(g);
   drawList(g, s);
-  drawNameField(g, name);
+  drawNameField(g, name, editable);
   drawLabelledButton(g.ok, "OK");
   drawLabelledButton(g.cancel, "CANCEL");
   showPointer();
@@ -329,7 +330,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
     int line = lineAt(g, s, in.x, in.y);
     if (line >= 0) {
       copyName(name, nameCapacity, names[line]);
-      drawNameField(g, name);
+      drawNameField(g, name, editable);
       if (!newPress) continue;
       if (line == pressedLine && eventClock() - pressedAt <= kDoublePressUnits) {
         accepted = true;
@@ -362,7 +363,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       int n = std::min(kNameFieldLength, nameCapacity - 1);
       int key = editField(g.field.left + 4, g.field.top + 2, copy, n, 15, 4, 0);
       if (key != kEsc) copyName(name, nameCapacity, copy);
-      drawNameField(g, name);
+      drawNameField(g, name, editable);
       continue;
     }
     if (g.ok.contains(in.x, in.y)) {

@@ -81,6 +81,8 @@ const BadScript kBadScripts[] = {
     {"menu while a dialog is open", kSource + "open state 0\nmenu \"File\" \"Quit\"\n", 5, "needs the diagram"},
     {"option of no option list", kSource + "option \"SI\"\n", 4, "the option SI is not on the screen now"},
     {"file name without a file dialog", kSource + "file \"a.kx1\"\n", 4, "no file dialog is on the screen"},
+    {"file name in the help index", kSource + "menu \"Help\" \"Index\"\nfile \"a.kx1\"\n", 5,
+     "no file dialog is on the screen"},
     // message boxes
     {"message the script does not expect", kSource + "tool \"Compressor\"\nclick 400 100\nwait 100\n", 6,
      "which the script does not expect here"},
