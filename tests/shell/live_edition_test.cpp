@@ -317,3 +317,79 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Compact windows: a click opens the object, a held press drags the window
+// ---------------------------------------------------------------------------
+namespace {
+
+// A source with its data window reduced to a compact window, then the press
+// on that window: released at once, or held and moved by (30, 20). Recorded,
+// and played back by kxtutor to the same place.
+struct WindowPress {
+  int windows = 0;
+  WindowRecord before{}, after{}, replayed{};
+  std::vector<std::string> messages;
+};
+
+WindowPress pressCompactWindow(bool drag) {
+  WindowPress w;
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("window.rec");
+        enter();
+        enter();
+      })
+      .then([] { kxtest::pushClick(200, 200); })
+      .then([] { kxtest::pushClick(gDoc.states[0].x, gDoc.states[0].y); })  // SHOW/MODIFY: the data dialog
+      .then([] { clickTarget("REDUCE"); })
+      .then([&w, drag] {
+        w.before = gWindows[0];
+        const int x = (w.before.left + w.before.right) / 2, y = (w.before.top + w.before.bottom) / 2;
+        kxtest::pushPointer(x, y);
+        kxtest::pushButtons(x, y, 1);
+        if (drag) {
+          for (int k = 0; k <= 3; ++k) kxtest::pushPointer(x + 10 * k, y + 20 * k / 3, 1);
+          kxtest::pushButtons(x + 30, y + 20, 0);
+        } else {
+          kxtest::pushButtons(x, y, 0);
+        }
+      })
+      .then([&w] {
+        w.windows = gWindowCount;
+        w.after = gWindows[0];
+        escape();  // the data dialog a click opens (nothing when dragged)
+      })
+      .then([] { kxtest::pushQuit(); })
+      .then([] { enter(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult live = kxtest::runKalvex({}, s.driver(), options);
+  w.messages = live.messages;
+  const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "window.rec");
+  std::filesystem::remove_all(live.folder);
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  replay.afterEvent = [&w](int) {
+    if (gWindowCount > 0) w.replayed = gWindows[0];
+  };
+  kxtest::runKxtutor(kxtest::Recording{}, replay);
+  return w;
+}
+
+TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
+  const WindowPress drag = pressCompactWindow(true);
+  EXPECT_EQ(drag.windows, 1);
+  EXPECT_EQ(drag.after.left, drag.before.left + 30);
+  EXPECT_EQ(drag.after.top, drag.before.top + 20);
+  EXPECT_EQ(drag.replayed.left, drag.after.left) << "kxtutor replays the drag";
+  EXPECT_EQ(drag.replayed.top, drag.after.top);
+
+  const WindowPress click = pressCompactWindow(false);
+  EXPECT_EQ(click.windows, 0) << "the click opened the data dialog in the window's place";
+  EXPECT_EQ(click.replayed.left, click.before.left);
+}
+
+}  // namespace
