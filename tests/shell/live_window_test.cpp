@@ -227,7 +227,8 @@ struct WindowProgram {
     const std::string geometry = output(x + "getwindowgeometry --shell " + id);
     const size_t at = geometry.find("WIDTH=");
     scale = at == std::string::npos ? 1 : std::max(1, std::atoi(geometry.substr(at + 6).c_str()) / 640);
-    run(x + "windowfocus --sync " + id);
+    run(x + "windowfocus --sync " + id + " 2>/dev/null");
+    titleWithout("", 10);  // the program has set its own title: the window is up and waits for the user
     return true;
   }
   std::string title() {
@@ -357,6 +358,49 @@ TEST(LiveWindow, LessonOneHandsTheDiagramToTheStudent) {
   options.files = {{"vgatuto1.rec", kxtest::readFile(KX_RUNTIME_DIR "/vgatuto1.rec")}};
   kxtest::runKalvex({"--lesson", "1"}, [] { return false; }, options);
   EXPECT_EQ(student, gDoc.stateCount + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The command line: bad arguments get the usage line and status 2, before
+// any window opens; --help and --version answer on standard output.
+TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
+  kxtest::TempFolder folder;
+  const std::string out = folder.file("out"), err = folder.file("err");
+  const auto kalvex = [&](const std::string& arguments) {
+    return run("KX_DISPLAY=headless CPU_COUNT=0 " KX_RUNTIME_DIR "/kalvex " + arguments + " >" + out + " 2>" + err +
+               " </dev/null");
+  };
+  const char* usage = "Usage: kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]\n";
+  for (const char* bad : {"--scale 0", "--scale 17", "--scale", "--lesson x", "--lesson 0", "--play", "a.kx1 b.kx1",
+                          "--lesson 1 --play a.rec", "--frobnicate"}) {
+    EXPECT_EQ(kalvex(bad), 2) << bad;
+    const std::vector<uint8_t> said = kxtest::readFile(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()), usage) << bad;
+  }
+  EXPECT_EQ(kalvex("--help"), 0);
+  const std::vector<uint8_t> help = kxtest::readFile(out);
+  EXPECT_EQ(std::string(help.begin(), help.end()).rfind(usage, 0), 0u);
+  EXPECT_EQ(kalvex("--version"), 0);
+  const std::vector<uint8_t> version = kxtest::readFile(out);
+  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex 1.00\n");
+}
+
+// The window opens at the scale asked for, and by default at the largest that
+// fits the display (two on the private server's 1400x1100 screen).
+TEST(LiveWindow, OpensAtTheScaleAskedForOrTheLargestThatFits) {
+  for (const auto& [arguments, width] :
+       {std::pair<std::vector<std::string>, int>{{"--scale", "1"}, 640}, {{}, 1280}}) {
+    WindowProgram window;
+    if (!window.available()) GTEST_SKIP() << window.why;
+    ASSERT_TRUE(window.start(arguments));
+    EXPECT_EQ(window.scale * 640, width);
+    window.act({Action::Quit, 0, 0, 0, 0, ""});
+    EXPECT_TRUE(window.ended());
+    EXPECT_EQ(window.status, 0);
+  }
 }
 
 }  // namespace
