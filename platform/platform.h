@@ -143,6 +143,7 @@ bool writeIconPng(const char* path, int left, int top, int side, int size, int c
 
 void windowScale(int scale);               // integer scale of the window when it opens; 0: the largest that fits the display
 void windowTitle(const char* title);       // text of the window's title bar
+bool windowCloseRequested();               // the window's close button was pressed (it stays so; false headless)
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio
 
 long clockTicks();                         // 18.2 Hz tick counter from the monotonic clock (18.2065 ticks/s, as the PC timer)

@@ -168,12 +168,18 @@ void inputPush(const InputEvent& event) {
     if (!gInput.live) return;
     gInput.buttons = event.buttons;
   }
-  if (gInput.count == kInputQueueSize) return;  // a full queue drops the event
-  if (event.kind == InputKind::Key) {
-    int keys = 0;
-    for (int i = 0; i < gInput.count; ++i)
-      keys += gInput.events[(gInput.head + i) % kInputQueueSize].kind == InputKind::Key ? 1 : 0;
-    if (keys >= kMaxWaitingKeys) return;
+  int keys = 0, lastKey = -1;
+  for (int i = 0; i < gInput.count; ++i) {
+    const int at = (gInput.head + i) % kInputQueueSize;
+    if (gInput.events[at].kind != InputKind::Key) continue;
+    ++keys;
+    lastKey = at;
+  }
+  const bool full = gInput.count == kInputQueueSize || (event.kind == InputKind::Key && keys >= kMaxWaitingKeys);
+  if (full) {
+    // a full buffer drops the key, as the BIOS does, but never an Esc: it takes the newest key's place
+    if (event.kind == InputKind::Key && event.character == pckey::kEsc && lastKey >= 0) gInput.events[lastKey] = event;
+    return;
   }
   const int tail = (gInput.head + gInput.count) % kInputQueueSize;
   gInput.events[tail] = event;

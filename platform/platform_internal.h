@@ -50,6 +50,7 @@ void sdlClose();                                    // everything SDL, the windo
 void sdlCloseWindow();                              // text mode: the window goes, SDL stays
 void sdlShow(const uint8_t* picture, int width, int height);  // upload, scale and present
 void sdlPump();                                     // window events: keys, buttons, close
+bool sdlCloseRequested();                           // the close button was pressed since the window opened
 int sdlButtons();                                   // live button bits
 bool sdlReadBack(const uint8_t* picture, int width, int height, const char* path);
 void sdlTone(double hz, int microseconds);

@@ -27,6 +27,7 @@ constexpr double kMaxQueuedSeconds = 0.5;
 
 struct SdlState {
   bool video = false;
+  bool closeRequested = false;             // the window's close button was pressed
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -181,6 +182,7 @@ void handleKey(const SDL_KeyboardEvent& key) {
 void handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
+      gSdl.closeRequested = true;
       if (kxplat::inputIsLive())
         pushQuit(e.quit.timestamp);
       else
@@ -376,6 +378,8 @@ void kxplat::sdlCloseWindow() { destroyWindow(); }
 void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
   if (render(picture, width, height)) SDL_RenderPresent(gSdl.renderer);
 }
+
+bool kxplat::sdlCloseRequested() { return gSdl.closeRequested; }
 
 void kxplat::sdlPump() {
   if (!gSdl.video) return;

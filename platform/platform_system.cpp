@@ -69,6 +69,12 @@ long inputClockMs() { return static_cast<long>(clockSeconds() * 1000.0); }
 void windowScale(int scale) { kxplat::sdlScale(scale); }
 void windowTitle(const char* title) { kxplat::sdlTitle(title); }
 
+bool windowCloseRequested() {
+  if (platformHeadless()) return false;
+  kxplat::sdlPump();
+  return kxplat::sdlCloseRequested();
+}
+
 void soundTone(double hz, int microseconds) {
   if (!platformHeadless()) kxplat::sdlTone(hz, microseconds);
 }

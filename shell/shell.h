@@ -33,6 +33,7 @@ enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running
 int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // the whole program; returns the exit status (never calls exit)
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
+bool endOnCloseButton();                   // tutorial edition, window closed: the orderly end at once (no box, no title); true: stop waiting
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
 extern char programDir[96];                // folder of the running executable, with the trailing '/'
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram

@@ -66,6 +66,7 @@ constexpr int kLeftButton = 1;
 constexpr int kKeyFaster = 'f';
 constexpr int kKeySlower = 's';
 constexpr int kKeyHalt = 27;
+constexpr int kMaxLiveKeys = 64;      // keys taken at one look (the keyboard buffer holds no more)
 constexpr int kCtrlQ = kQuitKey, kScanQ = 16;  // the key the main loop takes for File > Quit
 
 constexpr const char* kCantOpen = "Can't open playback file.";
@@ -156,20 +157,20 @@ void handleLiveKey() {
     }
     return;
   }
-  if (!keyWaiting()) return;
-  const int character = keyRead();
-  if (character == 0) {
-    if (keyWaiting()) keyRead();  // the scan code of an extended key
-    return;
-  }
-  if (character == kKeyFaster) {
-    if (gPace > 0) --gPace;
-  } else if (character == kKeySlower) {
-    if (gPace < kMaxPace) ++gPace;
-  } else if (character == kKeyHalt) {
-    closeFile(gPlaybackFile);
-    MessageBox(kUserHalt, 1);
-    shutdown();
+  // Every key waiting is taken now, so that an Esc behind pace keys halts at once.
+  for (int n = 0; n < kMaxLiveKeys && keyWaiting(); ++n) {
+    const int character = keyRead();
+    if (character == 0) {
+      if (keyWaiting()) keyRead();  // the scan code of an extended key
+    } else if (character == kKeyFaster) {
+      if (gPace > 0) --gPace;
+    } else if (character == kKeySlower) {
+      if (gPace < kMaxPace) ++gPace;
+    } else if (character == kKeyHalt) {
+      closeFile(gPlaybackFile);
+      MessageBox(kUserHalt, 1);
+      shutdown();
+    }
   }
 }
 
@@ -287,6 +288,10 @@ int deliverRecorded(const ScriptedEvent& e) {
 
 }  // namespace
 
+void liveKeysDuringWait() {
+  if (!edition().liveInput && playbackRunning()) handleLiveKey();
+}
+
 void resetPlayback() {
   closeRecordingFiles();
   gPace = kInitialPace;
@@ -327,6 +332,7 @@ void stopPlayback() { closeFile(gPlaybackFile); }
 bool recordingRunning() { return gRecordFile != nullptr; }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
+  endOnCloseButton();
   // nested reads (a box shown from in here) are not the main loop's
   const bool mainLoop = mainLoopWaiting() && gReadDepth == 0;
   struct Depth {

@@ -17,6 +17,7 @@ int lessonNumber(const char* argument);    // leading decimal digits as a number
 void lessonFileName(char* out, size_t capacity, float screenScale, int lesson);  // "vgatuto1.rec" / "egatuto1.rec"
 int eventPauseMs(int pause);               // wait before an event: 2 x pause with the Text tool, else pace x pause
 void closeRecordingFiles();                // playback and record files closed and forgotten
+void liveKeysDuringWait();                 // tutorial playback: the pace keys and Esc act also during a pause
 bool createRecordFile(const char* path);   // a new recording with the screen-scale header; false when not created
 void stopPlayback();                       // close the recording being played (the live user takes over)
 bool recordingRunning();                   // a recording is being made

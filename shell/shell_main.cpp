@@ -154,6 +154,22 @@ void screenStartUp(bool withLogo) {
   drawScrollBars();
 }
 
+// The lesson titles of the scripts the recordings were compiled from.
+constexpr const char* kLessonTitles[] = {
+#include "lesson_titles.inc"
+};
+constexpr int kLessonCount = sizeof kLessonTitles / sizeof kLessonTitles[0];
+
+// The tutorial edition's window: the product and the lesson it plays.
+void showLessonTitle(int lesson) {
+  char title[160];
+  if (lesson >= 1 && lesson <= kLessonCount && kLessonTitles[lesson - 1][0] != '\0')
+    std::snprintf(title, sizeof title, "%s - %s", kProductName, kLessonTitles[lesson - 1]);
+  else
+    std::snprintf(title, sizeof title, "%s", kProductName);
+  windowTitle(title);
+}
+
 void openLessonRecording(int lesson) {
   char name[40];
   lessonFileName(name, sizeof name, gDoc.screenScale, lesson);
@@ -402,6 +418,7 @@ void startUp(int argc, char** argv) {
   selectLabelTables();
   resetState(0);
   resetProcess(0);
+  if (!gEdition->liveInput) showLessonTitle(lessonNumber(argv[1]));
   if (!platformStart()) exitEarly(kNoGraphics);
   screenStartUp(true);
   setPointerShape(0, false);
@@ -436,7 +453,10 @@ int runProgram(int argc, char** argv, Edition which) {
 
 bool mainLoopWaiting() { return gMainLoopReading; }
 
-[[noreturn]] void shutdown() {
+namespace {
+
+// The orderly end; the title screen stays 2.5 s unless the window was closed.
+[[noreturn]] void endProgram(bool title) {
   if (gShuttingDown) throw ProgramExit{0};  // a failure inside the shutdown itself
   gShuttingDown = true;
   if (gShutdownObserver) gShutdownObserver();
@@ -449,11 +469,22 @@ bool mainLoopWaiting() { return gMainLoopReading; }
   // Scripts can ask for the document a run leaves (what a lesson built).
   if (const char* out = getEnv("KX_DOCUMENT_OUT"))
     if (*out && !writeDocument(out)) std::fprintf(stderr, "%s: cannot write %s\n", gEdition->program, out);
-  showTitle();
+  if (title) showTitle();
   grUnregisterFonts();
   grTextMode();
   gGraphicsUp = false;
   throw ProgramExit{0};
+}
+
+}  // namespace
+
+[[noreturn]] void shutdown() { endProgram(true); }
+
+bool endOnCloseButton() {
+  // the live edition takes the close button through File > Quit
+  if (gEdition->liveInput || !windowCloseRequested()) return false;
+  if (gShuttingDown || !gGraphicsUp) return true;  // ending already, or not yet up: only stop waiting
+  endProgram(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,8 @@ void busyLoop(long long iterations) {
       const double now = clockSeconds();
       if (now >= nextPoll) {
         pollWindow();
+        if (endOnCloseButton()) return;  // a closed window does not wait out a pause or the title
+        liveKeysDuringWait();
         nextPoll = now + kPollSeconds;
       }
     }

@@ -34,6 +34,7 @@ constexpr int kLivePollMs = 10;
 int waitForLiveKey() {
   for (;;) {
     present();  // the window shows what waits for the key
+    endOnCloseButton();
     if (keyWaiting()) {
       const int character = keyRead();
       if (character != 0) return character;

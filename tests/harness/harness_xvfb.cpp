@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <string>
 
 extern char** environ;
@@ -63,5 +65,21 @@ PrivateXServer::~PrivateXServer() {
 }
 
 bool PrivateXServer::installed() const { return xvfbBinary() != nullptr; }
+
+bool pressCloseButton(const std::string& display, unsigned long id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, id, False, NoEventMask, &e) != 0;
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent;
+}
 
 }  // namespace kxtest

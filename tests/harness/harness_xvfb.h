@@ -29,4 +29,8 @@ class PrivateXServer {
   std::string display_;
 };
 
+// What a window manager sends when the user presses a window's close button
+// (a WM_DELETE_WINDOW message), sent to the window `id` on `display`.
+bool pressCloseButton(const std::string& display, unsigned long id);
+
 }  // namespace kxtest

@@ -176,12 +176,17 @@ TEST(Playback, PaceKeysStayWithinZeroAndTwenty) {
 TEST(Playback, EscOnTheKeyboardHalts) {
   Recording rec;
   for (int i = 0; i < 5; ++i) rec.move(kAreaX, kAreaY);
-  RunOptions options;
-  options.liveKeys = {{27, 1}};
-  RunResult r = runKxtutor(rec, options);
-  EXPECT_EQ(r.lastMessage, "User halt.");
-  EXPECT_EQ(r.events, 0);
-  EXPECT_EQ(r.status, 0);
+  // alone, behind pace keys, and behind a keyboard buffer already full: no Esc is lost
+  const int before[] = {0, 5, 80};
+  for (int keys : before) {
+    RunOptions options;
+    for (int k = 0; k < keys; ++k) options.liveKeys.push_back({'s', 31});
+    options.liveKeys.push_back({27, 1});
+    RunResult r = runKxtutor(rec, options);
+    EXPECT_EQ(r.lastMessage, "User halt.") << keys << " keys before it";
+    EXPECT_EQ(r.events, 0) << keys << " keys before it";
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(MainLoop, PressInTheDrawingAreaMarksTheDocumentModified) {
