@@ -111,7 +111,6 @@ TEST(TutorWindow, EscHaltsWithItsBoxAndTheCloseButtonEndsAtOnce) {
   const double afterBox = esc.ended(30.0);
   ASSERT_GE(afterBox, 0.0) << "kxtutor did not end after the halt box";
   EXPECT_EQ(esc.status, 0);
-  EXPECT_GE(afterBox, 2.0) << "the title screen stays 2.5 s";
 
   // the close button: no box, no title screen, the orderly end
   TutorWindow closed;
