@@ -818,13 +818,11 @@ int solveRayleigh(int process) {
     put(rec(r, 1 - from), kA, value(r, from, kA), Mark::Calculated);
   }
 
+  // A velocity at or below zero determines nothing, like every other zero
+  // divisor: it is refused and left as given (raised to 1e-30 m/s it would
+  // give areas of 1e31 m2 and more as results).
   bool stagnant = false;
-  for (int e = 0; e < 2; ++e) {
-    if (known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity) {
-      rec(r, e).var[kVe] = static_cast<float>(kMinVelocity);
-      stagnant = true;
-    }
-  }
+  for (int e = 0; e < 2; ++e) stagnant |= known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity;
   if (stagnant) {
     notifyMessage(kMsgZeroVelocity);
     return -1;

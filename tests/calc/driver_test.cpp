@@ -276,6 +276,11 @@ TEST_F(Driver, RecurringErrorAnswerDoesNotKeepSweeping) {
   const int shown = countShown("Can't have velocity <= 0.0 in Rayleigh process.");
   EXPECT_GE(shown, 1);
   EXPECT_LE(shown, 3);
+  // The zero velocity stays as given and divides nothing: no area of 1e31 m2.
+  EXPECT_EQ(stateValue(0, kVe), 0.0);
+  EXPECT_TRUE(stateKnown(0, kVo));
+  EXPECT_FALSE(stateKnown(0, kA));
+  EXPECT_FALSE(stateKnown(1, kA));
 }
 
 TEST_F(Driver, MixerVelocityCorrectionRestartsOnceAndFinishes) {

@@ -248,11 +248,15 @@ TEST_F(RayleighTest, RefusalsAnswerMinusOneWithTheirMessage) {
   }
 }
 
-TEST_F(RayleighTest, ZeroVelocityIsRaisedToTheSmallestAccepted) {
-  giveFrom(subsonic(), "P1 T1 V1");
-  give(0, kVe, 0.0);
-  solveRayleigh(0);
-  EXPECT_FLOAT_EQ(value(0, kVe), 1e-30f);
+TEST_F(RayleighTest, ZeroVelocityIsRefusedAndLeftAsGiven) {
+  for (int e = 0; e < 2; ++e) {
+    SCOPED_TRACE(e);
+    SetUp();
+    giveFrom(subsonic(), "P1 T1 V1 V2");
+    give(e, kVe, 0.0);
+    EXPECT_EQ(solveRayleigh(0), -1);
+    EXPECT_EQ(value(e, kVe), 0.0f);
+  }
 }
 
 TEST_F(RayleighTest, TheDuctAreaIsCopiedToTheOtherEnd) {
