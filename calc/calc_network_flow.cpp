@@ -25,24 +25,36 @@ int putState(StateRecord& s, int var, double x) {
   return 1;
 }
 
-double sumOfKnownFlows(const StreamList& list) {
+// Kg-moles at state a per kg-mole of the process's MO, which counts at its
+// inlet: 1, except for a Reactor ending at a, whose reaction changes the mole
+// count while the mass flow stays: M(inlet) / M(a).
+double molesHerePerMole(int process, int a) {
+  const ProcessRecord& p = gDoc.processes[process];
+  if (p.type != kReactor || p.exit != a || !validState(p.inlet)) return 1.0;
+  const double mInlet = gDoc.states[p.inlet].moleWt, mHere = gDoc.states[a].moleWt;
+  return mInlet > 0.0 && mHere > 0.0 ? mInlet / mHere : 1.0;
+}
+
+// The mole flow at state a of the streams whose MO is known.
+double sumOfKnownFlows(const StreamList& list, int a) {
   double sum = 0.0;
   for (int j = 0; j < list.count; ++j) {
-    if (flowKnown(list.process[j])) sum += gDoc.processes[list.process[j]].var[kMO];
+    const int p = list.process[j];
+    if (flowKnown(p)) sum += gDoc.processes[p].var[kMO] * molesHerePerMole(p, a);
   }
   return sum;
 }
 
 // The one unknown MO of a list takes the rest of the state's total.
-int restOfTotal(const StreamList& list, double total) {
+int restOfTotal(const StreamList& list, double total, int a) {
   if (list.unknownFlows != 1) return 0;
-  const double mo = total - sumOfKnownFlows(list);
-  if (!fitsFloat(mo)) return 0;
   for (int j = 0; j < list.count; ++j) {
-    if (!flowKnown(list.process[j])) {
-      setFlow(list.process[j], mo);
-      return 1;
-    }
+    const int p = list.process[j];
+    if (flowKnown(p)) continue;
+    const double mo = (total - sumOfKnownFlows(list, a)) / molesHerePerMole(p, a);
+    if (!fitsFloat(mo)) return 0;
+    setFlow(p, mo);
+    return 1;
   }
   return 0;
 }
@@ -58,8 +70,8 @@ int stateFlowBalance(int a) {
 
   if (known(s, kVo) && known(s, kSV) && s.var[kSV] * mw != 0) {
     const double total = s.var[kVo] / (s.var[kSV] * mw);
-    count += restOfTotal(in, total);
-    count += restOfTotal(out, total);
+    count += restOfTotal(in, total, a);
+    count += restOfTotal(out, total, a);
     in = inflowsOf(a);
     out = outflowsOf(a);
   }
@@ -68,7 +80,7 @@ int stateFlowBalance(int a) {
   if (out.count > 0 && out.unknownFlows == 0) through = &out;
   else if (in.count > 0 && in.unknownFlows == 0) through = &in;
   if (through != nullptr) {
-    const double x = sumOfKnownFlows(*through);
+    const double x = sumOfKnownFlows(*through, a);
     if (x <= kSmallestNormal) {
       diagnostic("ERR F1");
     } else if (known(s, kSV) && !known(s, kVo)) {

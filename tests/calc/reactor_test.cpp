@@ -157,4 +157,38 @@ TEST_F(ReactorTest, MassConservationGivesTheFlowLeavingTheReactor) {
   EXPECT_NEAR(fraction(2, kCO2), 1.0 / 10.52, 1e-6);
 }
 
+// 0.8 H2 + 0.2 O2 burnt to 0.5 H2O + 0.5 H2: the mole count falls from 1 to
+// 0.8 while the mass flow stays M_in = 8.01 kg/s. A reactor exit without
+// outflows carries that mass: Vo = MA SV, and a given Vo gives the inlet's MO.
+TEST_F(ReactorTest, AReactorExitWithoutOutflowsCarriesTheInletMass) {
+  const double mIn = 0.8 * 2.016 + 0.2 * 31.999;
+  for (bool volumeGiven : {false, true}) {
+    SCOPED_TRACE(volumeGiven ? "exit Vo given" : "MO given");
+    SetUp();
+    addSpecie("H2", 2.016f);
+    const int h2 = gDoc.specieCount - 1;
+    burn({{h2, 0.8f}, {kO2, 0.2f}}, {kH2O, h2});
+    for (int s = 0; s < 2; ++s) {
+      give(s, kP, 1e5f);
+      give(s, kT, s == 0 ? 300.0f : 1000.0f);
+      give(s, kVe, 0.0f);
+    }
+    const double svExit = 1000.0 * 8.31434 * 1000.0 / 1e5 / (0.5 * 18.015 + 0.5 * 2.016);
+    if (volumeGiven) {
+      resetProcess(0);
+      process(0, kReactor, 0, 1);
+      give(1, kVo, static_cast<float>(mIn * svExit));
+    }
+    solveNetwork();
+    calculate();
+    EXPECT_NEAR(fraction(1, kH2O), 0.5, 1e-6);
+    ASSERT_TRUE(isKnown(gDoc.states[1].varStatus[kVo]));
+    ASSERT_TRUE(isKnown(gDoc.processes[0].varStatus[kMO]));
+    EXPECT_NEAR(flow(0), 1.0, 1e-4);
+    EXPECT_NEAR(gDoc.processes[0].var[kMA], mIn, 1e-4 * mIn);
+    EXPECT_NEAR(gDoc.states[1].var[kSV], svExit, 1e-4 * svExit);
+    EXPECT_NEAR(gDoc.states[1].var[kVo] / gDoc.states[1].var[kSV], mIn, 1e-4 * mIn) << "mass leaving, kg/s";
+  }
+}
+
 }  // namespace
