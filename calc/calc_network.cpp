@@ -264,7 +264,9 @@ int propagateCompositions() {
   return 1;
 }
 
-// The known fractions of one state against 1; fills a single unknown entry.
+// The known fractions of one state against 1; fills a single unknown entry,
+// except at a reactor exit, whose unknown entries only the element balance
+// decides (a lone product filled up to 1 would hide the elements it lacks).
 static int checkOneCompositionSum(int state) {
   StateRecord& s = gDoc.states[state];
   double sum = 0.0;
@@ -289,7 +291,7 @@ static int checkOneCompositionSum(int state) {
     notifyMessage(text, kCodeUnderSpecified);
     return 1;
   }
-  if (total < 1.0f && unknown == 1) {
+  if (total < 1.0f && unknown == 1 && s.kind != kReactor) {
     s.composition[lastUnknown].fraction = 1.0f - total;
     s.composition[lastUnknown].status = isSource(state) ? kUser : kCalculated;
   }

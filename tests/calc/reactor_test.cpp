@@ -107,6 +107,11 @@ TEST_F(ReactorTest, RefusedBalancesSayWhyOnceAndLeaveTheProductsOpen) {
        "Missing element 'N' in reactor input or output.", 15},
       {"more products than elements", {{kCH4, 1.0f / 3.0f}, {kO2, 2.0f / 3.0f}}, {kCO2, kH2O, co, kO2},
        "Not enough info to solve specie data.", 16},
+      // A lone product is not filled up to 1 by the composition sum.
+      {"one product lacking an element", {{kCH4, 1.0f / 3.0f}, {kO2, 2.0f / 3.0f}}, {kH2O},
+       "Missing element 'C' in reactor input or output.", 15},
+      {"two products lacking an element", {{kCH4, 1.0f / 3.0f}, {kO2, 2.0f / 3.0f}}, {kH2O, kO2},
+       "Missing element 'C' in reactor input or output.", 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +125,12 @@ TEST_F(ReactorTest, RefusedBalancesSayWhyOnceAndLeaveTheProductsOpen) {
     EXPECT_FALSE(compositionKnown(1));
     // The listed products survive for the next attempt.
     EXPECT_EQ(gDoc.states[1].specieCount, static_cast<int>(c.products.size()));
+    // and the calculation finds no exit state for a composition it lacks
+    give(0, kP, 1e5f);
+    give(0, kT, 298.0f);
+    give(1, kP, 1e5f);
+    calculate();
+    EXPECT_FALSE(isKnown(gDoc.states[1].varStatus[kT]));
   }
 }
 
