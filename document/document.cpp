@@ -20,6 +20,10 @@ const char* processTypeName(int type) {
   return kProcessTypeNames[type];
 }
 
+bool hasEfficiencySlot(int type) {
+  return type == kCompressor || type == kTurbine || type == kNozzle || type == kDiffuser || type == kPolytropic;
+}
+
 // ---------------------------------------------------------------------------
 // Label and unit tables
 // ---------------------------------------------------------------------------

@@ -182,6 +182,7 @@ float toSiFactor(int var, bool process);       // shown units -> SI
 const char* unitsLabel(int var, bool process); // e.g. "[Pa]" for the current units and flow type
 const char* varLabel(int var, bool process);   // e.g. "Pressure" for the current flow type
 const char* processTypeName(int type);         // "Compressor"; "" for an out-of-range type
+bool hasEfficiencySlot(int type);              // variable 4 is used: machine efficiency or polytropic value
 
 void screenFromWorld(int16_t wx, int16_t wy, int16_t& sx, int16_t& sy);  // with gDoc.zoom/pan
 void worldFromScreen(int16_t sx, int16_t sy, int16_t& wx, int16_t& wy);

@@ -118,8 +118,6 @@ void rangeRow(const Writer& w, const char* label, int var, bool max, int a, int 
   }
 }
 
-bool showsEfficiency(int type) { return type == kCompressor || type == kTurbine || type == kPolytropic; }
-
 void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiencyRow) {
   std::fputs("Process #            ", w.out);
   for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%11d", w.delim, j);
@@ -144,7 +142,7 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
     else std::fprintf(w.out, "%-8s%-12s ", varLabel(i, true), unitsLabel(i, true));
     for (int j = a; j <= b; ++j) {
       const ProcessRecord& p = gDoc.processes[j];
-      if (i == kEff && !showsEfficiency(p.type)) blank(w, "N/A");
+      if (i == kEff && !hasEfficiencySlot(p.type)) blank(w, "N/A");
       else number(w, static_cast<double>(p.var[i]) * toDisplayFactor(i, true));
     }
     std::fputs("\n", w.out);

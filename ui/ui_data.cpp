@@ -137,11 +137,6 @@ float clampProcessValue(float value, int var) {
 // ===========================================================================
 namespace {
 
-bool showsEfficiency(int type) {
-  return type == kCompressor || type == kTurbine || type == kPolytropic || type == kNozzle ||
-         type == kDiffuser;
-}
-
 bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
 
 const char* lineLabel(int kind, int index, int var) {
@@ -160,7 +155,7 @@ int visibleLines(int kind, int index, int* vars) {
   }
   const int type = gDoc.processes[index].type;
   for (int v = 0; v < kProcessVars; ++v) {
-    if (v == kEff && !showsEfficiency(type)) continue;
+    if (v == kEff && !hasEfficiencySlot(type)) continue;
     if (v == kTS && isPathType(type)) continue;
     if (v == kTW && gDoc.flowType != kUSUF) continue;
     vars[n++] = v;

@@ -139,6 +139,24 @@ TEST_F(AsciiReport, StateProcessDataInBothDelimitersAndWidths) {
   }
 }
 
+// The efficiency every machine stores and uses is printed; the polytropic
+// value shares its row; the other types have neither.
+TEST_F(AsciiReport, EveryMachineEfficiencyIsPrinted) {
+  const struct {
+    int16_t type;
+    bool shown;
+  } cases[] = {{kCompressor, true}, {kTurbine, true},  {kNozzle, true},     {kDiffuser, true},
+               {kPolytropic, true}, {kIsobaric, false}, {kIrreversible, false}, {kRayleigh, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(processTypeName(c.type));
+    gDoc.processes[1].type = c.type;
+    gDoc.processes[1].var[kEff] = 0.95f;
+    gDoc.processes[1].varStatus[kEff] = kUser;
+    const std::string expected = std::string("Effic/PolytropVal[1] \t  8.500e-01\t") + (c.shown ? "  9.500e-01" : "        N/A");
+    EXPECT_TRUE(hasLine(write(ReportKind::StateProcess, true, false), expected));
+  }
+}
+
 TEST_F(AsciiReport, FlowSummary) {
   EXPECT_EQ(write(ReportKind::FlowSummary, false, false), kHeader + withDelimiter(kFlowSummaryBody, "  "));
   EXPECT_EQ(write(ReportKind::FlowSummary, true, false), kHeader + withDelimiter(kFlowSummaryBody, "\t"));
