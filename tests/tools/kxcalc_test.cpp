@@ -177,6 +177,37 @@ TEST_F(Kxcalc, StoppedCalculationExitsOne) {
   EXPECT_NE(wq.err.find("Can't evaluate Work/Heat. Missing mass flow data.\n"), std::string::npos) << wq.err;
 }
 
+// --entropy-check turns Univ. Entropy Check on: the Brayton chain makes
+// entropy and passes; a compressor "better than isentropic" (efficiency 1.25)
+// ends below the isentropic exit temperature and is named.
+TEST_F(Kxcalc, EntropyCheckNamesAProcessThatDecreasesTheUniverse) {
+  const std::string doc = saveBrayton(dir);
+  const struct {
+    float efficiency;
+    const char* options;
+    bool named;
+  } cases[] = {
+      {0.85f, "--entropy-check --json ", false},
+      {1.25f, "--entropy-check --json ", true},
+      {1.25f, "--json ", false},  // the check is off by default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << c.efficiency);
+    ASSERT_EQ(readDocument(doc.c_str()), 1);
+    gDoc.processes[0].var[kEff] = c.efficiency;
+    ASSERT_EQ(writeDocument(doc.c_str()), 1);
+    KxcalcRun r = kxcalc(dir, c.options + doc);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+    ASSERT_EQ(j["messages"].size(), c.named ? 1u : 0u) << j["messages"];
+    if (!c.named) continue;
+    const std::string text = j["messages"][0].get<std::string>();
+    EXPECT_EQ(text.rfind("!Process 0 decreases Univeral Entropy by  -", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 7), " J/s/K.") << text;
+    EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Kxcalc, BadArgumentsAndUnreadableDocumentsExitTwo) {
   std::string doc = saveBrayton(dir);
   std::string missing = dir.file("missing.kx1"), damaged = std::string(KX_TEST_DATA_DIR) + "/damaged_inlet.kx1";

@@ -57,6 +57,7 @@ constexpr const char* kUsage =
     "  --show 'state|process N VAR' a value to show at every point (repeatable)\n"
     "  --log                        logarithmic sweep points\n"
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
+    "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
     "  --help, --version\n"
     "\n"
     "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
@@ -70,7 +71,7 @@ constexpr const char* kUsage =
 struct Options {
   ReportKind report = ReportKind::StateProcess;
   bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
-  bool reportGiven = false, explain = false, logarithmic = false;
+  bool reportGiven = false, explain = false, logarithmic = false, entropyCheck = false;
   const char* output = nullptr;
   const char* save = nullptr;
   const char* sweep = nullptr;
@@ -111,6 +112,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       {"--english", &Options::english, true}, {"--dxf", &Options::dxf, true},
       {"--json", &Options::json, true},       {"--no-calc", &Options::calc, false},
       {"--explain", &Options::explain, true}, {"--log", &Options::logarithmic, true},
+      {"--entropy-check", &Options::entropyCheck, true},
   };
   struct Valued {
     const char* name;
@@ -334,6 +336,9 @@ int runSweepMode(const Options& o) {
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
+  // The option of the Misc menu: a process that decreases the entropy of the
+  // universe is named in a message after the calculation.
+  if (o.entropyCheck) entropyCheckOn = 1;
   if (const int status = load(o); status >= 0) return status;
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
   if (o.sweep) return runSweepMode(o);
