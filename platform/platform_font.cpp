@@ -246,17 +246,9 @@ bool hasInk(const FonFace& f, const Glyph& glyph) {
   return false;
 }
 
-// Eight glyph bits (column 0 in the top bit) spread to eight byte masks,
-// column 0 in the lowest address.
-struct ByteMasks {
-  uint64_t of[256];
-  constexpr ByteMasks() : of() {
-    for (int bits = 0; bits < 256; ++bits)
-      for (int col = 0; col < 8; ++col)
-        if (bits & (0x80 >> col)) of[bits] |= uint64_t{0xFF} << (8 * col);
-  }
-};
-constexpr ByteMasks kByteMasks;
+// Eight glyph bits (column 0 in the top bit) as eight byte masks, column 0
+// in the lowest address.
+uint64_t byteMask(unsigned bits) { return kxplat::kSpreadBits.of[bits & 0xFF] * 0xFF; }
 
 // Eight pixels at p take `fill` where the mask has its bytes set.
 void blend8(uint8_t* p, uint64_t mask, uint64_t fill) {
@@ -283,8 +275,8 @@ void drawUnclipped(const FonFace& f, int x, int y, const char* text, size_t leng
       uint16_t bits = static_cast<uint16_t>(((glyph[row][0] << 8) | glyph[row][1]) & inCell);
       if (bits == 0) continue;
       if (end - cell >= 16) {
-        blend8(cell, kByteMasks.of[bits >> 8], fill);
-        blend8(cell + 8, kByteMasks.of[bits & 0xFF], fill);
+        blend8(cell, byteMask(bits >> 8), fill);
+        blend8(cell + 8, byteMask(bits), fill);
         continue;
       }
       while (bits != 0) {  // the last pixels of the framebuffer: one set bit at a time

@@ -22,6 +22,19 @@ extern Screen gScreen;
 extern uint64_t gPictureVersion;
 inline void pictureChanged() { ++gPictureVersion; }
 
+// Eight bits (the leftmost pixel in the top bit) spread to eight bytes of 0
+// or 1, the leftmost pixel at the lowest address: plane bytes of screen
+// images and glyph rows become pixels eight at a time.
+struct SpreadBits {
+  uint64_t of[256];
+  constexpr SpreadBits() : of() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int k = 0; k < 8; ++k)
+        if (bits & (0x80 >> k)) of[bits] |= uint64_t{1} << (8 * k);
+  }
+};
+inline constexpr SpreadBits kSpreadBits;
+
 // One drawing operation from another platform file (text output): pixels
 // go through the clip rectangle, and the operation's status becomes 2 when
 // any was cut.

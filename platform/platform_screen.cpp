@@ -542,19 +542,7 @@ long headerField(const uint8_t* p) { return static_cast<int16_t>(static_cast<uin
 
 namespace {
 
-// A plane byte (leftmost pixel in the top bit) spread to eight pixel bytes
-// of 0 or 1, the leftmost pixel at the lowest address.
-struct PlaneBits {
-  uint64_t of[256];
-  constexpr PlaneBits() : of() {
-    for (int bits = 0; bits < 256; ++bits)
-      for (int k = 0; k < 8; ++k)
-        if (bits & (0x80 >> k)) of[bits] |= uint64_t{1} << (8 * k);
-  }
-};
-constexpr PlaneBits kPlaneBits;
-
-// The plane byte of bit `plane` of eight pixel bytes (the inverse of PlaneBits).
+// The plane byte of bit `plane` of eight pixel bytes (the inverse of kSpreadBits).
 uint8_t planeByte(uint64_t pixels, int plane) {
   const uint64_t bits = (pixels >> plane) & 0x0101010101010101ull;
   return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
@@ -625,7 +613,7 @@ void grPutImage(int l, int t, const uint8_t* buffer) {
       uint8_t* dst = gScreen.pixels + y * gScreen.width + l;
       for (; i + 8 <= w && l + i + 7 <= g.clip.right; i += 8) {
         uint64_t v = 0;
-        for (int p = 0; p < kPlanes; ++p) v |= kPlaneBits.of[in[p * rowBytes + i / 8]] << p;
+        for (int p = 0; p < kPlanes; ++p) v |= kxplat::kSpreadBits.of[in[p * rowBytes + i / 8]] << p;
         std::memcpy(dst + i, &v, sizeof v);
       }
     }
