@@ -1,4 +1,5 @@
 // File menu commands, Read Specie Data and the file dialog.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -210,7 +211,16 @@ void commandReadSpecies() {
   if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
-  readSpecies(source);
+  // The live edition keeps the table it has when the file will not load (the
+  // tutorial edition falls back to the one built-in specie).
+  static SpecieRecord kept[kMaxSpecies];
+  const int16_t keptCount = gDoc.specieCount;
+  std::copy(gDoc.species, gDoc.species + kMaxSpecies, kept);
+  if (readSpecies(source) != 1 && !edition().failedOpenEnds) {
+    std::copy(kept, kept + kMaxSpecies, gDoc.species);
+    gDoc.specieCount = keptCount;
+    return;
+  }
   // Entries of species the new table lacks, and entries without a fraction,
   // leave every state.
   bool changed = false;

@@ -124,6 +124,28 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   EXPECT_EQ(after, damaged);
 }
 
+// Setup > Read Specie Data of a damaged file keeps the table the user has.
+TEST(LiveDocuments, AFailedSpeciesReadKeepsTheTable) {
+  kxtest::RunOptions options;
+  options.files = {{"bad.sp1", {'n', 'o', 't', ' ', 's', 'p', 'e', 'c', 'i', 'e', 's'}}};
+  int before = -1;
+  Steps s;
+  s.then([&] {
+     before = gDoc.specieCount;
+     clickMenu("Setup", "Read Specie Data");
+   })
+      .then([] {
+        clickTarget("list:bad.sp1");
+        enter();
+      })
+      .then([] { enter(); });  // the message
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Bad or missing species data file."}));
+  EXPECT_GT(before, 1);
+  EXPECT_EQ(gDoc.specieCount, before);
+}
+
 // The list selector takes a second press on the same line as a double press
 // only within 400 ms on the event clock.
 TEST(LiveInput, ADoublePressOpensAFileOnlyWhenQuick) {
