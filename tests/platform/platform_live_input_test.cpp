@@ -152,8 +152,12 @@ TEST_F(LiveInput, TheCloseButtonAndCtrlQAskToQuitAndF11StaysInTheWindow) {
   push(quit);
   keyDown(SDLK_q, KMOD_RCTRL);
   keyDown(SDLK_F11);
+  std::vector<InputEvent> got = drain();
+  ASSERT_NE(window(), nullptr);
+  EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "F11 goes full screen";
   keyDown(SDLK_F11);
-  const std::vector<InputEvent> got = drain();
+  drain();
+  EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN, 0u) << "and back";
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].kind, InputKind::Quit);
   EXPECT_EQ(got[1].kind, InputKind::Quit);
