@@ -387,9 +387,17 @@ void kxplat::sdlPump() {
   for (int i = 0; i < kMaxEventsPerPump && SDL_PollEvent(&e); ++i) handle(e);
 }
 
+// Polls in steps of a millisecond rather than sleeping in SDL's own wait,
+// whose wake-up message to the window can reach it from another thread after
+// the window has gone (an X error that ends the process).
 void kxplat::sdlWait(int ms) {
   if (!gSdl.video) return;
-  SDL_WaitEventTimeout(nullptr, std::max(0, ms));
+  InputEvent waiting;
+  for (int waited = 0; waited < ms; ++waited) {
+    sdlPump();
+    if (inputPeek(waiting)) return;
+    SDL_Delay(1);
+  }
   sdlPump();
 }
 
