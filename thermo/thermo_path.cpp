@@ -98,10 +98,13 @@ PathValues tryGuess(PathTrial& t, double guess) {
   inlet.var[kT] = static_cast<float>(guess);
   inlet.varStatus[kT] = kCalculated;
   const TemperatureTrial trial;
+  PathValues x{kNoValue, kNoValue, false};
   try {
     completeState(t.in);
     if (t.relation(t.process) == 0 && t.failedText) diagnostic("%s", t.failedText);
     completeState(t.out);
+    x.in = pathValue(t.in, t.shape, t.n);
+    x.out = pathValue(t.out, t.shape, t.n);
     checkFloatingPoint();
   } catch (const CalcAbort&) {
     return {kNoValue, kNoValue, false};
@@ -111,9 +114,8 @@ PathValues tryGuess(PathTrial& t, double guess) {
     return {kNoValue, kNoValue, false};
   }
   const StateRecord& exit = gDoc.states[t.out];
-  const bool complete = varKnown(inlet, kP) && varKnown(inlet, kSV) && varKnown(exit, kP) && varKnown(exit, kSV);
-  const PathValues x{pathValue(t.in, t.shape, t.n), pathValue(t.out, t.shape, t.n), complete};
-  if (complete && std::isfinite(x.in) && std::isfinite(x.out)) ++t.evaluable;
+  x.complete = varKnown(inlet, kP) && varKnown(inlet, kSV) && varKnown(exit, kP) && varKnown(exit, kSV);
+  if (x.complete && std::isfinite(x.in) && std::isfinite(x.out)) ++t.evaluable;
   return x;
 }
 
