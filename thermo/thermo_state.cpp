@@ -106,8 +106,10 @@ constexpr StateRule kStateRules[] = {
 // never overwritten, so one more pass than there are variables always ends it.
 constexpr int kMaxPasses = kStateVars + 1;
 
-// Rule passes until one finds nothing; 1 when any found something.
-int completeByRules(int state) {
+// Rule passes until one finds nothing; 1 when any found something. Kept out
+// of line so that the check of a complete state, the common call, stays a
+// few instructions.
+[[gnu::noinline]] int completeByRules(int state) {
   StateRecord& s = gDoc.states[state];
   int result = 0;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
