@@ -4,9 +4,8 @@
 //
 //   resetEngine();                                  // a fresh document and log
 //   MessageCollector messages;                      // the texts the user would see
-//   clearCollector(messages);
-//   const Notifier notifier = collectingNotifier(messages);
-//   setNotifier(&notifier);
+//   Notifier notifier;
+//   collectMessages(messages, notifier);            // installed: the engine now reports to `messages`
 //   int s0 = addSource(kInfiniteSource, 100, 100);  // or loadDocument("cycle.kx1"); lastReadFailure() says why not
 //   setStateValue(s0, kP, 100000.0f);               // SI, status 'U'
 //   ...

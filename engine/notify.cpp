@@ -68,6 +68,12 @@ void clearCollector(MessageCollector& collector) {
   collector.questionAnswer = 1;
 }
 
+void collectMessages(MessageCollector& collector, Notifier& notifier) {
+  clearCollector(collector);
+  notifier = collectingNotifier(collector);
+  setNotifier(&notifier);
+}
+
 void notifyMessage(const char* text, int code) {
   if (gQuietMessages > 0) return;
   const char* shown = text ? text : "";

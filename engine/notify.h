@@ -31,6 +31,7 @@ struct MessageCollector {
 };
 Notifier collectingNotifier(MessageCollector& collector);  // a Notifier filling `collector`
 void clearCollector(MessageCollector& collector);          // empty, questions answered OK
+void collectMessages(MessageCollector& collector, Notifier& notifier);  // clear the collector, make `notifier` fill it, install it
 
 // ===========================================================================
 // The engine's side

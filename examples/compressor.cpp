@@ -13,9 +13,8 @@ int main() {
 
   // Messages the user would see in message boxes are collected here.
   MessageCollector messages;
-  clearCollector(messages);
-  const Notifier notifier = collectingNotifier(messages);
-  setNotifier(&notifier);
+  Notifier notifier;
+  collectMessages(messages, notifier);
 
   const int inlet = addSource(kInfiniteSource, 100, 200);    // pure air (specie 0)
   const int compressor = addProcess(kCompressor, inlet, -1, 160, 200);

@@ -27,9 +27,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetEngine();
-    clearCollector(messages);
-    notifier = collectingNotifier(messages);
-    setNotifier(&notifier);
+    collectMessages(messages, notifier);
   }
   void TearDown() override {
     setNotifier(nullptr);

@@ -75,9 +75,7 @@ class StudyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetEngine();
-    clearCollector(messages);
-    notifier = collectingNotifier(messages);
-    setNotifier(&notifier);
+    collectMessages(messages, notifier);
   }
   void TearDown() override {
     setNotifier(nullptr);

@@ -191,10 +191,8 @@ Notifier gNotifier;
 
 void resetProgram() {
   resetEngine();
-  clearCollector(gMessages);  // questions are answered OK
-  gNotifier = collectingNotifier(gMessages);
-  gNotifier.diagnostic = diagnosticLine;
-  setNotifier(&gNotifier);
+  collectMessages(gMessages, gNotifier);  // questions are answered OK
+  gNotifier.diagnostic = diagnosticLine;  // installed by pointer: takes effect at once
 }
 
 // The "Time:" line of a report: the local date and time.
