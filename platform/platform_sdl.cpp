@@ -5,6 +5,8 @@
 // live mouse buttons, the read-back of the window and the square-wave beeps.
 // The only file that includes SDL.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +240,28 @@ int fittingScale(int width, int height) {
   return std::clamp(scale, 1, kMaxScale);
 }
 
+// Standard error goes to /dev/null while it lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 void destroyWindow() {
   if (!gSdl.cursorShown) SDL_ShowCursor(SDL_ENABLE);
   gSdl.cursorShown = true;
@@ -432,6 +456,9 @@ void kxplat::sdlTone(double hz, int microseconds) {
   if (!gSdl.video || hz <= 0.0 || microseconds <= 0) return;
   if (!gSdl.audioTried) {
     gSdl.audioTried = true;
+    // Without a sound device the audio libraries explain at length on
+    // standard error; the program simply runs silent.
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
       want.freq = kAudioRate;

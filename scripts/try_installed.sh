@@ -25,7 +25,7 @@ before=$(cd "$PREFIX" && find . -printf '%p %s %T@\n' | sort)
   "${as_user[@]}" "$PREFIX/bin/kxtutor" 1 > "$work/lesson.out" 2> "$work/lesson.err") || {
   echo "kxtutor 1 failed"; cat "$work/lesson.out" "$work/lesson.err"; exit 1; }
 if grep -q "Bad playback file" "$work/lesson.err" || [ -s "$work/lesson.out" ] ||
-   [ "$(tail -n 1 "$work/lesson.err")" != "! File Not Saved.  Quit?" ]; then
+   [ "$(tail -n 1 "$work/lesson.err")" != "question: ! File Not Saved.  Quit? -> OK" ]; then
   cat "$work/lesson.out" "$work/lesson.err"
   echo "lesson 1 did not play to its end from $PREFIX"
   exit 1

@@ -38,6 +38,7 @@ void drawButton(int left, int top, int right, int bottom, int innerColour, const
 int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK/acknowledged, 0 CANCEL, -1 not shown
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, kExtendedKey | scan code for an extended key, or 0 for a left press
 constexpr int kExtendedKey = 0x100;          // waitPressOrKey: an arrow, function or other key without a character
+void setMessageEcho(bool on);                // headless: every message and answered question on standard error (on at start)
 extern void (*gMessageObserver)(const char* text, int kind);  // test harness hook: every text MessageBox shows, called once the box is drawn
 struct MessageBoxGeometry {
   int left, right, top, bottom;              // the box

@@ -46,6 +46,35 @@ int waitForLiveKey() {
   }
 }
 
+bool gEcho = true;
+
+// Headless, each text shows on standard error as one line: "message: TEXT"
+// once the box is up, "question: TEXT -> OK" (CANCEL, "not asked" when the
+// box could not be shown, "no answer" when the program ended in it) once
+// it is answered.
+struct Echo {
+  const char* text;
+  int kind;
+  int answer = -2;
+  Echo(const char* t, int k) : text(t), kind(k) {
+    if (kind != kQuestion) print("message: %.*s\n", nullptr);
+  }
+  ~Echo() {
+    if (kind != kQuestion) return;
+    const char* answers[] = {"no answer", "not asked", "CANCEL", "OK"};
+    print("question: %.*s -> %s\n", answers[answer >= -2 && answer <= 1 ? answer + 2 : 0]);
+  }
+  Echo(const Echo&) = delete;
+  Echo& operator=(const Echo&) = delete;
+  void print(const char* format, const char* answer) const {
+    if (!gEcho || !platformHeadless()) return;
+    int length = static_cast<int>(std::strlen(text));
+    if (length > 0 && text[length - 1] == '\n') --length;  // texts that end in a line break stay one line
+    std::fprintf(stderr, format, length, text, answer);
+    std::fflush(stderr);
+  }
+};
+
 bool strictlyInside(int x, int y, int left, int top, int right, int bottom) {
   return x > left && x < right && y > top && y < bottom;
 }
@@ -88,20 +117,18 @@ int waitPressOrKey(int16_t& x, int16_t& y) {
 
 void installMessageBoxNotifier() { setNotifier(&kMessageBoxNotifier); }
 
+void setMessageEcho(bool on) { gEcho = on; }
+
 int MessageBox(const char* text, int kind) {
   const char* shown = text ? text : "";
-  if (platformHeadless()) {  // one line per text, also for the texts that end in a line break
-    const size_t length = std::strlen(shown);
-    const bool ownBreak = length > 0 && shown[length - 1] == '\n';
-    std::fprintf(stderr, ownBreak ? "%s" : "%s\n", shown);
-    std::fflush(stderr);
-  }
+  Echo echo{shown, kind};
   const MessageBoxGeometry g = messageBoxGeometry(shown);
   hidePointer();
   SavedBoxGuard box(openSavedBox(g.left, g.right, g.top, g.bottom));
   if (!box) {
     showPointer();
     if (gMessageObserver) gMessageObserver(shown, kind);
+    echo.answer = -1;
     return -1;
   }
   grSetColor(kTextColour);
@@ -137,6 +164,7 @@ int MessageBox(const char* text, int kind) {
       break;
     }
   }
+  echo.answer = result;
   hidePointer();
   box.close();
   showPointer();

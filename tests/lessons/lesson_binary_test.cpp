@@ -41,7 +41,7 @@ TEST_P(LessonBinary, PlaysHeadlessToQuitAndLeavesTheInProcessDocument) {
       kxtest::runKxtutorBinary({std::to_string(lesson())}, nullptr, lessons::lessonOptions(lesson(), ega()));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.find(kBadPlayback), std::string::npos) << r.err;
-  EXPECT_EQ(linesOf(r.err), script.expectedMessages);
+  EXPECT_EQ(linesOf(r.err), lessons::echoedMessages(script));
   EXPECT_EQ(r.out, "") << "no diagnostic lines";
 
   const Document& inProcess = *lessons::played(lesson(), ega()).doc;
@@ -101,6 +101,7 @@ TEST(LessonWindow, LessonOnePlaysInAWindowThatShowsTheMenuBar) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("runs headless"), std::string::npos) << "the window did not open: " << r.err;
   EXPECT_EQ(r.err.find(kBadPlayback), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << "with a sound device or without, nothing from the sound library";
 
   const RgbImage window = readPng(shot);
   ASSERT_EQ(window.width, 1280) << "no window picture";

@@ -80,4 +80,14 @@ void expectSaneDocument(const Document& doc, const std::string& context) {
   }
 }
 
+std::vector<std::string> echoedMessages(const LessonScript& script) {
+  std::vector<std::string> lines;
+  for (const LessonCommand& c : script.commands) {
+    if (c.args.empty()) continue;
+    if (c.verb == "message") lines.push_back("message: " + c.args.back());
+    if (c.verb == "answer") lines.push_back("question: " + c.args.back() + " -> " + c.args.front());
+  }
+  return lines;
+}
+
 }  // namespace lessons

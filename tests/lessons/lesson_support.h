@@ -30,6 +30,10 @@ inline const char* displayName(bool ega) { return ega ? "ega" : "vga"; }
 
 // data/lessons/lessonN.kxl, parsed; a failure is reported to the calling test.
 LessonScript loadScript(int lesson);
+// What a headless run writes on standard error for the script's expected
+// boxes: "message: TEXT" for a message, "question: TEXT -> OK" (or CANCEL)
+// for an answered question.
+std::vector<std::string> echoedMessages(const LessonScript& script);
 
 // vgatutoN.rec / egatutoN.rec in the folder of the executables.
 std::string recordingPath(int lesson, bool ega);

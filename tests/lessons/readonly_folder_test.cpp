@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "harness/harness.h"
 #include "lesson_script.h"
+#include "lesson_support.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ kxtest::Recording compiled(std::vector<std::string>& messages) {
   const bool ok = compileLesson(script, false, program.c_str(), result, error);
   fs::current_path(here);
   EXPECT_TRUE(ok) << error.line << ": " << error.reason;
-  messages = result.messages;
+  EXPECT_EQ(result.messages, script.expectedMessages);
+  messages = lessons::echoedMessages(script);
   kxtest::Recording recording;
   for (const LessonEvent& e : result.events) recording.raw(e.kind, e.data, e.x, e.y, e.pause);
   return recording;

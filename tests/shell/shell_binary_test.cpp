@@ -18,5 +18,27 @@ TEST(Executable, PlaysARecordingToItsEnd) {
   const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, &rec);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "") << "nothing on standard output";
-  EXPECT_NE(r.err.find("Bad playback file.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("message: Bad playback file.\n"), std::string::npos) << r.err;
+}
+
+// Headless, a question shows with the answer the recording gave it.
+TEST(Executable, EchoesMessagesAndTheAnswersToQuestions) {
+  struct Case {
+    bool ok;
+    const char* err;
+  } cases[] = {
+      {true, "question: ! File Not Saved.  Quit? -> OK\n"},
+      {false, "question: ! File Not Saved.  Quit? -> CANCEL\nmessage: Bad playback file.\n"},
+  };
+  for (const Case& c : cases) {
+    kxtest::Recording rec;
+    rec.press(320, 240).release(320, 240).menu(0, 6);  // a change, then File > Quit
+    if (c.ok)
+      rec.enter();
+    else
+      rec.escape();
+    const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, &rec);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
