@@ -26,6 +26,7 @@ constexpr int kTextBufferSize = 80;
 constexpr int kFileNameSize = 100;
 constexpr float kProgramVersion = 1.0f;
 constexpr const char* kProductName = "Kalvex";
+constexpr const char* kUntitledName = "untitled";  // what files of a document without a name are called
 
 // Zoom In multiplies the zoom by kZoomStep, Zoom Out divides by it. On the
 // 640-pixel-wide screen the view limits let them reach 1.5^-2 .. 1.5^6 from

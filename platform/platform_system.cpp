@@ -87,15 +87,18 @@ namespace {
 constexpr long kMaxDirectoryEntries = 100000;
 constexpr int kNameCapacity = 100;
 
-// '*' matches any run of characters, '?' any one; everything else itself.
-bool matchesPattern(const char* pattern, const char* name) {
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// '*' matches any run of characters, '?' any one; everything else itself,
+// whatever its case ("CHAIN.KX1" is a "*.kx1").
+bool matchesWildcards(const char* pattern, const char* name) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*name != '\0') {
     if (*pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' || *pattern == *name) {
+    } else if (*pattern == '?' || lowered(*pattern) == lowered(*name)) {
       ++pattern;
       ++name;
     } else if (star != nullptr) {
@@ -107,6 +110,16 @@ bool matchesPattern(const char* pattern, const char* name) {
   }
   while (*pattern == '*') ++pattern;
   return *pattern == '\0';
+}
+
+// As on DOS, a pattern ending in ".*" also takes names without an extension
+// ("*.*" lists "README").
+bool matchesPattern(const char* pattern, const char* name) {
+  if (matchesWildcards(pattern, name)) return true;
+  const size_t length = std::strlen(pattern);
+  if (length < 2 || std::strcmp(pattern + length - 2, ".*") != 0 || std::strchr(name, '.') != nullptr) return false;
+  const std::string stem(pattern, length - 2);
+  return matchesWildcards(stem.c_str(), name);
 }
 
 bool copyOut(const std::string& text, char* out, size_t capacity) {

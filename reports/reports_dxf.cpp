@@ -47,7 +47,7 @@ int reportToDxf(FILE* report, FILE* dxf) {
 
 void suggestDxfName(const char* documentPath, char* out, size_t capacity) {
   if (!out || capacity == 0) return;
-  const char* path = documentPath ? documentPath : "";
+  const char* path = documentPath && documentPath[0] ? documentPath : kUntitledName;
   const char* slash = std::strrchr(path, '/');
   const char* name = slash ? slash + 1 : path;
   const char* dot = std::strchr(name, '.');

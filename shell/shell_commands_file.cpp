@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kDocumentPattern = "*.kx?";
 constexpr const char* kSpeciesPattern = "*.sp?";
 constexpr const char* kAnyPattern = "*.*";
-constexpr const char* kSpeciesSuggestion = "Kalvex.sp";
+constexpr const char* kSpeciesSuggestion = "Kalvex.sp1";  // a name "*.sp?" lists again
 constexpr const char* kSaveSpecies = "! Save changes to specie data?";
 constexpr const char* kCantOpen = "Can't Open Input/Output File";
 
@@ -122,7 +122,7 @@ void commandWriteAscii() {
     noteTemporaryFile(path);
     removeFile(path);
   } else {
-    joinFileName(path, sizeof path, "", gDoc.fileName, "TXT");
+    joinFileName(path, sizeof path, "", gDoc.fileName[0] ? gDoc.fileName : kUntitledName, "TXT");
     if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }

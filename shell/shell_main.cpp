@@ -185,7 +185,7 @@ void openLessonRecording(int lesson) {
 // has changes that are not saved, and whether a recording plays or is made.
 void showDocumentTitle() {
   if (!gEdition->documentTitle) return;
-  const char* name = gDoc.fileName[0] ? gDoc.fileName : "untitled";
+  const char* name = gDoc.fileName[0] ? gDoc.fileName : kUntitledName;
   if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
   const char* activity = playbackRunning() ? " - playing" : (recordingRunning() ? " - recording" : "");
   char title[sizeof gShownTitle];
@@ -497,7 +497,8 @@ void joinFileName(char* out, size_t capacity, const char* directory, const char*
   const char* extension = ext ? ext : "";
   // Only the name decides about the extension: a folder with a '.' in it
   // must not lose the rest of the path.
-  const char* dot = std::strchr(base, '.');
+  const char* slash = std::strrchr(base, '/');
+  const char* dot = std::strchr(slash ? slash + 1 : base, '.');
   if (dot && extension[0] == '\0') {
     std::snprintf(out, capacity, "%s%s", dir, base);
   } else if (dot) {

@@ -105,7 +105,7 @@ void commandPrint() {
   }
   const bool postScript = print.items[kPostScriptItem].state == 1;
   const Picture picture = postScript ? drawingArea() : Picture{};  // before any dialog covers it
-  const char* name = gDoc.fileName[0] ? gDoc.fileName : "untitled";
+  const char* name = gDoc.fileName[0] ? gDoc.fileName : kUntitledName;
   char path[kFileNameSize];
   if (printerPort == kPortFile) {
     joinFileName(path, sizeof path, "", name, postScript ? "ps" : "txt");

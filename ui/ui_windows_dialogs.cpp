@@ -170,7 +170,7 @@ int optionDialog(OptionList& list) {
 // ---------------------------------------------------------------------------
 namespace {
 
-constexpr int kNameFieldLength = 12;
+constexpr int kNameFieldLength = 255;      // a typed or picked name up to the caller's capacity, at most this
 // A second press on the same line within 400 ms (the usual desktop double
 // click), timed on the event stream's clock so that a recording replays it.
 constexpr long kDoublePressUnits = 40;
@@ -220,7 +220,10 @@ void drawNameField(const ListGeometry& g, const char* text, bool editable) {
   grSetColor(8);
   grRectangle(g.field.left, g.field.top, g.field.right, g.field.bottom);
   grSetColor(4);
-  grOutText(g.field.left + 4, g.field.top + 2, text);
+  {
+    ClipTo inside(g.field.left + 1, g.field.top + 1, g.field.right - 1, g.field.bottom - 1);
+    grOutText(g.field.left + 4, g.field.top + 2, text);
+  }
   if (editable) noteTarget("name field", g.field.left, g.field.top, g.field.right, g.field.bottom);
 }
 
@@ -361,7 +364,11 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       char copy[kNameFieldLength + 1];
       copyName(copy, sizeof copy, name);
       int n = std::min(kNameFieldLength, nameCapacity - 1);
-      int key = editField(g.field.left + 4, g.field.top + 2, copy, n, 15, 4, 0);
+      int key;
+      {
+        ClipTo inside(g.field.left + 1, g.field.top + 1, g.field.right - 1, g.field.bottom - 1);
+        key = editField(g.field.left + 4, g.field.top + 2, copy, n, 15, 4, 0);
+      }
       if (key != kEsc) copyName(name, nameCapacity, copy);
       drawNameField(g, name, editable);
       continue;

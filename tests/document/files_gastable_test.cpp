@@ -160,7 +160,7 @@ TEST_F(SpeciesFile, OfferToSaveTheChangedTable) {
   struct Case {
     const char* what;
     kxtest::Recording keys;
-    bool existing;     // a Kalvex.sp is there already
+    bool existing;     // a Kalvex.sp1 is there already
     bool unwritable;   // the file cannot be written
     int result;
     bool flagKept;
@@ -184,8 +184,8 @@ TEST_F(SpeciesFile, OfferToSaveTheChangedTable) {
     initDocument();
     DialogSession session;
     kxtest::writeFile(session.file("other.sp1"), {1});  // the dialog suggests a name when it lists files
-    if (c.existing) kxtest::writeFile(session.file("Kalvex.sp"), {7, 7});
-    if (c.unwritable) std::filesystem::create_directory(session.file("Kalvex.sp.kxtmp"));
+    if (c.existing) kxtest::writeFile(session.file("Kalvex.sp1"), {7, 7});
+    if (c.unwritable) std::filesystem::create_directory(session.file("Kalvex.sp1.kxtmp"));
     gDoc.speciesModified = 1;
     session.play(c.keys);
     MessageLog log;
@@ -196,7 +196,7 @@ TEST_F(SpeciesFile, OfferToSaveTheChangedTable) {
     if (c.unwritable) {
       EXPECT_EQ(log.shown().back(), "Can't Open Input/Output File") << c.what;
     }
-    size_t size = kxtest::readFile(session.file("Kalvex.sp")).size();
+    size_t size = kxtest::readFile(session.file("Kalvex.sp1")).size();
     EXPECT_EQ(size, c.written ? 106u + 6 * 70 : c.existing ? 2u : 0u) << c.what;
   }
 }

@@ -105,8 +105,8 @@ TEST(ReadOnlyProgramFolder, TemporaryFilesGoToAPrivateFolderAndAreGoneAtTheEnd) 
   ASSERT_EQ(readDocument(work.file("left.kx1").c_str()), 1);
   EXPECT_EQ(gDoc.stateCount, 1);
   // The DXF export found its report (the suggested name of an unnamed
-  // document is ".DXF").
-  const std::vector<uint8_t> dxf = kxtest::readFile(work.file(".DXF"));
+  // document is "untitled.DXF").
+  const std::vector<uint8_t> dxf = kxtest::readFile(work.file("untitled.DXF"));
   EXPECT_NE(std::string(dxf.begin(), dxf.end()).find("\nTEXT\n"), std::string::npos);
 
   kxtest::TempFolder reference;

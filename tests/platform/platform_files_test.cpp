@@ -36,7 +36,8 @@ TEST(Files, ListingMatchesDosPatternsOnPlainFiles) {
   } cases[] = {
       {"*.xxx", {"a.xxx", "kalxxxxx.xxx"}},
       {"*.kx?", {"plant.kx1", "cycle.kxa"}},
-      {"*.rec", {"vgatuto1.rec"}},  // case matters
+      {"*.rec", {"vgatuto1.rec", "TUTO.REC"}},  // whatever the case
+      {"*.KX1", {"plant.kx1"}},
       {"vga*.rec", {"vgatuto1.rec"}},
       {"?.xxx", {"a.xxx"}},
       {"*tuto?.*", {"vgatuto1.rec"}},
@@ -44,9 +45,12 @@ TEST(Files, ListingMatchesDosPatternsOnPlainFiles) {
       {"*.sp", {}},
       {"*", {"a.xxx", "kalxxxxx.xxx", "b.xxxx", "plant.kx1", "plant.kx12", "cycle.kxa", "vgatuto1.rec", "TUTO.REC",
              "notes", "x.kx"}},
+      {"*.*", {"a.xxx", "kalxxxxx.xxx", "b.xxxx", "plant.kx1", "plant.kx12", "cycle.kxa", "vgatuto1.rec", "TUTO.REC",
+               "notes", "x.kx"}},  // names without a dot too, as on DOS
+      {"no*.*", {"notes"}},
   };
   for (const auto& c : cases) EXPECT_EQ(listed(dir.path, c.pattern), c.names) << c.pattern;
-  EXPECT_EQ(listed(dir.path + "/", "*.rec"), std::set<std::string>{"vgatuto1.rec"});
+  EXPECT_EQ(listed(dir.path + "/", "*.rec"), (std::set<std::string>{"vgatuto1.rec", "TUTO.REC"}));
   EXPECT_TRUE(listed(dir.file("missing"), "*").empty());
 }
 

@@ -98,7 +98,7 @@ TEST(DxfExport, SuggestedName) {
       {"a.b.c", "a.DXF"},
       {"lessons/v1.2/cycle.kx1", "lessons/v1.2/cycle.DXF"},  // a dot in a folder name is not the extension
       {"./cycle", "./cycle.DXF"},
-      {"", ".DXF"},
+      {"", "untitled.DXF"},  // an unnamed document: a visible name
   };
   for (auto [path, expected] : cases) {
     char out[kFileNameSize];

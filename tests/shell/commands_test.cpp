@@ -284,6 +284,16 @@ TEST_F(CommandTest, WriteAsciiAsksBeforeReplacingAFile) {
   EXPECT_EQ(report.find('\n', time) - time, 6u + 24u);  // the date and time as 24 characters
 }
 
+// An unnamed document's report is offered under a visible name, and names
+// are matched whatever their case.
+TEST_F(CommandTest, WriteAsciiOfAnUnnamedDocumentSuggestsAVisibleName) {
+  braytonChain();
+  ASSERT_TRUE(kxtest::writeFile("NOTES.TXT", {'n'}));  // the dialog suggests a name when it lists files
+  command(4, feed().enter().enter());                    // options OK, the suggested name
+  EXPECT_EQ(content("untitled.TXT").rfind("Kalvex v1.00\n", 0), 0u);
+  EXPECT_EQ(content("NOTES.TXT"), "n");
+}
+
 TEST_F(CommandTest, SaveAsCancelledLeavesNameAndModified) {
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "a.kx1");
   gDoc.modified = 1;

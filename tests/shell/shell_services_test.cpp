@@ -34,6 +34,8 @@ TEST(Paths, ExtensionIsReplacedAfterTheNamesFirstDotOrAppended) {
       {"", "plant", "TXT", "plant.TXT"},                            // suggested names
       {"/home/me/.kx/", "kalxxxxx", "xxx", "/home/me/.kx/kalxxxxx.xxx"},  // a dot in the folder stays
       {"/home/me/v1.2/", "plant.kx1", "TXT", "/home/me/v1.2/plant.TXT"},
+      {"", "a.b/doc", "TXT", "a.b/doc.TXT"},                        // a typed path: the file name's own dot
+      {"", "a.b/doc.kx1", "TXT", "a.b/doc.TXT"},
   };
   for (const Case& c : cases) {
     char out[100];

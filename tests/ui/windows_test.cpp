@@ -252,6 +252,28 @@ TEST_F(ListTest, ChoosingTypingAndCancelling) {
   }
 }
 
+// The name field takes names up to the path limit: typed, or picked from the
+// list and then edited (the name field once cut them to 12 characters).
+TEST_F(ListTest, LongNamesAreKeptWhole) {
+  const char* longNames[2] = {"courier10.fon", "a-rather-long-report-name-for-the-plant.TXT"};
+  const std::string typed = "reports/2026/december/brayton-cycle-with-regenerator.TXT";
+  struct Case {
+    kxtest::Recording r;
+    int result;
+    std::string name;
+  } cases[] = {
+      {cleared().text(typed.c_str()).enter().enter(), 2, typed},
+      {feed().press(listX(), lineY(1)).press(listX(), fieldY()).enter().enter(), 1, longNames[1]},
+      {feed().press(listX(), lineY(0)).press(listX(), fieldY()).enter().enter(), 0, longNames[0]},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(name, sizeof name, "%s", "alpha.kx1");
+    play(c.r);
+    EXPECT_EQ(listSelector(2, longNames, name, sizeof name, true), c.result) << c.name;
+    EXPECT_EQ(std::string(name), c.name);
+  }
+}
+
 TEST_F(ListTest, SecondPressOnTheSameLineAccepts) {
   struct Case {
     kxtest::Recording r;
