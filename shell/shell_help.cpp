@@ -43,7 +43,12 @@ bool readLine(FILE* f, char* out, bool& topic) {
     const int restored = c ^ kHelpKey;
     if (!kept(restored)) continue;
     out[length++] = static_cast<char>(restored);
-    if (length == kHelpLineLength) break;
+    if (length == kHelpLineLength) {
+      // a line of exactly 78 characters ends here: its newline is not a blank line of its own
+      const int next = std::fgetc(f);
+      if (next != '\n' && next != EOF) std::ungetc(next, f);
+      break;
+    }
   }
   out[length] = '\0';
   return true;

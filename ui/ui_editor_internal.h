@@ -28,6 +28,8 @@ void fillHatched(int left, int top, int right, int bottom, int colour);  // hatc
 void fillPolygon(const int* xs, const int* ys, int n, int colour);  // interior of a closed polygon
 void outlinePolygon(const int* xs, const int* ys, int n, int colour);
 void drawArrowTriangle(int x1, int y1, int x2, int y2, int x3, int y3);  // outlined 4, filled 1
+void drawListScrollColumn(int left, int top, int right, int bottom, int pitch);  // a list's scroll bar: frame, filled arrows one pitch high
+void drawListThumb(int left, int top, int right, int bottom, int pitch, int first, int count);  // its hatched thumb for the first shown of count
 void drawDiagram();                         // processes, states and labels (no background, no windows)
 void forgetThumbs();                        // the bars were repainted: no old thumb to clear
 void installDocumentHooks();

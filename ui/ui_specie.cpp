@@ -4,6 +4,7 @@
 //   1. Table operations (add, delete, downstream removal)
 //   2. The specie table editor
 //   3. The composition editor
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"
+#include "ui/ui_editor_internal.h"
 
 using namespace datadialog;
 
@@ -24,7 +26,8 @@ constexpr int kMaxEditableSpecies = 19;  // ADD stops here; a species file may s
 constexpr int kSpecieLines = 10;
 constexpr int kNameLength = 10;
 constexpr int kListColour = 12;
-constexpr float kPresent = 1e-30f;       // a smaller mole fraction takes the specie out of the mixture
+constexpr float kPresent = 1e-30f;
+constexpr int kMaxScrollRepeats = 10000;  // steps of one held press at most       // a smaller mole fraction takes the specie out of the mixture
 
 struct SpecieLine {
   const char* label;
@@ -306,22 +309,11 @@ void drawListLine(const CompositionEditor& ed, int line) {
   noteFractionTarget(gDoc.species[sp].name, ed.list.r - 11 * cw, y, ed.list.r, bottom);
 }
 
+// The list selector's scroll bar: filled arrows and a hatched thumb.
 void drawScrollBar(const CompositionEditor& ed) {
   const Rect& b = ed.bar;
-  drawWhiteBox(b);
-  const int mid = (b.l + b.r) / 2, p = ed.pitch;
-  grSetColor(4);
-  grLine(b.l + 2, b.t + p - 2, mid, b.t + 2);
-  grLine(mid, b.t + 2, b.r - 2, b.t + p - 2);
-  grLine(b.l + 2, b.t + p - 2, b.r - 2, b.t + p - 2);
-  grLine(b.l + 2, b.b - p + 2, mid, b.b - 2);
-  grLine(mid, b.b - 2, b.r - 2, b.b - p + 2);
-  grLine(b.l + 2, b.b - p + 2, b.r - 2, b.b - p + 2);
-  const int count = gDoc.specieCount > 0 ? gDoc.specieCount : 1;
-  const int inner = b.b - b.t - 2 * p;
-  int top = b.t + p + ed.first * (inner > 0 ? inner : 0) / count;
-  if (top > b.b - 2 * p) top = b.b - 2 * p;
-  fill(b.l + 2, top, b.r - 2, top + p - 1, kListColour);
+  drawListScrollColumn(b.l, b.t, b.r, b.b, ed.pitch);
+  drawListThumb(b.l, b.t, b.r, b.b, ed.pitch, ed.first, gDoc.specieCount);
 }
 
 void drawList(const CompositionEditor& ed) {
@@ -341,14 +333,20 @@ void drawEditor(const CompositionEditor& ed) {
   showPointer();
 }
 
+// An arrow steps one line, again and again while the button is held; a
+// press between the arrows jumps in proportion.
 void scroll(CompositionEditor& ed, int y) {
   const int count = gDoc.specieCount;
   if (count <= 0) return;
   const Rect& b = ed.bar;
-  if (y < b.t + ed.pitch) {
-    if (ed.first > 0) --ed.first;
-  } else if (y > b.b - ed.pitch) {
-    if (ed.first < count - 1) ++ed.first;
+  if (y < b.t + ed.pitch || y > b.b - ed.pitch) {
+    const int step = y < b.t + ed.pitch ? -1 : 1;
+    for (int repeat = 0; repeat < kMaxScrollRepeats; ++repeat) {
+      ed.first = std::clamp(ed.first + step, 0, count - 1);
+      drawList(ed);
+      if (leftButtonUp()) break;
+    }
+    return;
   } else {
     const int inner = b.b - b.t - 2 * ed.pitch;
     if (inner > 0) ed.first = count * (y - b.t - ed.pitch) / inner;

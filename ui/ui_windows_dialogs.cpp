@@ -166,6 +166,31 @@ int optionDialog(OptionList& list) {
 }
 
 // ---------------------------------------------------------------------------
+// The scroll column of a list (list selector, composition editor)
+// ---------------------------------------------------------------------------
+void drawListScrollColumn(int left, int top, int right, int bottom, int pitch) {
+  HiddenPointer hidden;
+  const int middle = (left + right) / 2;
+  fillRect(left, top, right, bottom, 15);
+  grSetColor(8);
+  grRectangle(left, top, right, bottom);
+  drawArrowTriangle(left + 2, top + pitch - 2, middle, top + 2, right - 2, top + pitch - 2);
+  drawArrowTriangle(left + 2, bottom - pitch + 2, middle, bottom - 2, right - 2, bottom - pitch + 2);
+}
+
+void drawListThumb(int left, int top, int right, int bottom, int pitch, int first, int count) {
+  HiddenPointer hidden;
+  const int barTop = top + pitch, barBottom = bottom - pitch;
+  const int height = barBottom - barTop;
+  fillRect(left + 1, barTop, right - 1, barBottom, 15);
+  if (count <= 0 || height <= pitch) return;
+  const int thumb = std::min(barTop + first * height / count, barBottom - pitch);
+  fillHatched(left + 2, thumb, right - 2, thumb + pitch, 12);
+  grSetColor(12);
+  grRectangle(left + 2, thumb, right - 2, thumb + pitch);
+}
+
+// ---------------------------------------------------------------------------
 // List selector
 // ---------------------------------------------------------------------------
 namespace {
@@ -228,14 +253,7 @@ void drawNameField(const ListGeometry& g, const char* text, bool editable) {
 }
 
 void drawThumb(const ListGeometry& g, const ListState& s) {
-  int height = g.barBottom - g.barTop;
-  fillRect(g.bar.left + 1, g.barTop, g.bar.right - 1, g.barBottom, 15);
-  if (s.count <= 0 || height <= g.pitch) return;
-  int top = g.barTop + s.first * height / s.count;
-  top = std::min(top, g.barBottom - g.pitch);
-  fillHatched(g.bar.left + 2, top, g.bar.right - 2, top + g.pitch, 12);
-  grSetColor(12);
-  grRectangle(g.bar.left + 2, top, g.bar.right - 2, top + g.pitch);
+  drawListThumb(g.bar.left, g.bar.top, g.bar.right, g.bar.bottom, g.pitch, s.first, s.count);
 }
 
 void drawList(const ListGeometry& g, const ListState& s) {
@@ -255,15 +273,7 @@ void drawList(const ListGeometry& g, const ListState& s) {
 }
 
 void drawScrollColumn(const ListGeometry& g) {
-  HiddenPointer hidden;
-  const Rect& b = g.bar;
-  int middle = (b.left + b.right) / 2;
-  fillRect(b.left, b.top, b.right, b.bottom, 15);
-  grSetColor(8);
-  grRectangle(b.left, b.top, b.right, b.bottom);
-  drawArrowTriangle(b.left + 2, b.top + g.pitch - 2, middle, b.top + 2, b.right - 2, b.top + g.pitch - 2);
-  drawArrowTriangle(b.left + 2, b.bottom - g.pitch + 2, middle, b.bottom - 2, b.right - 2,
-                    b.bottom - g.pitch + 2);
+  drawListScrollColumn(g.bar.left, g.bar.top, g.bar.right, g.bar.bottom, g.pitch);
 }
 
 int indexOf(const ListState& s, const char* text) {

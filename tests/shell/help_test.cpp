@@ -79,6 +79,39 @@ TEST_F(HelpTest, LongLinesAreReadInPiecesOf78) {
   EXPECT_EQ(longest, 78);
 }
 
+// A line of exactly 78 characters is one line, not a line and a blank one.
+TEST_F(HelpTest, ALineOfExactly78CharactersIsOneLine) {
+  write({"?Exact", std::string(78, 'y'), "next", "?Other", "z"});
+  ASSERT_EQ(readHelpIndex(path.c_str(), index), 2);
+  char lines[8][kHelpLineLength + 1];
+  int longest = 0;
+  ASSERT_EQ(readHelpTopic(path.c_str(), index.positions[0], lines, 8, longest), 2);
+  EXPECT_EQ(std::string(lines[0]), std::string(78, 'y'));
+  EXPECT_STREQ(lines[1], "next");
+}
+
+// The panel of the last topic is as high as any other of as many lines.
+TEST_F(HelpTest, TheLastTopicsPanelIsNoTallerThanTheOthers) {
+  write({"?First", "one", "two", "?Last", "uno", "dos"});
+  auto panelBottom = [&](const char* topic) {
+    std::snprintf(lastTopic, sizeof lastTopic, "%s", topic);
+    std::vector<uint8_t> shown;
+    {
+      kxtest::ScreenWhenAsked feed(this->feed().enter().key(' ').escape(), 1);  // while the panel waits
+      showHelp();
+      shown = feed.screen();
+    }
+    // the panel's lower edge: the first outline row below its top edge at y 35
+    for (int y = 37; y < screenHeight && !shown.empty(); ++y)
+      if (shown[static_cast<size_t>(y) * screenWidth + screenWidth / 2] == 8) return y;
+    return -1;
+  };
+  const int first = panelBottom("First");
+  ASSERT_GT(first, 35);
+  EXPECT_EQ(panelBottom("Last"), first);
+  EXPECT_EQ(first, 35 + 2 * lineHeight + 10) << "two lines and the margins";
+}
+
 TEST_F(HelpTest, CharactersOutsideTheTextRangeAreDropped) {
   std::vector<uint8_t> bytes = helpBytes({"?Odd", "ab"});
   bytes.insert(bytes.end() - 2, static_cast<uint8_t>(7 ^ kHelpKey));  // a bell between a and b

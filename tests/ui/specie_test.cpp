@@ -328,6 +328,32 @@ TEST_F(CompositionTest, CancelKeepsTheComposition) {
   EXPECT_EQ(gDoc.states[0].composition[0].fraction, 1.0f);
 }
 
+// The composition editor's scroll bar looks as the list selector's: arrows
+// filled with colour 1, a hatched thumb (colour 12 on 15) below the up arrow.
+TEST_F(CompositionTest, TheScrollBarHasFilledArrowsAndAHatchedThumb) {
+  oneProcess(kCompressor);
+  redrawScreen();
+  std::vector<uint8_t> shown;
+  {
+    kxtest::ScreenWhenAsked feed(this->feed().escape(), 0);
+    editComposition(0);
+    shown = feed.screen();
+  }
+  ASSERT_FALSE(shown.empty());
+  const int left = list.r + 2, right = list.r + 2 + pitch;
+  auto count = [&](int colour, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left + 3; x <= right - 3; ++x) n += shown[static_cast<size_t>(y) * screenWidth + x] == colour;
+    return n;
+  };
+  EXPECT_GT(count(1, list.t + 2, list.t + pitch - 2), pitch) << "up arrow filled";
+  EXPECT_GT(count(1, list.b - pitch + 2, list.b - 2), pitch) << "down arrow filled";
+  const int thumbTop = list.t + pitch, thumbBottom = thumbTop + pitch;
+  EXPECT_GT(count(12, thumbTop + 1, thumbBottom - 1), 0) << "thumb";
+  EXPECT_GT(count(15, thumbTop + 1, thumbBottom - 1), 0) << "the thumb is hatched, not solid";
+}
+
 TEST_F(CompositionTest, TheScreenUnderTheEditorComesBack) {
   oneProcess(kCompressor);
   redrawScreen();
