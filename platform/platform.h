@@ -150,6 +150,8 @@ long clockTicks();                         // 18.2 Hz tick counter from the mono
 void localTimeText(char* out, size_t capacity);  // "Wed Jan 02 02:03:55 1980" (local time); "" when unknown
 double clockSeconds();                     // monotonic seconds
 void busyWaitMs(long ms);                  // wait, keeping the window responsive
+bool wallClockDelays();                    // delays sleep on the wall clock here (the browser), not in a calibrated loop
+void sleepMs(double ms);                   // sleep about ms; what a sleep overshoots is taken off the next ones
 
 // ---------------------------------------------------------------------------
 // Files

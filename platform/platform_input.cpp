@@ -212,3 +212,33 @@ int mouseButtons() {
   }
   return platformHeadless() ? 0 : kxplat::sdlButtons();
 }
+
+// ===========================================================================
+// Scan codes
+// ===========================================================================
+namespace {
+
+// Scan codes of the printable keys of a US keyboard, by unshifted and
+// shifted character; the index in each row is the scan code minus `first`.
+struct ScanRow {
+  int first;
+  const char* plain;
+  const char* shifted;
+};
+constexpr ScanRow kScanRows[] = {
+    {2, "1234567890-=", "!@#$%^&*()_+"},
+    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {57, " ", " "},
+};
+
+}  // namespace
+
+int kxplat::scanCodeOf(int c) {
+  for (const ScanRow& row : kScanRows)
+    for (const char* set : {row.plain, row.shifted})
+      if (const char* at = std::strchr(set, c); at != nullptr && c != 0)
+        return row.first + static_cast<int>(at - set);
+  return 0;
+}

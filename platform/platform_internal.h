@@ -57,7 +57,15 @@ bool writeRgbPng(const char* path, const uint32_t* pixels, int width, int height
 void presenterTextMode();
 bool inTextMode();
 
-// SDL presenter (only platform_sdl.cpp includes SDL)
+// PC scan code of a printable ASCII character on a US keyboard (0 for others).
+int scanCodeOf(int character);
+
+// Give the processor away for up to `seconds` (a thread sleep natively, a
+// return to the browser's event loop in the page).
+void idle(double seconds);
+
+// The window presenter: an SDL window (platform_sdl.cpp, the only file that
+// includes SDL) or, in the browser, the page's canvas (platform_web.cpp).
 bool sdlOpen();                                     // video subsystem; false when no display opens
 void sdlClose();                                    // everything SDL, the window included
 void sdlCloseWindow();                              // text mode: the window goes, SDL stays

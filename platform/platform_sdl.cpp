@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -73,29 +75,6 @@ constexpr KeyCode kSpecialKeys[] = {
     {SDLK_F8, 0, kScanF1 + 7},              {SDLK_F9, 0, kScanF1 + 8},
     {SDLK_F10, 0, kScanF1 + 9},
 };
-
-// Scan codes of the printable keys of a US keyboard, by unshifted and
-// shifted character; the index in each row is the scan code minus `first`.
-struct ScanRow {
-  int first;
-  const char* plain;
-  const char* shifted;
-};
-constexpr ScanRow kScanRows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {57, " ", " "},
-};
-
-int scanOfCharacter(int c) {
-  for (const ScanRow& row : kScanRows)
-    for (const char* set : {row.plain, row.shifted})
-      if (const char* at = std::strchr(set, c); at != nullptr && c != 0)
-        return row.first + static_cast<int>(at - set);
-  return 0;
-}
 
 int buttonBit(uint8_t button) {
   switch (button) {
@@ -194,7 +173,7 @@ void handle(const SDL_Event& e) {
     case SDL_TEXTINPUT: {
       // one byte per ASCII character; other characters have no PC code here
       for (const char* p = e.text.text; *p != '\0' && p < e.text.text + sizeof e.text.text; ++p)
-        if (static_cast<unsigned char>(*p) < 128) keyPush(*p, scanOfCharacter(*p));
+        if (static_cast<unsigned char>(*p) < 128) keyPush(*p, kxplat::scanCodeOf(*p));
       break;
     }
     case SDL_MOUSEMOTION: pushPointer(InputKind::Pointer, e.motion.x, e.motion.y, e.motion.timestamp); break;
@@ -482,3 +461,9 @@ void kxplat::sdlTone(double hz, int microseconds) {
   }
   SDL_QueueAudio(gSdl.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
 }
+
+void kxplat::idle(double seconds) {
+  if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool wallClockDelays() { return false; }

@@ -11,14 +11,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <vector>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -32,6 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kTicksPerSecond = 1193180.0 / 65536.0;  // the PC timer's 18.2 Hz
 constexpr long kLongestWaitMs = 10L * 60 * 1000;
+constexpr double kIdleStep = 0.001;         // s between looks at the window during a wait
+constexpr double kMostCarried = 0.25;       // s of oversleeping the next sleeps make up at most
+constexpr int kMaxIdleSteps = 1 << 22;      // bound of one wait's idle steps
+
+double gOverslept = 0.0;                    // s the sleeps so far ended late, not yet made up
 
 std::chrono::steady_clock::time_point clockBase() {
   static const std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
@@ -58,10 +60,31 @@ void busyWaitMs(long ms) {
   pollWindow();
   if (ms <= 0) return;
   const double end = clockSeconds() + std::min(ms, kLongestWaitMs) / 1000.0;
-  for (double now = clockSeconds(); now < end; now = clockSeconds()) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(end - now, 0.001)));
+  double now = clockSeconds();
+  for (int step = 0; now < end && step < kMaxIdleSteps; ++step, now = clockSeconds()) {
+    kxplat::idle(std::min(end - now, kIdleStep));
     pollWindow();
   }
+}
+
+// A deadline on the wall clock: the browser's timers end late by a few
+// milliseconds, and carrying that into the next sleeps keeps a lesson of
+// thousands of pauses as long as its recording says.
+void sleepMs(double ms) {
+  if (!(ms > 0.0)) return;
+  const double want = std::min(ms, static_cast<double>(kLongestWaitMs)) / 1000.0 - gOverslept;
+  if (want <= 0.0) {
+    gOverslept = -want;
+    pollWindow();
+    return;
+  }
+  const double end = clockSeconds() + want;
+  double now = clockSeconds();
+  for (int step = 0; now < end && step < kMaxIdleSteps; ++step, now = clockSeconds()) {
+    kxplat::idle(end - now);
+    pollWindow();
+  }
+  gOverslept = std::min(now - end, kMostCarried);
 }
 
 long inputClockMs() { return static_cast<long>(clockSeconds() * 1000.0); }

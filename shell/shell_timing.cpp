@@ -1,5 +1,7 @@
 // Busy-wait delays calibrated against the 18.2 Hz tick counter, and the four
-// short speaker sounds.
+// short speaker sounds. Where the platform asks for it (the browser, which
+// must not be kept busy) the delays sleep on the wall clock instead, with no
+// calibration; "CPU_COUNT" = 0 still makes every delay return at once.
 #include <cmath>
 #include <cstdlib>
 
@@ -20,6 +22,7 @@ constexpr int kCalibrationTries = 8;
 constexpr long long kPollEvery = 1 << 18;     // iterations between looks at the clock
 constexpr double kPollSeconds = 0.010;        // the window is kept responsive at this interval
 constexpr unsigned long kMaxLoopsPerMs = 4000000000UL;
+constexpr unsigned kWallClock = 1;            // loopsPerMs where delays sleep on the wall clock: not 0 (no waiting)
 
 volatile unsigned long long gSink;   // the loop writes here so that it cannot be optimised away
 
@@ -38,6 +41,10 @@ void calibrate() {
     if (value < 0) value = 0;
     if (static_cast<unsigned long>(value) > kMaxLoopsPerMs) value = static_cast<long>(kMaxLoopsPerMs);
     gLoopsPerMs = static_cast<unsigned>(value);
+    return;
+  }
+  if (wallClockDelays()) {
+    gLoopsPerMs = kWallClock;
     return;
   }
   // How often the counter can be read during one tick gives a first guess.
@@ -140,12 +147,21 @@ void busyLoop(long long iterations) {
 void delay(int ms) {
   ensureCalibrated();
   if (ms <= 0 || gLoopsPerMs == 0) return;
+  if (wallClockDelays()) {
+    sleepMs(ms);
+    return;
+  }
   busyLoop(static_cast<long long>(ms) * gLoopsPerMs);
 }
 
 void microDelay(int us) {
   ensureCalibrated();
-  if (us <= 0 || gLoopsPerMs < 1000) return;
+  if (us <= 0 || gLoopsPerMs == 0) return;
+  if (wallClockDelays()) {
+    sleepMs(us / 1000.0);
+    return;
+  }
+  if (gLoopsPerMs < 1000) return;
   busyLoop(static_cast<long long>(us) * (gLoopsPerMs / 1000));
 }
 

@@ -1,0 +1,206 @@
+// The browser presenter (WebAssembly builds only): the framebuffer drawn into
+// the page's canvas through the palette, the page's keys and mouse buttons,
+// the four sounds through Web Audio, and sleeps that hand the processor back
+// to the browser. The page (platform/web/) owns the canvas, scales it and
+// feeds the keys in through the exported functions at the end.
+//
+// The program's loop runs straight through, as it does natively; Asyncify
+// lets emscripten_sleep return to the browser in the middle of it, so a
+// sleep leaves the tab idle and a frame goes out whenever the loop yields.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+// ===========================================================================
+// The page's side (JavaScript)
+// ===========================================================================
+// Draws width x height colour indexes through the 16-entry 0xRRGGBB palette.
+EM_JS(void, kxCanvasShow, (const uint8_t* picture, int width, int height, const uint32_t* palette), {
+  const canvas = Module["canvas"];
+  if (!canvas) return;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+    if (Module["onCanvasSize"]) Module["onCanvasSize"](width, height);
+  }
+  const context = canvas.getContext("2d");
+  if (!Module.kxImage || Module.kxImage.width !== width || Module.kxImage.height !== height)
+    Module.kxImage = context.createImageData(width, height);
+  const rgba = Module.kxImage.data;
+  const colours = new Uint32Array(16);
+  for (let i = 0; i < 16; ++i) {
+    const c = HEAPU32[(palette >> 2) + i];
+    colours[i] = 0xFF000000 | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);  // ABGR in memory order RGBA
+  }
+  const out = new Uint32Array(rgba.buffer);
+  const count = width * height;
+  for (let i = 0; i < count; ++i) out[i] = colours[HEAPU8[picture + i] & 15];
+  context.putImageData(Module.kxImage, 0, 0);
+  if (Module["onFirstPicture"] && !Module.kxShown) Module["onFirstPicture"]();
+  Module.kxShown = true;
+});
+
+// The picture is on the canvas for the page to read back (KX_WINDOW_SHOT).
+EM_JS(void, kxCanvasShot, (const char* path), {
+  if (Module["onWindowShot"]) Module["onWindowShot"](UTF8ToString(path));
+});
+
+// The page's title.
+EM_JS(void, kxPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+
+// Graphics left for text mode: the page says the lesson has ended.
+EM_JS(void, kxCanvasClosed, (), {
+  if (Module["onTextMode"]) Module["onTextMode"]();
+});
+
+// A square-wave beep; silent until the page has been touched (browsers start
+// sound only after a key or a click).
+EM_JS(void, kxTone, (double hz, double seconds), {
+  const audio = Module["audio"];
+  if (!audio || audio.state !== "running") return;
+  const oscillator = audio.createOscillator();
+  const gain = audio.createGain();
+  oscillator.type = "square";
+  oscillator.frequency.value = hz;
+  gain.gain.value = 0.05;
+  oscillator.connect(gain).connect(audio.destination);
+  const start = audio.currentTime;
+  oscillator.start(start);
+  oscillator.stop(start + Math.max(seconds, 0.005));
+});
+
+// ===========================================================================
+// Presenter entry points
+// ===========================================================================
+namespace {
+
+constexpr double kYieldInterval = 1.0 / 60.0;  // s of work between returns to the browser at full speed
+constexpr int kSpecialCount = 21;
+
+struct WebState {
+  bool open = false;
+  int buttons = 0;
+  double lastYield = 0.0;
+};
+WebState gWeb;
+
+// Keys of the page (KeyboardEvent.key) with no character of their own.
+struct WebKey {
+  const char* name;
+  int character;
+  int scan;
+};
+using namespace pckey;
+constexpr WebKey kSpecialKeys[kSpecialCount] = {
+    {"Enter", kEnter, kScanEnter},   {"Escape", kEsc, kScanEsc},      {"Backspace", kBackspace, kScanBackspace},
+    {"Tab", kTab, kScanTab},         {"ArrowLeft", 0, kScanLeft},     {"ArrowRight", 0, kScanRight},
+    {"ArrowUp", 0, kScanUp},         {"ArrowDown", 0, kScanDown},     {"Home", 0, kScanHome},
+    {"End", 0, kScanEnd},            {"PageUp", 0, kScanPageUp},      {"PageDown", 0, kScanPageDown},
+    {"Insert", 0, kScanInsert},      {"Delete", 0, kScanDelete},      {"F1", 0, kScanF1},
+    {"F2", 0, kScanF1 + 1},          {"F3", 0, kScanF1 + 2},          {"F4", 0, kScanF1 + 3},
+    {"F5", 0, kScanF1 + 4},          {"F6", 0, kScanF1 + 5},          {"F7", 0, kScanF1 + 6},
+};
+
+void paletteOf(uint32_t palette[16]) {
+  for (int i = 0; i < 16; ++i) palette[i] = grPaletteRgb(i);
+}
+
+}  // namespace
+
+bool kxplat::sdlOpen() {
+  gWeb = WebState{};
+  gWeb.open = true;
+  gWeb.lastYield = clockSeconds();
+  return true;
+}
+
+void kxplat::sdlClose() {
+  sdlCloseWindow();
+  gWeb = WebState{};
+}
+
+void kxplat::sdlCloseWindow() {
+  if (gWeb.open) kxCanvasClosed();
+  gWeb.open = false;
+  gWeb.buttons = 0;
+}
+
+void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
+  uint32_t palette[16];
+  paletteOf(palette);
+  kxCanvasShow(picture, width, height, palette);
+}
+
+// At full speed nothing sleeps: hand the browser a moment now and then, so
+// that it paints and delivers the keys.
+void kxplat::sdlPump() {
+  const double now = clockSeconds();
+  if (now - gWeb.lastYield < kYieldInterval) return;
+  emscripten_sleep(0);
+  gWeb.lastYield = clockSeconds();
+}
+
+int kxplat::sdlButtons() {
+  sdlPump();
+  return gWeb.buttons;
+}
+
+bool kxplat::sdlReadBack(const uint8_t* picture, int width, int height, const char* path) {
+  sdlShow(picture, width, height);
+  kxCanvasShot(path);
+  return true;
+}
+
+void kxplat::sdlTone(double hz, int microseconds) {
+  if (hz > 0.0 && microseconds > 0) kxTone(hz, microseconds / 1e6);
+}
+
+void kxplat::sdlWait(int ms) { idle(ms / 1000.0); }
+
+void kxplat::sdlOwnPointer(bool) {}  // the page keeps the browser's pointer
+
+void kxplat::sdlTitle(const char* title) {
+  if (title != nullptr) kxPageTitle(title);
+}
+
+void kxplat::sdlScale(int) {}  // the page scales the canvas to the window
+
+void kxplat::idle(double seconds) {
+  const double ms = seconds * 1000.0;
+  emscripten_sleep(ms >= 1.0 ? static_cast<unsigned>(ms) : 0u);
+  gWeb.lastYield = clockSeconds();
+}
+
+bool wallClockDelays() { return true; }
+
+// The browser writes no picture files: screenshots are the page's business.
+bool kxplat::writeIndexedPng(const char*, const uint8_t*, int, int) { return false; }
+bool kxplat::writeRgbPng(const char*, const uint32_t*, int, int) { return false; }
+bool writeIconPng(const char*, int, int, int, int, int) { return false; }
+
+// ===========================================================================
+// Exported to the page
+// ===========================================================================
+extern "C" {
+
+// A key pressed on the page: its KeyboardEvent.key text.
+EMSCRIPTEN_KEEPALIVE void kxWebKey(const char* key) {
+  if (key == nullptr) return;
+  for (const WebKey& k : kSpecialKeys) {
+    if (std::strcmp(k.name, key) == 0) {
+      keyPush(k.character, k.scan);
+      return;
+    }
+  }
+  const auto c = static_cast<unsigned char>(key[0]);
+  if (c >= 32 && c < 127 && key[1] == '\0') keyPush(c, kxplat::scanCodeOf(c));
+}
+
+// The mouse buttons held over the canvas (bit 0 left, 1 right, 2 middle).
+EMSCRIPTEN_KEEPALIVE void kxWebButtons(int buttons) { gWeb.buttons = buttons & 7; }
+
+}  // extern "C"
