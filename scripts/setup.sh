@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the window need.
+# Installs every Debian package that the build, the tests and the window need
+# (emscripten, node, Google Test's sources and chromium for the browser edition).
 # Idempotent, and quiet when everything is already there.
 set -euo pipefail
 PACKAGES=(
@@ -9,6 +10,7 @@ PACKAGES=(
   console-setup-linux xvfb xauth xdotool
   dpkg-dev lintian groff-base man-db desktop-file-utils shared-mime-info file
   python3 python3-dev pybind11-dev
+  emscripten nodejs googletest chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

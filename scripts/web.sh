@@ -3,33 +3,58 @@
 # is downloaded) and serves the page on 127.0.0.1 for a local look:
 #
 #   bash scripts/web.sh            # build, then serve on http://127.0.0.1:8020/
-#   bash scripts/web.sh 9000       # another port
+#   bash scripts/web.sh 9000       # the same on another port
 #   bash scripts/web.sh --build    # build only
+#   bash scripts/web.sh --test     # build with the tests; run the engine's unit
+#                                  # tests under node and every lesson in
+#                                  # headless Chromium against the native final.png
 #
-# The generators of tools/ run natively first (build-web/native); their
-# run-time data are preloaded into kxtutor.data. The page is build-web/site/.
+# The generators of tools/ and kxtutor run natively first (build-web/native,
+# or the native build folder KX_WEB_NATIVE names, e.g. build); their run-time
+# data are preloaded into kxtutor.data. The page is build-web/site/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=${KX_WEB_BUILD:-build-web}
+MODE=${1:-serve}
 # emscripten's JavaScript optimiser needs acorn (Debian's node-acorn)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Debian's emscripten cache is prebuilt and frozen; a private copy is used
-# only where that cache cannot be read.
+# Debian's emscripten cache is prebuilt and frozen; a private one is used only
+# where that cannot be read.
 if [ ! -r /usr/share/emscripten/cache/sysroot_install.stamp ] && [ -z "${EM_CACHE:-}" ]; then
   export EM_CACHE=$ROOT/$OUT/emcache
 fi
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+tests=OFF
+[ "$MODE" = "--test" ] && tests=ON
 
-cmake -S . -B "$OUT/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
-cmake --build "$OUT/native" --target kx_runtime_data -j "$jobs"
+NATIVE=${KX_WEB_NATIVE:-$OUT/native}
+if [ -z "${KX_WEB_NATIVE:-}" ]; then
+  cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
+fi
+cmake --build "$NATIVE" --target kx_runtime_data kxtutor -j "$jobs"
 
 emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKX_NATIVE_DATA="$ROOT/$OUT/native/bin" "-DKX_TESTS=${KX_WEB_TESTS:-OFF}" >/dev/null
+  -DKX_NATIVE_DATA="$(cd "$NATIVE" && pwd)/bin" -DKX_TESTS=$tests >/dev/null
 cmake --build "$OUT" -j "$jobs"
 echo "The page: $OUT/site/index.html"
 
-[ "${1:-}" = "--build" ] && exit 0
+case "$MODE" in
+  --build) exit 0 ;;
+  --test)
+    ctest --test-dir "$OUT" --output-on-failure
+    # the native headless final pictures at full speed, both display heights
+    refs=$OUT/reference
+    rm -rf "$refs"
+    pids=()
+    for n in 1 2 3 4 5; do
+      KX_DISPLAY=headless CPU_COUNT=0 KX_SHOTS="$refs/vga$n" "$NATIVE/bin/kxtutor" "$n" >/dev/null 2>&1 & pids+=($!)
+      KX_DISPLAY=headless KX_ADAPTER=ega CPU_COUNT=0 KX_SHOTS="$refs/ega$n" "$NATIVE/bin/kxtutor" "$n" >/dev/null 2>&1 & pids+=($!)
+    done
+    for p in "${pids[@]}"; do wait "$p"; done
+    exec node tests/web/browser_test.js "$OUT/site" "$refs" ${KX_WEB_TEST_ARGS:-}
+    ;;
+esac
 PORT=${1:-8020}
 echo "Serving on http://127.0.0.1:$PORT/ (Ctrl+C ends)"
 exec python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$OUT/site"

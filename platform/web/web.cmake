@@ -50,3 +50,38 @@ add_custom_target(kx_web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${KX_WEB_PAGE} ${CMAKE_BINARY_DIR}/site
   DEPENDS kxtutor
   COMMENT "Copying the page")
+
+# The engine's unit tests (document, thermo, calc) and the main loop's run
+# tests as node programs, on the real file system (NODERAWFS), with Google
+# Test built from Debian's sources.
+if(KX_TESTS)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  file(GLOB KX_HARNESS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/harness/*.cpp)
+  add_library(kx_harness STATIC ${KX_HARNESS_SRC})
+  target_include_directories(kx_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kx_harness PUBLIC kx_gui gtest)
+  target_compile_definitions(kx_harness PUBLIC
+    KX_RUNTIME_DIR="${KX_NATIVE_DATA}"
+    KX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  enable_testing()
+  file(GLOB KX_TEST_SRC_document CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/document/*.cpp)
+  file(GLOB KX_TEST_SRC_thermo CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/thermo/*.cpp)
+  file(GLOB KX_TEST_SRC_calc CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/calc/*.cpp)
+  # the main loop's recovery from an abandoned calculation, as natively
+  set(KX_TEST_SRC_shell_run ${CMAKE_SOURCE_DIR}/tests/shell/shell_run_test.cpp)
+  foreach(sub document thermo calc shell_run)
+    add_executable(test_${sub} ${KX_TEST_SRC_${sub}})
+    target_link_libraries(test_${sub} PRIVATE kx_harness gtest_main)
+    target_link_options(test_${sub} PRIVATE ${KX_WEB_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+    set_target_properties(test_${sub} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(filter "")
+    # the start-up tests read the program's standard output back through its
+    # file descriptor, which a node program's output does not pass through
+    if(sub STREQUAL "shell_run")
+      set(filter "--gtest_filter=-ProgramStart.*:MainLoop.UnknownEventKindPrintsErr47AndEnds")
+    endif()
+    add_test(NAME web_test_${sub} COMMAND node --no-experimental-fetch ${CMAKE_BINARY_DIR}/tests/test_${sub}.js ${filter})
+  endforeach()
+endif()

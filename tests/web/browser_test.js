@@ -146,6 +146,11 @@ async function main() {
       if (err.length) fail(name, `printed ${err.join(", ")}`);
     }
   }
+  if (!only) {  // the comparison itself: lesson 1 is not lesson 2
+    const r = await runPage("lesson=1&speed=full&reference=/reference/vga2/final.png", kFullSpeedTimeoutMs);
+    if (r.timedOut || !r.compared || !(r.differing > 0)) fail("compare", "lesson 1 was not told from lesson 2");
+    else console.log(`ok   compare: lesson 1 differs from lesson 2's final.png in ${r.differing} pixels`);
+  }
   if (!only || only === "esc") {
     const r = await runPage("lesson=1&esc=1500", kFullSpeedTimeoutMs);
     if (r.timedOut) fail("esc", "the lesson did not end after Esc");
