@@ -153,7 +153,7 @@ void handleKey(const SDL_KeyboardEvent& key) {
       return;
     }
     const int letter = static_cast<int>(sym - SDLK_a);
-    keyPush(letter + 1, scanOfCharacter('a' + letter));
+    keyPush(letter + 1, kxplat::scanCodeOf('a' + letter));
     return;
   }
   for (const KeyCode& k : kSpecialKeys)

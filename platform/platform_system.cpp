@@ -14,8 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -237,25 +235,3 @@ bool makePrivateFolder(char* out, size_t capacity) {
 bool removeEmptyFolder(const char* path) { return path != nullptr && path[0] != '\0' && rmdir(path) == 0; }
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }
-
-// ===========================================================================
-// Other programs (the print queue)
-// ===========================================================================
-extern char** environ;
-
-int spawnAndWait(const char* const argv[]) {
-  if (!argv || !argv[0]) return -1;
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  for (int tries = 0; tries < 100; ++tries) {  // a signal may interrupt the wait
-    if (waitpid(child, &status, 0) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  return -1;
-}

@@ -182,6 +182,9 @@ bool kxplat::writeIndexedPng(const char*, const uint8_t*, int, int) { return fal
 bool kxplat::writeRgbPng(const char*, const uint32_t*, int, int) { return false; }
 bool writeIconPng(const char*, int, int, int, int, int) { return false; }
 
+// Nor does it run other programs.
+int spawnAndWait(const char* const[]) { return -1; }
+
 // ===========================================================================
 // Exported to the page
 // ===========================================================================

@@ -43,13 +43,24 @@ case "$MODE" in
   --build) exit 0 ;;
   --test)
     ctest --test-dir "$OUT" --output-on-failure
-    # the native headless final pictures at full speed, both display heights
+    # the native headless final pictures at full speed, both display heights;
+    # each run in a copy of the program folder of its own (the runs write
+    # their temporary files beside the program)
     refs=$OUT/reference
     rm -rf "$refs"
     pids=()
-    for n in 1 2 3 4 5; do
-      KX_DISPLAY=headless CPU_COUNT=0 KX_SHOTS="$refs/vga$n" "$NATIVE/bin/kxtutor" "$n" >/dev/null 2>&1 & pids+=($!)
-      KX_DISPLAY=headless KX_ADAPTER=ega CPU_COUNT=0 KX_SHOTS="$refs/ega$n" "$NATIVE/bin/kxtutor" "$n" >/dev/null 2>&1 & pids+=($!)
+    for display in vga ega; do
+      for n in 1 2 3 4 5; do
+        prog=$refs/program-$display$n
+        mkdir -p "$prog"
+        cp "$NATIVE/bin/kxtutor" "$NATIVE"/bin/*.fon "$NATIVE"/bin/*.img "$NATIVE"/bin/*.hlp \
+           "$NATIVE"/bin/*.rec "$NATIVE"/bin/*.sp1 "$NATIVE"/bin/*.kx1 "$prog/"
+        adapter=""
+        [ "$display" = ega ] && adapter=ega
+        KX_DISPLAY=headless KX_ADAPTER=$adapter CPU_COUNT=0 KX_SHOTS="$refs/$display$n" \
+          "$prog/kxtutor" "$n" >/dev/null 2>&1 &
+        pids+=($!)
+      done
     done
     for p in "${pids[@]}"; do wait "$p"; done
     exec node tests/web/browser_test.js "$OUT/site" "$refs" ${KX_WEB_TEST_ARGS:-}

@@ -1,9 +1,9 @@
 # The browser build: kxtutor as WebAssembly (emscripten, Debian's package),
 # with no SDL and no libpng, the run-time data of a native build preloaded,
 # and the page beside it. scripts/web.sh configures it; KX_NATIVE_DATA names
-# the folder whose generated data (fonts, logo, help, recordings, species)
-# is packed into kxtutor.data. With KX_TESTS the engine's unit tests are
-# built too, to run under node.
+# the folder whose generated data (fonts, logo, help, recordings, species,
+# example documents) is packed into kxtutor.data. With KX_TESTS the engine's
+# unit tests are built too, to run under node.
 set(KX_NATIVE_DATA "" CACHE PATH "folder of the run-time data a native build generated")
 if(NOT IS_DIRECTORY "${KX_NATIVE_DATA}")
   message(FATAL_ERROR "KX_NATIVE_DATA must name the bin/ folder of a native build (scripts/web.sh sets it)")
@@ -14,7 +14,8 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 kx_library(kx_platform platform)
-set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp PROPERTIES HEADER_FILE_ONLY ON)
+set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp platform/platform_process.cpp
+  PROPERTIES HEADER_FILE_ONLY ON)
 kx_library(kx_engine engine document thermo calc reports)
 kx_library(kx_gui ui shell)
 target_link_libraries(kx_gui PUBLIC kx_engine kx_platform)
@@ -26,21 +27,26 @@ set(KX_WEB_LINK
   -sEXPORTED_FUNCTIONS=_main,_kxWebKey,_kxWebButtons
   -sEXPORTED_RUNTIME_METHODS=ENV,ccall)
 
+# fonts, logo, help, recordings, species file and the example documents
 file(GLOB KX_WEB_DATA_FILES CONFIGURE_DEPENDS
   ${KX_NATIVE_DATA}/*.fon ${KX_NATIVE_DATA}/*.img ${KX_NATIVE_DATA}/*.hlp
-  ${KX_NATIVE_DATA}/*.rec ${KX_NATIVE_DATA}/*.sp1)
+  ${KX_NATIVE_DATA}/*.rec ${KX_NATIVE_DATA}/*.sp1 ${KX_NATIVE_DATA}/*.kx1)
 set(KX_WEB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
-add_custom_target(kx_web_data
+set(KX_WEB_DATA_STAMP ${CMAKE_BINARY_DIR}/data.stamp)
+add_custom_command(OUTPUT ${KX_WEB_DATA_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KX_WEB_DATA_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_WEB_DATA_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${KX_WEB_DATA_FILES} ${KX_WEB_DATA_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${KX_WEB_DATA_STAMP}
+  DEPENDS ${KX_WEB_DATA_FILES}
   COMMENT "Collecting the run-time data for the browser")
+add_custom_target(kx_web_data DEPENDS ${KX_WEB_DATA_STAMP})
 
 add_executable(kxtutor shell/main/kxtutor_web_main.cpp)
 target_link_libraries(kxtutor PRIVATE kx_gui)
 target_link_options(kxtutor PRIVATE ${KX_WEB_LINK} "SHELL:--preload-file ${KX_WEB_DATA_DIR}@/kx")
 set_target_properties(kxtutor PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-set_property(TARGET kxtutor APPEND PROPERTY LINK_DEPENDS ${KX_WEB_DATA_FILES})
+set_property(TARGET kxtutor APPEND PROPERTY LINK_DEPENDS ${KX_WEB_DATA_STAMP})
 add_dependencies(kxtutor kx_web_data)
 
 # The page beside the program.
