@@ -50,7 +50,9 @@ EM_JS(void, kxCanvasShot, (const char* path), {
 });
 
 // The page's title.
-EM_JS(void, kxPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, kxPageTitle, (const char* title), {
+  if (typeof document !== "undefined") document.title = UTF8ToString(title);
+});
 
 // Graphics left for text mode: the page says the lesson has ended.
 EM_JS(void, kxCanvasClosed, (), {
@@ -143,6 +145,8 @@ void kxplat::sdlPump() {
   emscripten_sleep(0);
   gWeb.lastYield = clockSeconds();
 }
+
+bool kxplat::sdlCloseRequested() { return false; }  // closing the tab ends the page outright
 
 int kxplat::sdlButtons() {
   sdlPump();

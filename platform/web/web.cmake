@@ -19,6 +19,8 @@ set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp 
 kx_library(kx_engine engine document thermo calc reports)
 kx_library(kx_gui ui shell)
 target_link_libraries(kx_gui PUBLIC kx_engine kx_platform)
+# sources the native configuration generated (the lesson titles)
+target_include_directories(kx_gui PRIVATE ${KX_NATIVE_DATA}/../generated)
 
 # Asyncify lets a sleep deep inside the program's loop return to the browser.
 set(KX_WEB_LINK
