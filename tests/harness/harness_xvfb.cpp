@@ -11,6 +11,9 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -65,6 +68,37 @@ PrivateXServer::~PrivateXServer() {
 }
 
 bool PrivateXServer::installed() const { return xvfbBinary() != nullptr; }
+
+int shellStatus(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string shellOutput(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    pclose(p);
+  }
+  return text;
+}
+
+double waitForChild(pid_t child, double seconds, int& status) {
+  using Clock = std::chrono::steady_clock;
+  const auto from = Clock::now();
+  for (;;) {
+    const double waited = std::chrono::duration<double>(Clock::now() - from).count();
+    int raw = 0;
+    if (waitpid(child, &raw, WNOHANG) == child) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      return waited;
+    }
+    if (waited >= seconds) return -1.0;
+    usleep(10000);
+  }
+}
 
 bool pressCloseButton(const std::string& display, unsigned long id) {
   Display* x = XOpenDisplay(display.c_str());

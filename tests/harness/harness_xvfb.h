@@ -29,6 +29,11 @@ class PrivateXServer {
   std::string display_;
 };
 
+// Helpers of the window tests, which drive programs with xdotool.
+int shellStatus(const std::string& command);       // the command's exit status (-1: it did not end normally)
+std::string shellOutput(const std::string& command);  // what the command printed on standard output
+double waitForChild(pid_t child, double seconds, int& status);  // seconds until it ended (status: its exit status, -1 when killed), or -1 when still running
+
 // What a window manager sends when the user presses a window's close button
 // (a WM_DELETE_WINDOW message), sent to the window `id` on `display`.
 bool pressCloseButton(const std::string& display, unsigned long id);

@@ -140,21 +140,9 @@ std::string xdotoolKey(const Action& a) {
   return std::string(1, static_cast<char>(a.character));
 }
 
-int run(const std::string& command) {
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+int run(const std::string& command) { return kxtest::shellStatus(command); }
 
-std::string output(const std::string& command) {
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-    pclose(p);
-  }
-  return text;
-}
+std::string output(const std::string& command) { return kxtest::shellOutput(command); }
 
 double exitTemperature(const std::string& document) {
   const std::string json = output(std::string(KX_RUNTIME_DIR "/kxcalc --no-calc --json ") + document + " 2>/dev/null");
@@ -262,18 +250,13 @@ struct WindowProgram {
     usleep(20000);
   }
   bool ended() {
-    bool done = false;
-    int raw = 0;
-    for (int waited = 0; waited < 3000 && !done; ++waited) {
-      done = waitpid(child, &raw, WNOHANG) == child;
-      if (!done) usleep(10000);
-    }
+    const bool done = kxtest::waitForChild(child, 30.0, status) >= 0.0;
     if (!done) {
       kill(child, SIGKILL);
-      waitpid(child, &raw, 0);
+      waitpid(child, nullptr, 0);
+      status = -1;
     }
     child = -1;
-    status = done && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return done;
   }
   ~WindowProgram() {

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,17 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+int run(const std::string& command) { return kxtest::shellStatus(command); }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
-
+// What the command printed, without the line end.
 std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
+  std::string out = kxtest::shellOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
@@ -78,17 +71,9 @@ struct TutorWindow {
   bool running() { return child > 0 && waitpid(child, nullptr, WNOHANG) == 0; }
   // Waits up to `seconds` for the end; the seconds it took, or -1.
   double ended(double seconds) {
-    const auto from = Clock::now();
-    int raw = 0;
-    while (std::chrono::duration<double>(Clock::now() - from).count() < seconds) {
-      if (waitpid(child, &raw, WNOHANG) == child) {
-        child = -1;
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return std::chrono::duration<double>(Clock::now() - from).count();
-      }
-      usleep(10000);
-    }
-    return -1.0;
+    const double took = kxtest::waitForChild(child, seconds, status);
+    if (took >= 0.0) child = -1;
+    return took;
   }
   ~TutorWindow() {
     if (child > 0) {
