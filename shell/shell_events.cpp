@@ -45,7 +45,7 @@ ScriptedEvent gPeek{};
 // live input
 int gReadDepth = 0;                   // readEvent calls under way (a box shown from inside one nests)
 bool gQuitPending = false;            // the close button waits for the main loop
-bool gQuitCancelSent = false;         // an Esc has gone to the dialog open at that moment
+int gQuitCancels = 0;                 // Escs sent to the dialogs open since the close button
 bool gHandOverDue = false;            // a playback ended: tell the user the diagram is theirs
 long gLastLiveMs = -1;                // input clock of the last live event delivered
 bool gPressed = false;                // the left button went down and has not left its press point
@@ -67,6 +67,7 @@ constexpr int kKeyFaster = 'f';
 constexpr int kKeySlower = 's';
 constexpr int kKeyHalt = 27;
 constexpr int kMaxLiveKeys = 64;      // keys taken at one look (the keyboard buffer holds no more)
+constexpr int kMaxQuitCancels = 8;    // an edit field inside a dialog, the dialog, a box it asks: each takes one Esc
 constexpr int kCtrlQ = kQuitKey, kScanQ = 16;  // the key the main loop takes for File > Quit
 
 constexpr const char* kCantOpen = "Can't open playback file.";
@@ -146,6 +147,7 @@ void handleLiveKey() {
     for (int n = 0; n < 1024 && inputNext(in); ++n) {
       if (in.kind == InputKind::Quit) {
         gQuitPending = true;
+        gQuitCancels = 0;
         closeFile(gPlaybackFile);
       } else if (in.kind == InputKind::Key && in.character == kKeyHalt) {
         closeFile(gPlaybackFile);
@@ -202,9 +204,11 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
       // the main loop runs File > Quit for the key; a dialog is cancelled first
       if (mainLoop) {
         gQuitPending = false;
+        gQuitCancels = 0;
         e = liveKey(kCtrlQ, kScanQ, in.ms);
       } else {
-        gQuitPending = gQuitCancelSent = true;
+        gQuitPending = true;
+        gQuitCancels = 1;
         e = liveKey(pckey::kEsc, pckey::kScanEsc, in.ms);
       }
       return true;
@@ -231,8 +235,9 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
 
 bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
   for (;;) {
-    if (gQuitPending && (mainLoop || !gQuitCancelSent)) {
-      gQuitCancelSent = !mainLoop;
+    // Every nested wait is cancelled in turn until the main loop runs File > Quit.
+    if (gQuitPending && (mainLoop || gQuitCancels < kMaxQuitCancels)) {
+      gQuitCancels = mainLoop ? 0 : gQuitCancels + 1;
       gQuitPending = !mainLoop;
       e = mainLoop ? liveKey(kCtrlQ, kScanQ, inputClockMs()) : liveKey(pckey::kEsc, pckey::kScanEsc, inputClockMs());
       return true;
@@ -301,7 +306,7 @@ void resetPlayback() {
   gPeeked = false;
   gReadDepth = 0;
   gQuitPending = false;
-  gQuitCancelSent = false;
+  gQuitCancels = 0;
   gHandOverDue = false;
   gLastLiveMs = -1;
   gPressed = false;

@@ -72,6 +72,26 @@ TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
   EXPECT_EQ(gDoc.units, 1) << "the cancelled Units dialog changed nothing";
 }
 
+// One press of the close button while a name is being typed in a file dialog:
+// the edit and the dialog are both cancelled, then File > Quit asks.
+TEST(LiveQuit, TheCloseButtonCancelsAFieldBeingEditedAndItsDialog) {
+  Steps s;
+  s.then([] { kxtest::pushClick(200, 200); })  // an Infinite Source: the document changes
+      .then([] { clickMenu("File", "Save As..."); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("abc");
+        kxtest::pushQuit();
+      })
+      .then([] { enter(); })  // the question: OK
+      .then([] {});           // never reached: the program has ended
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(s.next, 4u) << "the close button needed more than one press";
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_STREQ(gDoc.fileName, "") << "the cancelled Save As named the document";
+}
+
 TEST(LiveDocuments, ADocumentOnTheCommandLineOpensAndABadOneLeavesAnEmptyDocument) {
   kxtest::RunOptions options;
   options.files = {{"chain.kx1", chainDocument()}, {"bad.kx1", damagedDocument()}};
