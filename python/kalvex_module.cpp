@@ -13,6 +13,8 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -54,20 +56,41 @@ void resetAll() {
   installNotifier();
 }
 
-void openFile(const std::string& path) {
+// Replaces the document by what `load` reads; a document that does not load
+// leaves the one there was, with its name and messages.
+template <typename Load>
+void replaceDocument(const std::string& what, Load load) {
+  static uint8_t kept[kMaxDocumentFileBytes];
+  const int keptSize = encodeDocument(gDoc, kept, kMaxDocumentFileBytes);
+  char keptName[kFileNameSize];
+  std::memcpy(keptName, gDoc.fileName, sizeof keptName);
+  const int16_t keptUnits = gDoc.units, keptModified = gDoc.modified, keptSpeciesModified = gDoc.speciesModified;
+  static MessageCollector keptMessages;
+  keptMessages = gMessages;
   resetAll();
   std::string why;
-  bool loaded;
-  if (looksLikeJsonDocument(path.c_str())) {
-    loaded = readJsonDocumentFile(path.c_str(), why) == 1;
-  } else if (const char* problem = documentFileProblem(path.c_str())) {
-    loaded = false;
-    why = problem;
-  } else {
-    loaded = readDocument(path.c_str()) == 1;
+  if (load(why)) return;
+  resetAll();
+  if (keptSize > 0) readDocumentData(kept, keptSize);
+  std::memcpy(gDoc.fileName, keptName, sizeof keptName);
+  gDoc.units = keptUnits;
+  gDoc.modified = keptModified;
+  gDoc.speciesModified = keptSpeciesModified;
+  gMessages = keptMessages;
+  throw py::value_error(what + why);
+}
+
+void openFile(const std::string& path) {
+  replaceDocument("cannot read '" + path + "': ", [&path](std::string& why) {
+    if (looksLikeJsonDocument(path.c_str())) return readJsonDocumentFile(path.c_str(), why) == 1;
+    if (const char* problem = documentFileProblem(path.c_str())) {
+      why = problem;
+      return false;
+    }
+    const bool loaded = readDocument(path.c_str()) == 1;
     why = lastReadFailure();
-  }
-  if (!loaded) throw py::value_error("cannot read '" + path + "': " + why);
+    return loaded;
+  });
 }
 
 void saveFile(const std::string& path) {
@@ -133,9 +156,7 @@ std::string toJson() {
 }
 
 void fromJson(const std::string& text) {
-  resetAll();
-  std::string why;
-  if (readJsonDocument(text, why) != 1) throw py::value_error(why);
+  replaceDocument("", [&text](std::string& why) { return readJsonDocument(text, why) == 1; });
 }
 
 int addSourceAt(int x, int y) {
@@ -160,10 +181,10 @@ PYBIND11_MODULE(kalvex, m) {
   m.doc() = "The Kalvex engine: ideal-gas process diagrams, calculated.";
   installNotifier();
   m.def("reset", &resetAll, "A new empty document: built-in species, SI units, no messages.");
-  m.def("open", &openFile, py::arg("path"), "Open a document: a binary .kx1 file or the JSON kxcalc --json writes.");
+  m.def("open", &openFile, py::arg("path"), "Open a document: a binary .kx1 file or the JSON kxcalc --json writes; one that does not load changes nothing.");
   m.def("save", &saveFile, py::arg("path"), "Save the document as a binary .kx1 file.");
   m.def("to_json", &toJson, "The document as the JSON object kxcalc --json writes.");
-  m.def("from_json", &fromJson, py::arg("text"), "Replace the document by one written as JSON.");
+  m.def("from_json", &fromJson, py::arg("text"), "Replace the document by one written as JSON; JSON that is refused changes nothing.");
   m.def("set_english", [](bool english) { gDoc.units = english ? 0 : 1; }, py::arg("english"),
         "Values read and given in English units (True) or SI (False).");
   m.def("add_source", &addSourceAt, py::arg("x") = 100, py::arg("y") = 200,

@@ -88,6 +88,25 @@ class Module(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "flowType: missing"):
             kalvex.from_json('{"states": [], "processes": []}')
 
+    def test_a_document_that_does_not_load_leaves_the_one_there_was(self):
+        with tempfile.TemporaryDirectory() as folder:
+            damaged = os.path.join(folder, "damaged.kx1")
+            with open(damaged, "wb") as f:
+                f.write(b"not a document")
+            cases = [("open missing", lambda: kalvex.open(os.path.join(folder, "missing.kx1"))),
+                     ("open damaged", lambda: kalvex.open(damaged)),
+                     ("open folder", lambda: kalvex.open(folder)),
+                     ("bad JSON", lambda: kalvex.from_json("{")),
+                     ("refused JSON", lambda: kalvex.from_json('{"flowType": 1, "states": 3}'))]
+            for label, load in cases:
+                with self.subTest(label):
+                    compressor_chain()
+                    self.assertEqual(kalvex.calculate(), 1)
+                    text = kalvex.to_json()
+                    with self.assertRaises(ValueError):
+                        load()
+                    self.assertEqual(kalvex.to_json(), text)
+
 
 if __name__ == "__main__":
     unittest.main()
