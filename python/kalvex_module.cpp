@@ -115,8 +115,9 @@ void setValue(const std::string& name, double shown, const std::string& status) 
   const ValueRef v = reference(name);
   if (status.size() != 1 || std::string("?UCP").find(status[0]) == std::string::npos)
     throw py::value_error("status must be one of ? U C P");
+  std::string why;
+  if (!valueTypable(v, shown, status[0] == 'U', why)) throw py::value_error(why);
   const double si = shown * toSiFactor(v.var, v.process);
-  if (!std::isfinite(si) || std::fabs(si) > 3.4e38) throw py::value_error("value out of range");
   const int stored = v.process ? setProcessValue(v.index, v.var, static_cast<float>(si), status[0])
                                : setStateValue(v.index, v.var, static_cast<float>(si), status[0]);
   if (stored != 1) throw py::value_error("the value of " + name + " was refused");

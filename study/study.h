@@ -23,6 +23,7 @@ bool parseValueRef(const std::string& text, ValueRef& out, std::string& why);  /
 std::string valueName(const ValueRef& v);    // "state 0 P [Pa]": the name with the units in force
 bool valueExists(const ValueRef& v, std::string& why);   // the state/process exists in the document and has that value
 double shownValue(const ValueRef& v, bool& known);       // the stored value in the units in force; known: status not '?'
+bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why);  // the data window would take it (given: as a user value there)
 
 // ===========================================================================
 // Sweeps

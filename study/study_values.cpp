@@ -205,6 +205,10 @@ bool valueAccepted(const ValueRef& v, double shown, std::string& why) {
 
 }  // namespace studyinternal
 
+bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why) {
+  return (!given || studyinternal::lineAccepts(v, why)) && studyinternal::valueAccepted(v, shown, why);
+}
+
 bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, std::string& why) {
   std::istringstream words(text);
   std::string kind, index, code, from, to, points, extra;
