@@ -279,6 +279,27 @@ TEST(KxlessonCommand, ABadScriptGivesFileLineReasonAndStatusTwo) {
   EXPECT_NE(r.err.find(script + ":1: unknown tool \"Blender\""), std::string::npos) << r.err;
 }
 
+// A script that plays at 640x480 but not at 640x350 writes neither recording,
+// so the pair of an earlier run stays as it was.
+TEST(KxlessonCommand, AScriptThatFailsOnOneDisplayWritesNothing) {
+  kxtest::TempFolder dir;
+  const std::string script = dir.file("five.kxl");
+  std::string text = kSource + "open state 0\nbutton \"SPECIES\"\nspecie \"AiR\" toggle\n";
+  for (const char* gas : {"CH4", "O2", "N2", "CO2", "H2O"})
+    text += std::string("specie \"") + gas + "\" toggle\nspecie \"" + gas + "\" fraction \"0.2\"\n";
+  text += "button \"OK\"\nbutton \"OK\"\ntool \"Compressor\"\ndrag state 0 to 79 210\n"
+          "menu \"List\" \"PFSummary\"\nkey Enter\n";  // the summary covers the narration at 640x350 only
+  writeText(script, text);
+  const std::vector<uint8_t> earlier = {1, 2, 3, 4};
+  ASSERT_TRUE(kxtest::writeFile(dir.file("vgafive.rec"), earlier));
+  const ToolRun r = kxlesson(dir, script + " -o " + dir.path() + " --document " + dir.file("left.kx1"));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("(640x350)"), std::string::npos) << r.err;
+  EXPECT_EQ(kxtest::readFile(dir.file("vgafive.rec")), earlier) << "the 640x480 recording was replaced";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("egafive.rec")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("left.kx1")));
+}
+
 TEST(KxlessonCommand, BadArgumentsGiveUsageAndStatusTwo) {
   kxtest::TempFolder dir;
   const struct {

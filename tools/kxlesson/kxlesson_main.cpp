@@ -186,40 +186,44 @@ int main(int argc, char** argv) {
       fs::remove_all(dir, ec);
     }
   } cleanup{folder};
+  // Both displays compile before anything is written: a script that fails on
+  // one leaves the files of an earlier run as they were.
+  const char* const displays[2] = {"640x480", "640x350"};
+  const std::string documentOut = o.document.empty() ? "" : folder + "/left.kx1";
+  LessonResult results[2];
   for (int ega = 0; ega <= 1; ++ega) {
-    const char* display = ega ? "640x350" : "640x480";
     // the document is written at the end of the run, and kept only when the run compiled
-    std::string documentOut;
-    if (!ega && !o.document.empty()) documentOut = folder + "/left.kx1";
-    if (!documentOut.empty())
+    if (!ega && !documentOut.empty())
       setenv("KX_DOCUMENT_OUT", documentOut.c_str(), 1);
     else
       unsetenv("KX_DOCUMENT_OUT");
-    LessonResult result;
     bool compiled;
     {
       QuietProgram quiet;
-      compiled = compileLesson(script, ega == 1, program.c_str(), result, error);
+      compiled = compileLesson(script, ega == 1, program.c_str(), results[ega], error);
     }
     unsetenv("KX_DOCUMENT_OUT");
     if (!compiled) {
-      report(o.script, error, display);
+      report(o.script, error, displays[ega]);
       return kScriptError;
     }
-    if (!documentOut.empty()) {
-      std::error_code ec;
-      fs::copy_file(documentOut, o.document, fs::copy_options::overwrite_existing, ec);
-      if (ec) {
-        std::fprintf(stderr, "kxlesson: cannot write %s\n", o.document.c_str());
-        return kSystemError;
-      }
+  }
+  if (!documentOut.empty()) {
+    std::error_code ec;
+    fs::copy_file(documentOut, o.document, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "kxlesson: cannot write %s\n", o.document.c_str());
+      return kSystemError;
     }
+  }
+  for (int ega = 0; ega <= 1; ++ega) {
+    const LessonResult& result = results[ega];
     const std::string path = o.outDir + "/" + (ega ? "ega" : "vga") + o.name + ".rec";
     if (!o.check && !writeRecording(path.c_str(), ega ? 0.7292f : 1.0f, result.events)) {
       std::fprintf(stderr, "kxlesson: cannot write %s\n", path.c_str());
       return kSystemError;
     }
-    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? display : path.c_str(),
+    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : path.c_str(),
                 result.events.size(), result.seconds,
                 result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
     std::fflush(stdout);
