@@ -297,7 +297,7 @@ TEST_P(LessonResults, Lesson4ReactorProductsAndAdiabaticFlameTemperature) {
   // cp growing with temperature
   const double constantCp = flameTemperature(builtIn, 6);
   expectNarrated(4, "adiabatic flame temperature, about 2778 K", constantCp, 2778.0, 0.5);
-  expectNarrated(4, "to about 2450 K", flame, 2450.0, 0.5);
+  expectNarrated(4, "to about 2323 K", flame, 2323.0, 0.5);
   EXPECT_LT(flame, constantCp - 200.0);
 }
 

@@ -28,16 +28,21 @@ struct Point {
 };
 
 // Tolerances: cp relative; h absolute (MJ/kg-mole) on formation enthalpy plus
-// h − h298; s absolute. The defaults cover the fits' spread (0.25 % in cp) and
-// the older 1 atm standard state of some fits (0.11 kJ/kg-mole/K in s).
+// h − h298; s absolute. The defaults cover the file's one polynomial per gas
+// from 300 to 3500 K, held within 1 % of its source's cp and here seen within
+// 0.9 % of the tables' (0.2 MJ/kg-mole in h), the sources' own spread from
+// the tables (0.2 % in cp), and the older 1 atm standard state of some
+// sources (0.11 kJ/kg-mole/K in s).
 struct Tolerance {
-  double cp = 0.005, h = 0.1, s = 0.2;
+  double cp = 0.01, h = 0.25, s = 0.25;
 };
+
+constexpr int kMaxPoints = 6;
 
 struct Gas {
   const char* name;
   double hf;                 // formation enthalpy at 298.15 K, MJ/kg-mole
-  Point points[3];
+  Point points[kMaxPoints];  // up to the first with t = 0
   Tolerance tolerance;
 };
 
@@ -50,25 +55,47 @@ struct Gas {
 // formation enthalpies from Pittam and Pilcher, J. Chem. Soc. Faraday Trans. 1
 // 68, 2224 (1972). The fits' source takes -74.6 for methane (the CODATA value)
 // and -103.85 for propane (Prosen and Rossini): hence their wider h bands.
-// Methane's low-range fit runs 2.5 % above JANAF's cp at 1000 K.
+// Methane's source runs 2.5 % above JANAF's cp at 1000 K. Above 1000 K the
+// points are those at 1500, 2000 and 2500 K where the tables' cp, h and s
+// agree with each other (h and s integrated from 1000 K) within 0.02; the
+// hydrocarbons have none here.
 const Gas kGases[] = {
-    {"N2", 0.0, {{300, 29.125, 0.054, 191.788}, {600, 30.107, 8.894, 212.176}, {1000, 32.697, 21.463, 228.170}}, {}},
-    {"O2", 0.0, {{300, 29.385, 0.054, 205.329}, {600, 32.090, 9.244, 226.451}, {1000, 34.870, 22.707, 243.578}}, {}},
-    {"H2", 0.0, {{300, 28.849, 0.053, 130.858}, {600, 29.326, 8.811, 151.077}, {1000, 30.205, 20.680, 166.226}}, {}},
+    {"N2", 0.0,
+     {{300, 29.125, 0.054, 191.788}, {600, 30.107, 8.894, 212.176}, {1000, 32.697, 21.463, 228.170},
+      {1500, 34.852, 38.405, 241.880}, {2000, 36.011, 56.137, 252.074}, {2500, 36.666, 74.324, 260.176}},
+     {}},
+    {"O2", 0.0,
+     {{300, 29.385, 0.054, 205.329}, {600, 32.090, 9.244, 226.451}, {1000, 34.870, 22.707, 243.578},
+      {1500, 36.546, 40.599, 258.068}, {2000, 37.788, 59.199, 268.748}},
+     {}},
+    {"H2", 0.0,
+     {{300, 28.849, 0.053, 130.858}, {600, 29.326, 8.811, 151.077}, {1000, 30.205, 20.680, 166.226},
+      {1500, 32.298, 36.290, 178.846}, {2000, 34.280, 52.951, 188.418}, {2500, 35.842, 70.504, 196.243}},
+     {}},
     {"H2O", -241.826,
-     {{300, 33.596, 0.062, 189.042}, {600, 36.325, 10.501, 213.052}, {1000, 41.268, 26.000, 232.738}}, {}},
+     {{300, 33.596, 0.062, 189.042}, {600, 36.325, 10.501, 213.052}, {1000, 41.268, 26.000, 232.738},
+      {1500, 47.073, 48.151, 250.620}},
+     {}},
     {"CO", -110.527,
-     {{300, 29.142, 0.054, 197.838}, {600, 30.443, 8.942, 218.319}, {1000, 33.183, 21.697, 234.538}}, {}},
+     {{300, 29.142, 0.054, 197.838}, {600, 30.443, 8.942, 218.319}, {1000, 33.183, 21.697, 234.538},
+      {1500, 35.338, 38.850, 248.426}, {2000, 36.250, 56.744, 258.714}},
+     {}},
     {"CO2", -393.522,
-     {{300, 37.221, 0.069, 214.025}, {600, 47.321, 12.907, 243.283}, {1000, 54.308, 33.397, 269.299}}, {}},
+     {{300, 37.221, 0.069, 214.025}, {600, 47.321, 12.907, 243.283}, {1000, 54.308, 33.397, 269.299},
+      {1500, 58.379, 61.706, 292.199}, {2000, 60.614, 91.439, 309.293}},
+     {}},
     {"CH4", -74.873,
      {{300, 35.765, 0.066, 186.472}, {600, 52.227, 13.130, 215.987}, {1000, 71.795, 38.179, 247.549}},
-     {0.03, 1.0, 1.0}},
-    {"Ar", 0.0, {{300, 20.786, 0.038, 154.975}, {600, 20.786, 6.274, 169.383}, {1000, 20.786, 14.590, 180.001}}, {}},
+     {0.035, 1.0, 1.0}},
+    // argon: cp = 5/2 R exactly
+    {"Ar", 0.0,
+     {{300, 20.786, 0.038, 154.975}, {600, 20.786, 6.274, 169.383}, {1000, 20.786, 14.590, 180.001},
+      {1500, 20.786, 24.982, 188.429}, {2000, 20.786, 35.375, 194.408}, {2500, 20.786, 45.768, 199.047}},
+     {}},
     {"C2H6", -83.8, {{300, 52.85, 0.097, 229.446}, {600, 89.19, 21.539, 277.640}, {1000, 122.55, 64.405, 331.712}},
-     {0.005, 0.2, 0.3}},
+     {0.015, 0.5, 0.5}},
     {"C3H8", -104.7, {{300, 73.93, 0.136, 270.766}, {600, 128.70, 30.928, 339.833}, {1000, 174.60, 92.372, 417.388}},
-     {0.005, 1.2, 0.3}},
+     {0.01, 1.2, 0.5}},
 };
 
 // Dry air against the air tables of Cengel and Boles, Thermodynamics,
@@ -109,8 +136,8 @@ TEST_F(GasesFile, HoldsTheCommonGasesWithTheirFitRanges) {
   for (int i = 0; i < 11; ++i) {
     const SpecieRecord& s = gDoc.species[i];
     EXPECT_STREQ(s.name, order[i]);
-    EXPECT_TRUE(s.tMin == 200.0f || s.tMin == 300.0f) << s.name;
-    EXPECT_EQ(s.tMax, 1000.0f) << s.name;
+    EXPECT_EQ(s.tMin, 300.0f) << s.name;
+    EXPECT_EQ(s.tMax, std::string(s.name) == "CH4" ? 2000.0f : 3500.0f) << s.name;
     EXPECT_TRUE(checkSpecie(i)) << s.name;
   }
 }
@@ -124,6 +151,7 @@ TEST_F(GasesFile, EveryGasAgreesWithPublishedTables) {
     // 0.15 K of cp is 5 kJ/kg-mole at most, far inside the bands.
     EXPECT_NEAR(enthalpyAt(298.0f, 0) * m * 1e-6, g.hf, g.tolerance.h);
     for (const Point& p : g.points) {
+      if (p.t == 0.0) break;
       const float t = static_cast<float>(p.t);
       EXPECT_NEAR(cpAt(t, 0) * m * 1e-3, p.cp, p.cp * g.tolerance.cp) << p.t << " K";
       EXPECT_NEAR(enthalpyAt(t, 0) * m * 1e-6, g.hf + p.dh, g.tolerance.h) << p.t << " K";
@@ -139,10 +167,10 @@ TEST_F(GasesFile, AirAgreesWithTheAirTables) {
   EXPECT_NEAR(enthalpyAt(298.15f, 0), 0.0, 50.0);   // J/kg: air is a mixture of elements
   for (const AirPoint& p : kAir) {
     const float t = static_cast<float>(p.t);
-    EXPECT_NEAR(cpAt(t, 0) * 1e-3, p.cp, p.cp * 0.005) << p.t << " K";
+    EXPECT_NEAR(cpAt(t, 0) * 1e-3, p.cp, p.cp * 0.012) << p.t << " K";
     EXPECT_NEAR((enthalpyAt(t, 0) - enthalpyAt(298.0f, 0)) * 1e-3, p.h - kAirH298, 0.01 * (p.h - kAirH298) + 0.05)
         << p.t << " K";
-    EXPECT_NEAR(entropyTempPart(t, 0) * 1e-3, p.s0 - kAirS298, 0.002 * (p.s0 - kAirS298) + 0.0002) << p.t << " K";
+    EXPECT_NEAR(entropyTempPart(t, 0) * 1e-3, p.s0 - kAirS298, 0.004 * (p.s0 - kAirS298) + 0.0002) << p.t << " K";
   }
   // Absolute entropy: the gases' entropies at 1 bar plus that of mixing,
   // about 198.7 kJ/kg-mole/K.
@@ -162,7 +190,7 @@ TEST_F(GasesFile, AirIsTheMixtureOfItsGases) {
   ASSERT_GT(useGas("AiR"), 0.0);
   makeState(1, {{n2, 0.7808f}, {o2, 0.2095f}, {ar, 0.0097f}});
   ASSERT_TRUE(setUpMixture(1));
-  for (float t : {300.0f, 700.0f, 1000.0f}) {
+  for (float t : {300.0f, 700.0f, 1000.0f, 2000.0f, 3000.0f}) {
     EXPECT_NEAR(cpAt(t, 0), cpAt(t, 1), 0.01) << t;
     EXPECT_NEAR(enthalpyAt(t, 0), enthalpyAt(t, 1), 1.0) << t;
     EXPECT_NEAR(entropyAt(t, 2e5f, 0), entropyAt(t, 2e5f, 1), 0.05) << t;
@@ -170,23 +198,51 @@ TEST_F(GasesFile, AirIsTheMixtureOfItsGases) {
 }
 
 // The converter refuses a damaged table with the line at fault and writes nothing.
+// The O2 line is the shipped one, damaged one field at a time.
+constexpr const char* kO2Fields[] = {
+    "gas",             "O2",              "31.9988",         "300",             "3500",
+    "200",             "1000",            "3500",            "3.78245636E+00",  "-2.99673416E-03",
+    "9.84730201E-06",  "-9.68129509E-09", "3.24372837E-12",  "-1.06394356E+03", "3.65767573E+00",
+    "3.28253784E+00",  "1.48308754E-03",  "-7.57966669E-07", "2.09470555E-10",  "-2.16717794E-14",
+    "-1.08845772E+03", "5.45323129E+00"};
+constexpr int kO2FieldCount = sizeof kO2Fields / sizeof kO2Fields[0];
+
+// The O2 line with field `field` (0 = "gas") replaced, or cut before it when
+// `value` is null.
+std::string o2Line(int field = -1, const char* value = "") {
+  std::string line;
+  for (int i = 0; i < kO2FieldCount; ++i) {
+    if (i == field && value == nullptr) break;
+    line += std::string(i == field ? value : kO2Fields[i]) + " ";
+  }
+  return line + "\n";
+}
+
 TEST(GasTableConverter, RefusesDamagedTables) {
-  const char* gas = "gas N2 28.0134 300 1000 3.3 1.4e-3 -3.9e-6 5.6e-9 -2.4e-12 -1020.9 3.95\n";
+  const std::string gas = "gas N2x 28 300 3500 300 1000 5000 3.5 0 0 0 0 -1043.5 4.0 3.5 0 0 0 0 -1043.5 4.0\n";
   const struct {
     std::string text, because;
   } cases[] = {
-      {std::string(gas) + "gas O2 31.9988 200 1000 3.78 -3e-3 9.8e-6\n", "a gas needs"},
-      {std::string(gas) + "gas O2 31.9988 200 1000 3.78 -3e-3 9.8e-6 x -9.7e-9 -1063.9 3.66\n", "not a number: x"},
-      {std::string(gas) + "gas O2 -1 200 1000 3.78 -3e-3 9.8e-6 -9.7e-9 3.2e-12 -1063.9 3.66\n", "molecular weight"},
-      {std::string(gas) + "gas O2 31.9988 1000 200 3.78 -3e-3 9.8e-6 -9.7e-9 3.2e-12 -1063.9 3.66\n", "range"},
-      {std::string(gas) + "gas O2 31.9988 200 1000 -3.78 0 0 0 0 -1063.9 3.66\n", "cp is not positive"},
-      {std::string(gas) + gas, "listed twice: N2"},
-      {std::string(gas) + "mix AiR 0.79 N2 0.21 O3\n", "not a gas of this file: O3"},
-      {std::string(gas) + "mix AiR 0.79 N2 0.2 N2x\ngas N2x 28 300 1000 3.5 0 0 0 0 0 0\n", "do not add up"},
-      {std::string(gas) + "mix AiR 0.79\n", "pairs"},
-      {std::string(gas) + "specie H2 2 200 1000 2.3 0 0 0 0 0 0\n", "starts with gas, mix or #"},
+      {gas + o2Line(9, nullptr), "a gas needs"},
+      {gas + o2Line(10, "x"), "not a number: x"},
+      {gas + o2Line(2, "-1"), "molecular weight"},
+      {gas + o2Line(6, "100"), "the ranges must run upwards"},
+      {gas + o2Line(3, "150"), "the fit's range FROM..TO must run upwards inside TMIN..TMAX"},
+      {gas + o2Line(4, "4000"), "the fit's range FROM..TO must run upwards inside TMIN..TMAX"},
+      {gas + o2Line(8, "-3.78"), "cp is not positive"},
+      // one digit mistyped in the high range: its cp, h or s no longer meets the low range's
+      {gas + o2Line(16, "1.58308754E-03"), "gases.txt:2: O2: the two ranges disagree at 1000 K in cp"},
+      {gas + o2Line(20, "-1.09845772E+03"), "gases.txt:2: O2: the two ranges disagree at 1000 K in h"},
+      {gas + o2Line(21, "5.46323129E+00"), "gases.txt:2: O2: the two ranges disagree at 1000 K in s"},
+      // from 200 K no quartic follows O2's cp within 1 %
+      {gas + o2Line(3, "200"), "gases.txt:2: O2: the fitted cp is 1.1"},
+      {gas + gas, "listed twice: N2x"},
+      {gas + "mix AiR 0.79 N2x 0.21 O3\n", "not a gas of this file: O3"},
+      {gas + o2Line() + "mix AiR 0.79 N2x 0.2 O2\n", "do not add up"},
+      {gas + "mix AiR 0.79\n", "pairs"},
+      {gas + "specie H2 2 200 1000 2.3 0 0 0 0 0 0\n", "starts with gas, mix or #"},
       {"# nothing\n", "no gas listed"},
-      {std::string(gas) + std::string(2000, ' ') + "\n", "line too long"},
+      {gas + std::string(2000, ' ') + "\n", "line too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.because);
