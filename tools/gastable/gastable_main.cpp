@@ -400,7 +400,7 @@ bool checkSource(const Entry& e) {
   for (const auto& m : meets) {
     if (std::fabs(m.high - m.low) <= m.bound) continue;
     char why[160];
-    std::snprintf(why, sizeof why, "%s: the two ranges disagree at %g K in %s (%.6g and %.6g): a coefficient mistyped? ",
+    std::snprintf(why, sizeof why, "%s: the two ranges disagree at %g K in %s (%.6g and %.6g): a coefficient mistyped?",
                   e.name, t, m.what, m.low, m.high);
     return fail(e.line, why);
   }
