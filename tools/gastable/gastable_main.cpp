@@ -240,7 +240,7 @@ bool solveWeighted(const Grid& g, const double* w, double mid, double half, doub
 // is largest, until the largest error no longer falls. The first step alone
 // is the plain least-squares fit; the best step found is kept.
 bool fitPolynomial(Entry& e) {
-  constexpr int kLawsonSteps = 400;          // each step lowers the largest error; it settles within some hundred
+  constexpr int kLawsonSteps = 400;          // reweightings at most: more lower no error of the shipped fits by 0.001 % of cp
   constexpr double kLawsonSettled = 1e-6;    // relative fall of the largest error over 50 steps that ends it
   static Grid g;
   static double w[kFitSamples + 1];
