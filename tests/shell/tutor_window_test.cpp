@@ -51,6 +51,10 @@ struct TutorWindow {
     fs::copy_file(KX_RUNTIME_DIR "/kxtutor", folder.file("kxtutor"), fs::copy_options::overwrite_existing, ec);
     fs::copy_file(KX_RUNTIME_DIR "/vgatuto1.rec", folder.file("vgatuto1.rec"), ec);
     const std::string program = folder.file("kxtutor");
+    // sanitizer builds: the system D-Bus library keeps one buffer for the life
+    // of the process once SDL's X11 video has opened it
+    const std::string suppressions = folder.file("lsan.supp");
+    kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'});
     child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -60,6 +64,7 @@ struct TutorWindow {
       unsetenv("KX_ADAPTER");
       unsetenv("KX_SHOTS");
       setenv("KX_DOCUMENT_OUT", folder.file("left.kx1").c_str(), 1);
+      setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
       execl(program.c_str(), program.c_str(), "1", static_cast<char*>(nullptr));
       _exit(127);
     }
