@@ -300,6 +300,16 @@ TEST(KxlessonCommand, AScriptThatFailsOnOneDisplayWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("left.kx1")));
 }
 
+TEST(KxlessonCommand, AnOutputFolderThatIsNotThereIsNamed) {
+  kxtest::TempFolder dir;
+  const std::string script = dir.file("mine.kxl");
+  writeText(script, kSource);
+  const ToolRun r = kxlesson(dir, script + " -o " + dir.file("missing"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write into " + dir.file("missing") + ": no such folder"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
 TEST(KxlessonCommand, BadArgumentsGiveUsageAndStatusTwo) {
   kxtest::TempFolder dir;
   const struct {

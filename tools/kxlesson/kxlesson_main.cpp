@@ -173,6 +173,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", o.script.c_str(), error.reason.c_str());
     return kScriptError;
   }
+  std::error_code folderError;
+  if (!o.check && !fs::is_directory(o.outDir, folderError)) {
+    std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", o.outDir.c_str());
+    return kSystemError;
+  }
   const std::string folder = shortProgramFolder(argv[0]);
   if (folder.empty()) {
     std::fprintf(stderr, "kxlesson: cannot make a temporary folder\n");
