@@ -28,10 +28,10 @@ namespace {
 constexpr double kTicksPerSecond = 1193180.0 / 65536.0;  // the PC timer's 18.2 Hz
 constexpr long kLongestWaitMs = 10L * 60 * 1000;
 constexpr double kIdleStep = 0.001;         // s between looks at the window during a wait
-constexpr double kMostCarried = 0.25;       // s of oversleeping the next sleeps make up at most
+constexpr double kMostBehind = 0.25;        // s a sleep's deadline may lie behind the clock and still count
 constexpr int kMaxIdleSteps = 1 << 22;      // bound of one wait's idle steps
 
-double gOverslept = 0.0;                    // s the sleeps so far ended late, not yet made up
+double gDeadline = -1.0;                    // clockSeconds() at which the last sleep was meant to end
 
 std::chrono::steady_clock::time_point clockBase() {
   static const std::chrono::steady_clock::time_point base = std::chrono::steady_clock::now();
@@ -65,24 +65,22 @@ void busyWaitMs(long ms) {
   }
 }
 
-// A deadline on the wall clock: the browser's timers end late by a few
-// milliseconds, and carrying that into the next sleeps keeps a lesson of
-// thousands of pauses as long as its recording says.
+// Deadlines on the wall clock, each ms after the one before: the browser's
+// timers end late by a few milliseconds, and drawing a frame takes a few
+// more; counting both against the next pause keeps a lesson of thousands of
+// pauses as long as its recording says. A deadline far behind the clock (a
+// long calculation, a wait for the user) starts afresh from now.
 void sleepMs(double ms) {
   if (!(ms > 0.0)) return;
-  const double want = std::min(ms, static_cast<double>(kLongestWaitMs)) / 1000.0 - gOverslept;
-  if (want <= 0.0) {
-    gOverslept = -want;
-    pollWindow();
-    return;
-  }
-  const double end = clockSeconds() + want;
   double now = clockSeconds();
+  const double start = gDeadline >= now - kMostBehind ? gDeadline : now;
+  const double end = start + std::min(ms, static_cast<double>(kLongestWaitMs)) / 1000.0;
+  gDeadline = end;
+  if (now >= end) pollWindow();  // behind already: no sleep, but the window is looked at
   for (int step = 0; now < end && step < kMaxIdleSteps; ++step, now = clockSeconds()) {
     kxplat::idle(end - now);
     pollWindow();
   }
-  gOverslept = std::min(now - end, kMostCarried);
 }
 
 long inputClockMs() { return static_cast<long>(clockSeconds() * 1000.0); }

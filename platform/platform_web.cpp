@@ -81,7 +81,6 @@ EM_JS(void, kxTone, (double hz, double seconds), {
 namespace {
 
 constexpr double kYieldInterval = 1.0 / 60.0;  // s of work between returns to the browser at full speed
-constexpr int kSpecialCount = 21;
 
 struct WebState {
   bool open = false;
@@ -97,7 +96,7 @@ struct WebKey {
   int scan;
 };
 using namespace pckey;
-constexpr WebKey kSpecialKeys[kSpecialCount] = {
+constexpr WebKey kSpecialKeys[] = {
     {"Enter", kEnter, kScanEnter},   {"Escape", kEsc, kScanEsc},      {"Backspace", kBackspace, kScanBackspace},
     {"Tab", kTab, kScanTab},         {"ArrowLeft", 0, kScanLeft},     {"ArrowRight", 0, kScanRight},
     {"ArrowUp", 0, kScanUp},         {"ArrowDown", 0, kScanDown},     {"Home", 0, kScanHome},
@@ -105,6 +104,7 @@ constexpr WebKey kSpecialKeys[kSpecialCount] = {
     {"Insert", 0, kScanInsert},      {"Delete", 0, kScanDelete},      {"F1", 0, kScanF1},
     {"F2", 0, kScanF1 + 1},          {"F3", 0, kScanF1 + 2},          {"F4", 0, kScanF1 + 3},
     {"F5", 0, kScanF1 + 4},          {"F6", 0, kScanF1 + 5},          {"F7", 0, kScanF1 + 6},
+    {"F8", 0, kScanF1 + 7},          {"F9", 0, kScanF1 + 8},          {"F10", 0, kScanF1 + 9},
 };
 
 void paletteOf(uint32_t palette[16]) {
