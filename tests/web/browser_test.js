@@ -87,6 +87,7 @@ function runPage(query, timeoutMs) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kxweb-"));
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--disable-dev-shm-usage",  // containers often have a small /dev/shm
                   `--user-data-dir=${profile}`];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     if (process.env.KX_WEB_DEBUG) args.push("--enable-logging=stderr");
