@@ -194,6 +194,22 @@ struct FileCloser {                        // closes a FILE* on every way out of
   void operator()(FILE* f) const { if (f) std::fclose(f); }
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
+// A file written beside its target (path + ".kxtmp") and renamed over it only
+// once complete, so a write that fails leaves the previous file as it was.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const char* path);  // get() is nullptr when the temporary file cannot be made
+  ~ReplacingFile();                          // without commit(): the temporary file is removed
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  FILE* get() const { return file_; }
+  bool commit();                             // flush, close, rename over the target; false (target untouched) on any failure
+
+ private:
+  FILE* file_ = nullptr;
+  char target_[512] = {};
+  char temp_[520] = {};
+};
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
 int readDocumentData(const uint8_t* data, int size);  // readDocument from the bytes of a file in memory

@@ -43,6 +43,9 @@ constexpr float kVersionTolerance = 1e-5f;
 // Plausible view values: outside them the coordinate arithmetic would leave int range.
 constexpr float kMinScreenScale = 0.1f, kMaxScreenScale = 10.0f;
 constexpr float kZoomTolerance = 1e-4f;      // relative: rounding of a zoom stepped many times
+// Earlier builds zoomed out by 0.7 a step and could save zooms below today's
+// smallest (0.7^3 = 0.343); such a document opens at the smallest zoom.
+constexpr float kOldestMinZoom = 0.1f;
 constexpr int kWorldLimit = 1280;             // world square after the display adjustment
 constexpr int kPathSize = 512;
 constexpr int kReasonSize = 160;
@@ -166,20 +169,10 @@ bool readableFile(const char* path) {
 // Writes through a temporary file in the same folder that replaces the target
 // only once it is complete.
 bool writeFileBytes(const char* path, const uint8_t* data, int size) {
-  char temp[kPathSize];
-  int n = std::snprintf(temp, sizeof temp, "%s.kxtmp", path);
-  if (n < 0 || n >= static_cast<int>(sizeof temp)) return false;
-  bool written = false;
-  {
-    FileHandle f(std::fopen(temp, "wb"));
-    if (!f) return false;
-    written = std::fwrite(data, 1, static_cast<size_t>(size), f.get()) == static_cast<size_t>(size);
-    written = std::fflush(f.get()) == 0 && written;
-    written = std::fclose(f.release()) == 0 && written;
-  }
-  if (written && std::rename(temp, path) == 0) return true;
-  std::remove(temp);
-  return false;
+  ReplacingFile f(path);
+  if (!f.get()) return false;
+  if (std::fwrite(data, 1, static_cast<size_t>(size), f.get()) != static_cast<size_t>(size)) return false;
+  return f.commit();
 }
 
 void writeTitle(ByteWriter& w) { w.text(kProductName, kTitleSize); }
@@ -390,8 +383,8 @@ bool viewPlausible(const DocumentImage& d) {
   if (!finite(d.screenScale) || d.screenScale < kMinScreenScale || d.screenScale > kMaxScreenScale)
     return refuse("screen scale %g outside %g..%g", static_cast<double>(d.screenScale),
                   static_cast<double>(kMinScreenScale), static_cast<double>(kMaxScreenScale));
-  if (!(d.zoom >= kMinZoom * (1.0f - kZoomTolerance) && d.zoom <= kMaxZoom * (1.0f + kZoomTolerance)))
-    return refuse("zoom %g outside %g..%g", static_cast<double>(d.zoom), static_cast<double>(kMinZoom),
+  if (!(d.zoom >= kOldestMinZoom && d.zoom <= kMaxZoom * (1.0f + kZoomTolerance)))
+    return refuse("zoom %g outside %g..%g", static_cast<double>(d.zoom), static_cast<double>(kOldestMinZoom),
                   static_cast<double>(kMaxZoom));
   if (d.flowType != kSSSF && d.flowType != kUSUF && d.flowType != kUndecided)
     return refuse("flow type %d not 1, 0 or -1", d.flowType);
@@ -471,7 +464,7 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
 // buffer cannot be allocated.
 bool commitDocument(const DocumentImage& d) {
   clearDocument();
-  gDoc.zoom = d.zoom;
+  gDoc.zoom = d.zoom < kMinZoom ? kMinZoom : (d.zoom > kMaxZoom ? kMaxZoom : d.zoom);
   gDoc.panX = d.panX;
   gDoc.panY = d.panY;
   gDoc.flowType = d.flowType;
@@ -665,4 +658,32 @@ int readSpecies(const char* path) {
   notifyMessage(kBadSpecies);
   loadFallbackSpecie();
   return 0;
+}
+
+// ===========================================================================
+// Files replaced only once complete
+// ===========================================================================
+ReplacingFile::ReplacingFile(const char* path) {
+  if (!path || !path[0]) return;
+  const int n = std::snprintf(target_, sizeof target_, "%s", path);
+  const int m = std::snprintf(temp_, sizeof temp_, "%s.kxtmp", path);
+  if (n < 0 || n >= static_cast<int>(sizeof target_) || m < 0 || m >= static_cast<int>(sizeof temp_)) return;
+  file_ = std::fopen(temp_, "wb");
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!file_) return;
+  std::fclose(file_);
+  std::remove(temp_);
+}
+
+bool ReplacingFile::commit() {
+  if (!file_) return false;
+  bool ok = std::ferror(file_) == 0;
+  ok = std::fflush(file_) == 0 && ok;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok && std::rename(temp_, target_) == 0) return true;
+  std::remove(temp_);
+  return false;
 }

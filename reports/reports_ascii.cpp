@@ -216,10 +216,10 @@ void writeEvaluated(FILE* out, ReportKind kind, const ReportFormat& format, cons
 int writeReportFile(const char* path, ReportKind kind, const ReportFormat& format) {
   WorkHeatTotals totals{};
   if (kind == ReportKind::WorkHeat && !evaluateWorkHeat(totals)) return 0;
-  FileHandle f(path ? std::fopen(path, "w") : nullptr);
-  if (!f) return 0;
+  ReplacingFile f(path);  // a failed write leaves an existing report as it was
+  if (!f.get()) return 0;
   writeEvaluated(f.get(), kind, format, totals);
-  return std::fclose(f.release()) == 0 ? 1 : 0;
+  return f.commit() ? 1 : 0;
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ void convertToDxf(const char* reportPath); // asks for the output name, converts
 // Title, sound, timing, file listing
 // ===========================================================================
 void delay(int ms);                        // about ms milliseconds (busy loop, calibrated)
+int delayOrInput(int ms);                  // the live user's delay: ends early on a key or a press, which it takes (a quit request stays queued); 1 cut short
 void microDelay(int us);                   // about us microseconds
 void playSound(int kind);                  // the four sounds 1..4; nothing when sound is off
 extern int16_t soundEnabled;               // -1 silences every sound

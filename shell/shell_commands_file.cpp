@@ -130,14 +130,11 @@ void commandWriteAscii() {
   if (dxf) convertToDxf(path);
 }
 
-void writeChosenReport(const char* path, const ReportFormat& format) {
+int writeChosenReport(const char* path, const ReportFormat& format) {
   const OptionList& options = commandOptions(CommandOptions::WriteAscii);
-  if (options.items[kFlowSummary].state == 1)
-    writeFlowSummaryReport(path, format);
-  else if (options.items[kWorkHeat].state == 1)
-    writeWorkHeatReport(path, format);
-  else
-    writeStateProcessReport(path, format);
+  if (options.items[kFlowSummary].state == 1) return writeFlowSummaryReport(path, format);
+  if (options.items[kWorkHeat].state == 1) return writeWorkHeatReport(path, format);
+  return writeStateProcessReport(path, format);
 }
 
 ReportFormat chosenReportFormat(char* timeText, size_t capacity) {
@@ -157,12 +154,13 @@ void convertToDxf(const char* reportPath) {
   if (fileExists(path) && MessageBox("! Replace File?", 0) != 1) return;
   // the report first, so that a missing report leaves an existing output alone
   FileHandle report(reportPath ? std::fopen(reportPath, "r") : nullptr);
-  FileHandle dxf(report ? std::fopen(path, "w") : nullptr);
-  if (!report || !dxf) {
+  ReplacingFile dxf(report ? path : nullptr);  // a failed write leaves an existing file as it was
+  if (!report || !dxf.get()) {
     MessageBox(kCantOpen, 1);
     return;
   }
   reportToDxf(report.get(), dxf.get());
+  if (!dxf.commit()) MessageBox(kCantOpen, 1);
 }
 
 int offerSpeciesSave() {

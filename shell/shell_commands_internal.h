@@ -14,7 +14,7 @@ void commandWriteAscii();
 void commandPrint();                       // File > Print (shell_print.cpp)
 struct ReportFormat;
 ReportFormat chosenReportFormat(char* timeText, size_t capacity);  // delimiters and layout of the Write ASCII list
-void writeChosenReport(const char* path, const ReportFormat& format);  // the report the Write ASCII list names
+int writeChosenReport(const char* path, const ReportFormat& format);   // the report the Write ASCII list names; 1 written (an old file is replaced only then)
 int commandQuit();                         // -1 when Quit is confirmed
 void commandReadSpecies();                 // Setup > Read Specie Data
 bool keepTableSpecies(StateRecord& s, bool dropZero);  // keeps the entries whose specie the table has (with dropZero: and a fraction); true when any left

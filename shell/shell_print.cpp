@@ -55,8 +55,8 @@ Picture drawingArea() {
 
 bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int height, const char* title) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
-  FileHandle f(std::fopen(path, "w"));
-  if (!f) return false;
+  ReplacingFile f(path);  // a failed write leaves an existing file as it was
+  if (!f.get()) return false;
   const double scale = std::min((kPageWidth - 2 * kMargin) / width, (kPageHeight - 3 * kMargin) / height);
   const double w = width * scale, h = height * scale;
   const double x0 = (kPageWidth - w) / 2, y0 = kPageHeight - 2 * kMargin - h;
@@ -93,7 +93,7 @@ bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int
     }
   }
   std::fprintf(out, ">\ngrestore\nshowpage\n%%%%EOF\n");
-  return std::fflush(out) == 0 && !std::ferror(out);
+  return f.commit();
 }
 
 void commandPrint() {
@@ -119,10 +119,8 @@ void commandPrint() {
   if (postScript) {
     written = writePostScriptPage(path, picture.pixels.data(), picture.width, picture.height, name);
   } else {
-    removeFile(path);
     char now[32];
-    writeChosenReport(path, chosenReportFormat(now, sizeof now));
-    written = fileExists(path);
+    written = writeChosenReport(path, chosenReportFormat(now, sizeof now)) == 1;
   }
   if (!written) {
     MessageBox(kCantWrite, 1);

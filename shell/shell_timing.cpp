@@ -154,6 +154,24 @@ void delay(int ms) {
   busyLoop(static_cast<long long>(ms) * gLoopsPerMs);
 }
 
+int delayOrInput(int ms) {
+  ensureCalibrated();
+  if (ms <= 0 || gLoopsPerMs == 0) return 0;
+  const long end = inputClockMs() + ms;
+  for (int n = 0; n < 100000; ++n) {
+    InputEvent e;
+    while (inputPeek(e)) {
+      if (e.kind == InputKind::Quit) return 1;  // left for the main loop
+      inputNext(e);
+      if (e.kind == InputKind::Key || (e.kind == InputKind::Button && e.buttons != 0)) return 1;
+    }
+    const long now = inputClockMs();
+    if (now >= end) return 0;
+    inputWait(static_cast<int>(end - now));
+  }
+  return 0;
+}
+
 void microDelay(int us) {
   ensureCalibrated();
   if (us <= 0 || gLoopsPerMs == 0) return;

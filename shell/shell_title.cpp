@@ -88,7 +88,14 @@ void showTitle() {
   grOutText(screenWidth / 2 - 16 * charWidth + 2, screenHeight - 4 * lineHeight - 6, line);
   showPointer();
   present();
-  delay(kTitleMs);
+  // The live user may cut the title short; the key or press that does so is
+  // not meant for the diagram underneath.
+  if (edition().liveInput) {
+    inputLive(true);
+    delayOrInput(kTitleMs);
+  } else {
+    delay(kTitleMs);
+  }
 }
 
 int listFiles(const char* directory, const char* pattern, FileList& list) {

@@ -350,6 +350,22 @@ TEST_F(DocumentFile, TruncatedAnywhereFailsCleanly) {
   EXPECT_EQ(readDocument(dir.file("bad.kx1").c_str()), 1);
 }
 
+// A zoom an earlier build saved (its Zoom Out stepped by 0.7) opens at the
+// smallest zoom of today's steps instead of being refused.
+TEST_F(DocumentFile, AnOlderSmallZoomOpensAtTheSmallestZoom) {
+  struct Case {
+    float stored, opened;
+  };
+  const Case cases[] = {{0.343f, kMinZoom}, {0.49f, 0.49f}, {0.1f, kMinZoom}, {kMaxZoom, kMaxZoom}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = smallDocumentBytes(dir);
+    putF32(bytes, 108, c.stored);
+    kxtest::writeFile(dir.file("old.kx1"), bytes);
+    ASSERT_EQ(readDocument(dir.file("old.kx1").c_str()), 1) << c.stored;
+    EXPECT_FLOAT_EQ(gDoc.zoom, c.opened) << c.stored;
+  }
+}
+
 TEST_F(DocumentFile, BrokenFieldsFailCleanly) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -365,7 +381,7 @@ TEST_F(DocumentFile, BrokenFieldsFailCleanly) {
       {"zoom zero", 108, true, 0.0f},
       {"zoom NaN", 108, true, nan},
       {"zoom 1e-30", 108, true, 1e-30f},
-      {"zoom below two Zoom Outs", 108, true, 0.43f},
+      {"zoom below what any build could reach", 108, true, 0.09f},
       {"zoom above six Zoom Ins", 108, true, 11.5f},
       {"zoom infinite", 108, true, inf},
       {"screen scale zero", 104, true, 0.0f},

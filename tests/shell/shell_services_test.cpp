@@ -268,3 +268,48 @@ TEST(Pointer, MouseIsPresentAndTheButtonIsNeverHeldHeadless) {
   EXPECT_EQ(initMouse(), -1);
   EXPECT_EQ(leftButtonUp(), 1);
 }
+
+// ---------------------------------------------------------------------------
+// The live user's delay (the title): a key or a press ends it and is taken, a
+// quit request ends it and stays for the main loop, anything else waits.
+// ---------------------------------------------------------------------------
+TEST(DelayOrInput, AKeyOrAPressEndsItAndIsTakenAQuitStays) {
+  kxtest::ScopedEnv count("CPU_COUNT", "1000");
+  resetTiming();
+  inputLive(true);  // the title of the live edition takes the pointer's buttons
+  struct Case {
+    const char* what;
+    InputKind kind;
+    int buttons;
+    int cut;           // delayOrInput's answer
+    bool stays;        // the event is still queued afterwards
+  };
+  const Case cases[] = {
+      {"a left press", InputKind::Button, 1, 1, false},
+      {"a right press", InputKind::Button, 2, 1, false},
+      {"a key", InputKind::Key, 0, 1, false},
+      {"the close button", InputKind::Quit, 0, 1, true},
+      {"a release", InputKind::Button, 0, 0, false},
+      {"a pointer move", InputKind::Pointer, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    inputFlush();
+    InputEvent e{};
+    e.kind = c.kind;
+    e.buttons = c.buttons;
+    e.character = c.kind == InputKind::Key ? 'a' : 0;
+    e.ms = inputClockMs();
+    inputPush(e);
+    EXPECT_EQ(delayOrInput(30), c.cut) << c.what;
+    InputEvent left{};
+    const bool queued = inputPeek(left);
+    EXPECT_EQ(queued, c.stays) << c.what;
+    if (queued) {
+      EXPECT_EQ(left.kind, c.kind) << c.what;
+    }
+  }
+  inputFlush();
+  EXPECT_EQ(delayOrInput(20), 0);  // nothing: the whole delay
+  inputLive(false);
+  resetTiming();
+}
