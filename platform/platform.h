@@ -162,6 +162,7 @@ bool removeFile(const char* path);
 bool replaceFile(const char* tempPath, const char* path);   // atomic rename over the old file
 int listDirectory(const char* directory, const char* pattern, char names[][100], int capacity);  // plain files matching a DOS-style pattern ("*.xxx", "*.kx?")
 bool folderWritable(const char* directory);  // the running user may create files in it ("" = the working folder)
+long processId();                          // this run's process number (names of its own files)
 bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this user can enter, in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp; path with '/'
 bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
 const char* getEnv(const char* name);

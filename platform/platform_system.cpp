@@ -202,6 +202,8 @@ int listDirectory(const char* directory, const char* pattern, char names[][100],
   return count;
 }
 
+long processId() { return static_cast<long>(getpid()); }
+
 bool folderWritable(const char* directory) {
   const char* folder = (directory == nullptr || directory[0] == '\0') ? "." : directory;
   // The effective ids decide, as they do when the file is created.

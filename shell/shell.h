@@ -39,7 +39,7 @@ extern char programDir[96];                // folder of the running executable, 
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown
-void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, or a private folder of the run when programDir cannot be written
+void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name-<process number>, or a private folder of the run when programDir cannot be written
 extern char scratchPath[100];              // shared buffer for building paths and message texts
 extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
 extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event

@@ -516,7 +516,11 @@ void pathInProgramDir(char* out, size_t capacity, const char* name, const char* 
 // read-only copy) a folder of this run's own, made on first use.
 void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext) {
   if (folderWritable(programDir)) {
-    pathInProgramDir(out, capacity, name, ext);
+    // Two runs from one program folder must not share (or delete) each
+    // other's files: the name carries the run's process number.
+    char own[64];
+    std::snprintf(own, sizeof own, "%s-%ld", name, processId());
+    pathInProgramDir(out, capacity, own, ext);
     return;
   }
   if (!gPrivateFolder[0] && !makePrivateFolder(gPrivateFolder, sizeof gPrivateFolder)) {

@@ -60,7 +60,9 @@ TEST(Paths, TemporaryFilesLeaveAFolderThatCannotBeWritten) {
   char path[100];
   std::snprintf(programDir, sizeof programDir, "%s", program.path().c_str());
   temporaryFilePath(path, sizeof path, "kalxxxxx", "xxx");
-  EXPECT_EQ(std::string(path), program.file("kalxxxxx.xxx"));
+  // in a folder the run may write, the name carries the run's process number,
+  // so that two runs from one folder never share their files
+  EXPECT_EQ(std::string(path), program.file("kalxxxxx-" + std::to_string(processId()) + ".xxx"));
 
   std::snprintf(programDir, sizeof programDir, "%s", program.file("removed/").c_str());
   char dxf[100];
