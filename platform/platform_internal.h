@@ -1,6 +1,6 @@
 // Shared state of the platform files: the framebuffer, the pointer picture,
 // the change counters that let present() and the screenshots skip work, and
-// the SDL presenter's entry points (platform_sdl.cpp).
+// the window presenter's entry points.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ void composePicture(uint8_t* out);
 bool writeIndexedPng(const char* path, const uint8_t* pixels, int width, int height);
 bool writeRgbPng(const char* path, const uint32_t* pixels, int width, int height);
 
+// The one line that says the program runs headless, and why (later calls
+// say nothing).
+void noteHeadless(const char* why);
+
 // The mode was left for text: the presenter hides its window.
 void presenterTextMode();
 bool inTextMode();
@@ -64,8 +68,9 @@ int scanCodeOf(int character);
 // return to the browser's event loop in the page).
 void idle(double seconds);
 
-// The window presenter: an SDL window (platform_sdl.cpp, the only file that
-// includes SDL) or, in the browser, the page's canvas (platform_web.cpp).
+// The window presenter: an SDL window (the module kxwindow.so, loaded by
+// platform_sdl.cpp when a window opens) or, in the browser, the page's
+// canvas (platform_web.cpp).
 bool sdlOpen();                                     // video subsystem; false when no display opens
 void sdlClose();                                    // everything SDL, the window included
 void sdlCloseWindow();                              // text mode: the window goes, SDL stays

@@ -46,13 +46,6 @@ bool shotPath(char* out, size_t capacity, const char* dir, const char* name) {
   return std::snprintf(out, capacity, "%s/%s", dir, name) < static_cast<int>(capacity);
 }
 
-void noteHeadless(const char* why) {
-  static bool told = false;
-  if (told) return;
-  told = true;
-  std::fprintf(stderr, "Kalvex runs headless (%s); set KX_SHOTS=DIR to capture every screen as PNG files in DIR.\n", why);
-}
-
 void showNow() {
   kxplat::composePicture(gPicture);
   kxplat::sdlShow(gPicture, gScreen.width, gScreen.height);
@@ -61,6 +54,13 @@ void showNow() {
 }
 
 }  // namespace
+
+void kxplat::noteHeadless(const char* why) {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "Kalvex runs headless (%s); set KX_SHOTS=DIR to capture every screen as PNG files in DIR.\n", why);
+}
 
 bool platformStart() {
   if (gPresenter.started) return true;
@@ -71,11 +71,11 @@ bool platformStart() {
   const bool asked = choice != nullptr && std::strcmp(choice, "window") == 0;
   const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!asked && !display) {
-    noteHeadless("no display");
+    kxplat::noteHeadless("no display");
     return true;
   }
   gPresenter.window = kxplat::sdlOpen();
-  if (!gPresenter.window) noteHeadless("the window could not be opened");
+  if (!gPresenter.window) kxplat::noteHeadless("the window could not be opened");
   return true;
 }
 

@@ -96,9 +96,12 @@ TEST(LessonWindow, LessonOnePlaysInAWindowThatShowsTheMenuBar) {
                          {"KX_WINDOW_SHOT", shot},
                          {"KX_SHOTS", ""},
                          {"KX_DOCUMENT_OUT", ""},
-                         {"LSAN_OPTIONS", "suppressions=" + suppressions}};
+                         {"LSAN_OPTIONS", "suppressions=" + suppressions},
+                         {"LD_DEBUG", "libs"}};
   const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, nullptr, options);
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("/kxwindow.so"), std::string::npos) << "the window module was not loaded";
+  EXPECT_NE(r.err.find("libSDL2"), std::string::npos) << "SDL was not loaded";
   EXPECT_EQ(r.err.find("runs headless"), std::string::npos) << "the window did not open: " << r.err;
   EXPECT_EQ(r.err.find(kBadPlayback), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << "with a sound device or without, nothing from the sound library";
@@ -117,6 +120,56 @@ TEST(LessonWindow, LessonOnePlaysInAWindowThatShowsTheMenuBar) {
   EXPECT_GT(white, 2 * 250) << "no menu titles in the window";
   EXPECT_GT(red, 20) << "no title text in the window";
   for (int x = 2 * 370; x < 2 * 620; x += 7) EXPECT_EQ(window.at(x, row), grPaletteRgb(7)) << x;
+}
+
+// ---------------------------------------------------------------------------
+// The window module
+// ---------------------------------------------------------------------------
+// The loader's account of every library it maps (LD_DEBUG=libs) of a kxtutor
+// run of lesson 1 with these settings.
+kxtest::ProcessResult loadedBy(std::vector<std::pair<std::string, std::string>> environment) {
+  kxtest::RunOptions options = lessons::lessonOptions(1, false);
+  options.environment = std::move(environment);
+  options.environment.emplace_back("LD_DEBUG", "libs");
+  return kxtest::runKxtutorBinary({"1"}, nullptr, options);
+}
+
+// A lesson that opens no window never maps the window module or SDL, whether
+// headless is asked for or there is no display; the loader's account does
+// list the libraries the program links (libpng).
+TEST(WindowModule, AHeadlessLessonLoadsNoSdl) {
+  SKIP_UNLESS_RECORDING_BUILT(1, false);
+  const std::vector<std::pair<std::string, std::string>> cases[] = {
+      {{"KX_DISPLAY", "headless"}},
+      {{"KX_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+  };
+  for (const auto& environment : cases) {
+    const kxtest::ProcessResult r = loadedBy(environment);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("libpng16"), std::string::npos) << "no account of the libraries: " << r.err;
+    EXPECT_EQ(r.err.find("kxwindow"), std::string::npos) << "the window module was loaded";
+    for (const char* gui : {"SDL", "libX11", "xcb", "wayland", "pulse", "asound"})
+      EXPECT_EQ(r.err.find(gui), std::string::npos) << gui << " was loaded";
+  }
+}
+
+// Without the module beside the program a window that is asked for cannot
+// open: the program says so in one line and plays the lesson headless to its
+// end, with the same messages.
+TEST(WindowModule, WithoutTheModuleTheLessonPlaysHeadless) {
+  SKIP_UNLESS_RECORDING_BUILT(1, false);
+  kxtest::RunOptions options = lessons::lessonOptions(1, false);
+  options.skipData = {"kxwindow.so"};
+  options.environment = {{"KX_DISPLAY", "window"}, {"DISPLAY", ":9999"}};
+  const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, nullptr, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("Kalvex runs headless (the window module kxwindow.so could not be loaded: ", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("kxwindow.so: cannot open shared object file"), std::string::npos) << lines[0];
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, lessons::echoedMessages(lessons::loadScript(1)));
 }
 
 }  // namespace
