@@ -1,5 +1,5 @@
 // The window presenter as the program sees it: the SDL presenter lives in the
-// module kxwindow.so in the program's real folder (platform/window/), opened
+// module window/kxwindow.so of the program's real folder (platform/window/), opened
 // with dlopen the first time a window is to open, so that a headless run
 // never loads SDL and its chain of libraries. Until then, and when the module
 // cannot be loaded (the program then runs headless and says why), every

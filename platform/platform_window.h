@@ -1,5 +1,5 @@
-// The window module's interface: kxwindow.so, built beside the programs from
-// platform/window/, holds the SDL presenter, so that a run which opens no
+// The window module's interface: window/kxwindow.so, built beside the
+// programs from platform/window/, holds the SDL presenter, so that a run which opens no
 // window never loads SDL and its libraries. The program opens the module with
 // dlopen when a window is to open and calls kWindowEntry once with the table
 // of its own calls the presenter needs; the module answers with its table.
@@ -13,7 +13,7 @@ namespace kxplat {
 
 // Raised whenever either table changes; a module of another version is refused.
 constexpr int kWindowTableVersion = 1;
-constexpr const char* kWindowModule = "kxwindow.so";
+constexpr const char* kWindowModule = "window/kxwindow.so";  // in the program's folder
 constexpr const char* kWindowEntry = "kxWindowPresenter";
 
 // The program's calls the presenter makes.

@@ -75,11 +75,16 @@ void copyRuntimeData(const std::string& folder, const RunOptions& options) {
   for (const fs::directory_entry& entry : fs::directory_iterator(KX_RUNTIME_DIR, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const fs::perms perms = entry.status(ec).permissions();
+    if ((perms & fs::perms::owner_exec) != fs::perms::none) continue;
     const std::string name = entry.path().filename().string();
-    // programs stay out; the window module is part of the program folder
-    if ((perms & fs::perms::owner_exec) != fs::perms::none && name != "kxwindow.so") continue;
     if (entry.path().extension() == ".rec" || isSkipped(name, options)) continue;
     fs::copy_file(entry.path(), fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+  }
+  // the window module (skipped by its file name)
+  const fs::path module = fs::path(KX_RUNTIME_DIR) / "window" / "kxwindow.so";
+  if (!isSkipped("kxwindow.so", options) && fs::exists(module, ec)) {
+    fs::create_directory(fs::path(folder) / "window", ec);
+    fs::copy_file(module, fs::path(folder) / "window" / "kxwindow.so", fs::copy_options::overwrite_existing, ec);
   }
 }
 

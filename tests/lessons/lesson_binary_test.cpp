@@ -165,7 +165,7 @@ TEST(WindowModule, WithoutTheModuleTheLessonPlaysHeadless) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = linesOf(r.err);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].rfind("Kalvex runs headless (the window module kxwindow.so could not be loaded: ", 0), 0u)
+  EXPECT_EQ(lines[0].rfind("Kalvex runs headless (the window module window/kxwindow.so could not be loaded: ", 0), 0u)
       << lines[0];
   EXPECT_NE(lines[0].find("kxwindow.so: cannot open shared object file"), std::string::npos) << lines[0];
   lines.erase(lines.begin());
