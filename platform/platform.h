@@ -137,6 +137,7 @@ void present();                            // show the framebuffer (+pointer) if
 void pollWindow();                         // keep the window responsive during waits (and show a frame present() held back)
 void noteEventDelivered(long eventNumber); // screenshots: KX_SHOTS/NNNNNN.png when the picture changed
 void writeFinalShot();                     // KX_SHOTS/final.png; with KX_WINDOW_SHOT=FILE also the window read back
+void waitForScreenshots();                 // every screenshot file queued so far is on disk (they are written by worker threads)
 bool writePng(const char* path);           // the current picture, pointer included
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent

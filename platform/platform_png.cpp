@@ -25,7 +25,7 @@ bool writePngFile(const char* path, int width, int height, int colorType, int ch
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  static png_byte row[kxplat::kMaxWidth * 2 * 3 * 4];
+  thread_local png_byte row[kxplat::kMaxWidth * 2 * 3 * 4];  // screenshots are written by several threads at once
   if (png == nullptr || info == nullptr || static_cast<size_t>(width) * channels > sizeof row) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);

@@ -3,13 +3,23 @@
 //
 // present() shows the picture at most 60 times a second and only when it
 // changed; a frame held back by that limit goes out at the next present(),
-// pollWindow() or busy wait. Screenshots are independent of the presenter.
+// pollWindow() or busy wait. Screenshots are independent of the presenter;
+// their PNG files are encoded on worker threads (natively), so a run with
+// KX_SHOTS costs about a copy of the picture per screen; final.png, the end of
+// the run and platformStop wait for every file.
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -34,6 +44,110 @@ Presenter gPresenter;
 
 uint8_t gPicture[kxplat::kMaxWidth * kxplat::kMaxHeight];
 uint8_t gLastShot[kxplat::kMaxWidth * kxplat::kMaxHeight];
+
+// ---------------------------------------------------------------------------
+// Screenshot files written by worker threads
+// ---------------------------------------------------------------------------
+class ShotWriter {
+ public:
+  ~ShotWriter() { stop(); }
+
+  // The picture is copied; the file is written later (at once where there
+  // are no threads). Pictures of one file name go to one worker, in order, so
+  // the last picture given a name is the one on disk.
+  void write(const char* path, const uint8_t* pixels, int width, int height) {
+    const size_t bytes = static_cast<size_t>(width) * height;
+    if (!start()) {
+      kxplat::writeIndexedPng(path, pixels, width, height);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return waiting_ < kMaxPending; });
+    Job job;
+    if (!spare_.empty()) {
+      job.pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    job.pixels.assign(pixels, pixels + bytes);
+    job.width = width;
+    job.height = height;
+    job.path = path;
+    queues_[std::hash<std::string>{}(job.path) % queues_.size()].push_back(std::move(job));
+    ++waiting_;
+    work_.notify_all();
+  }
+
+  // Every file queued so far is on disk.
+  void drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return waiting_ == 0 && busy_ == 0; });
+  }
+
+  void stop() {
+    if (workers_.empty()) return;
+    drain();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    queues_.clear();
+    stopping_ = false;
+  }
+
+ private:
+  struct Job {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    std::string path;
+  };
+  static constexpr size_t kMaxPending = 16;  // pictures waiting, about 5 MB at most
+  static constexpr unsigned kMaxWorkers = 8;
+
+  bool start() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (!workers_.empty()) return true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::min(kMaxWorkers, cores > 1 ? cores - 1 : 0u);
+    queues_.assign(count, {});
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this, i] { run(i); });
+    return !workers_.empty();
+#endif
+  }
+
+  void run(unsigned index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this, index] { return stopping_ || !queues_[index].empty(); });
+      if (queues_[index].empty()) return;  // stopping, and nothing left
+      Job job = std::move(queues_[index].front());
+      queues_[index].pop_front();
+      --waiting_;
+      ++busy_;
+      room_.notify_one();
+      lock.unlock();
+      kxplat::writeIndexedPng(job.path.c_str(), job.pixels.data(), job.width, job.height);
+      lock.lock();
+      --busy_;
+      spare_.push_back(std::move(job.pixels));
+      if (waiting_ == 0 && busy_ == 0) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, room_, idle_;
+  std::vector<std::deque<Job>> queues_;       // one per worker
+  std::vector<std::vector<uint8_t>> spare_;
+  std::vector<std::thread> workers_;
+  size_t waiting_ = 0;
+  int busy_ = 0;
+  bool stopping_ = false;
+};
+ShotWriter gShotWriter;
 
 const char* shotsDirectory() {
   const char* dir = std::getenv("KX_SHOTS");
@@ -80,6 +194,7 @@ bool platformStart() {
 }
 
 void platformStop() {
+  gShotWriter.stop();
   if (gPresenter.window) kxplat::sdlClose();
   gPresenter = Presenter{};
 }
@@ -126,7 +241,7 @@ void noteEventDelivered(long eventNumber) {
   char name[32], path[1024];
   std::snprintf(name, sizeof name, "%06ld.png", eventNumber);
   if (!shotPath(path, sizeof path, dir, name)) return;
-  if (!kxplat::writeIndexedPng(path, gPicture, gScreen.width, gScreen.height)) return;
+  gShotWriter.write(path, gPicture, gScreen.width, gScreen.height);
   std::memcpy(gLastShot, gPicture, bytes);
   gPresenter.shotWritten = true;
   gPresenter.shotWidth = gScreen.width;
@@ -134,6 +249,7 @@ void noteEventDelivered(long eventNumber) {
 }
 
 void writeFinalShot() {
+  gShotWriter.drain();  // the screens before it are all there when final.png is
   const char* dir = shotsDirectory();
   char path[1024];
   if (dir != nullptr && shotPath(path, sizeof path, dir, "final.png")) writePng(path);
@@ -141,6 +257,8 @@ void writeFinalShot() {
   const char* windowFile = std::getenv("KX_WINDOW_SHOT");
   if (windowFile != nullptr && *windowFile != '\0') windowShot(windowFile);
 }
+
+void waitForScreenshots() { gShotWriter.drain(); }
 
 bool writePng(const char* path) {
   kxplat::composePicture(gPicture);

@@ -133,7 +133,10 @@ TEST_F(PointerPicture, ScreenshotsAreWrittenOnlyWhenThePictureChanged) {
   TempDir dir;
   const std::string shots = dir.file("shots");  // made on first use
   setenv("KX_SHOTS", shots.c_str(), 1);
-  auto exists = [&](const char* name) { return std::filesystem::exists(shots + "/" + name); };
+  auto exists = [&](const char* name) {
+    waitForScreenshots();
+    return std::filesystem::exists(shots + "/" + name);
+  };
   noteEventDelivered(1);
   EXPECT_TRUE(exists("000001.png"));
   noteEventDelivered(2);  // nothing changed

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "platform/platform.h"
 
 struct TempDir {
   std::string path;
@@ -38,7 +39,10 @@ struct RgbImage {
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A picture the program wrote; screenshots still being written by the
+// program's worker threads are waited for first.
 inline RgbImage readPng(const std::string& path) {
+  waitForScreenshots();
   RgbImage image;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

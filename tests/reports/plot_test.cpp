@@ -191,6 +191,7 @@ kxui::Shot plotShot(const kxtest::TempFolder& folder) {
     plotDiagram();
   }
   unsetenv("KX_SHOTS");
+  waitForScreenshots();
   char names[4][100];
   const int n = listDirectory(folder.path().c_str(), "*.png", names, 4);
   if (n != 1) return {};

@@ -157,6 +157,7 @@ TEST_F(HelpTest, ATopicWithoutTextShowsAOneLineBox) {
     showHelp();
   }
   // The shot taken when the key that closes the panel arrives.
+  waitForScreenshots();
   char found[8][100];
   const int n = listDirectory(shots.path().c_str(), "*.png", found, 8);
   ASSERT_GE(n, 2);
