@@ -17,13 +17,13 @@ std::vector<ValueRef> shownValues() {
 
 void BM_BraytonSweep(benchmark::State& state) {
   studytest::brayton();
-  SweepSpec spec;
+  SweepPlan plan;
   std::string why;
-  parseSweepSpec("state 1 P 2e5 2e6 " + std::to_string(state.range(0)), false, spec, why);
+  parseSweepPlan("state 1 P 2e5 2e6 " + std::to_string(state.range(0)), false, plan, why);
   const std::vector<ValueRef> shown = shownValues();
   int failed = 0;
   for (auto _ : state) {
-    const std::vector<SweepRow> rows = runSweep(spec, shown);
+    const std::vector<SweepRow> rows = runSweep(plan, shown);
     for (const SweepRow& r : rows) failed += r.calculated ? 0 : 1;
     benchmark::DoNotOptimize(rows.data());
   }

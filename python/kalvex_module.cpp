@@ -128,10 +128,10 @@ void clearNamed(const std::string& name) {
   clearValue(v.process ? 0 : 1, v.index, v.var);
 }
 
-py::list sweepRows(const std::string& spec, const std::vector<std::string>& show, bool logarithmic) {
-  SweepSpec s;
+py::list sweepRows(const std::string& plan, const std::vector<std::string>& show, bool logarithmic) {
+  SweepPlan s;
   std::string why;
-  if (!parseSweepSpec(spec, logarithmic, s, why) || !checkSweep(s, why)) throw py::value_error(why);
+  if (!parseSweepPlan(plan, logarithmic, s, why) || !checkSweep(s, why)) throw py::value_error(why);
   std::vector<ValueRef> shown;
   for (const std::string& name : show) shown.push_back(reference(name));
   py::list rows;
@@ -202,7 +202,7 @@ PYBIND11_MODULE(kalvex, m) {
   m.def("calculate", &calculateNow, "Misc > Calculate: 1 finished, 0 stopped, -1 abandoned.");
   m.def("messages", &collected, "Texts a message box would have shown since the last open or calculation.");
   m.def("explain", &explainNow, "What would determine every value left unknown, in plain sentences.");
-  m.def("sweep", &sweepRows, py::arg("spec"), py::arg("show"), py::arg("log") = false,
+  m.def("sweep", &sweepRows, py::arg("plan"), py::arg("show"), py::arg("log") = false,
         "Step a value ('state 1 P 2e5 2e6 10') and recalculate; a row (dict) per point.");
   m.def("state_count", [] { return int{gDoc.stateCount}; });
   m.def("process_count", [] { return int{gDoc.processCount}; });

@@ -28,16 +28,16 @@ bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why)
 // ===========================================================================
 // Sweeps
 // ===========================================================================
-struct SweepSpec {
+struct SweepPlan {
   ValueRef value;                            // the value that is stepped (becomes a user value)
   double from = 0.0, to = 0.0;               // first and last point, units in force
   int points = 0;                            // 2..kMaxSweepPoints (1 allowed when from == to)
   bool logarithmic = false;                  // equal ratios instead of equal steps
 };
 constexpr int kMaxSweepPoints = 100000;
-bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, std::string& why);  // "state 0 P 1e5 1e6 10"
-bool checkSweep(const SweepSpec& spec, std::string& why);  // against the loaded document: a value the data window would accept
-double sweepPoint(const SweepSpec& spec, int i);           // the i-th point, units in force
+bool parseSweepPlan(const std::string& text, bool logarithmic, SweepPlan& out, std::string& why);  // "state 0 P 1e5 1e6 10"
+bool checkSweep(const SweepPlan& plan, std::string& why);  // against the loaded document: a value the data window would accept
+double sweepPoint(const SweepPlan& plan, int i);           // the i-th point, units in force
 
 struct SweepRow {
   double swept = 0.0;                        // the point, units in force
@@ -49,10 +49,10 @@ struct SweepRow {
 // starts from the document as loaded, with the swept value given and every
 // calculated value cleared, then solves the network and calculates. The
 // document is left as loaded. Messages go to the rows, not to the notifier.
-std::vector<SweepRow> runSweep(const SweepSpec& spec, const std::vector<ValueRef>& shown);
-bool writeSweepCsv(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef>& shown);
+bool writeSweepCsv(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows);   // header of names with units, a row per point, messages last
-bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+bool writeSweepSvg(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows);   // one chart per shown value against the swept one
 
 // ===========================================================================

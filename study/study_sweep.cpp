@@ -107,18 +107,18 @@ class CollectMessages {
 
 }  // namespace
 
-std::vector<SweepRow> runSweep(const SweepSpec& spec, const std::vector<ValueRef>& shown) {
+std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef>& shown) {
   std::vector<SweepRow> rows;
   const Snapshot original = studyinternal::takeSnapshot();
   CollectMessages messages;
-  rows.reserve(static_cast<size_t>(std::max(spec.points, 0)));
-  for (int i = 0; i < spec.points; ++i) {
+  rows.reserve(static_cast<size_t>(std::max(plan.points, 0)));
+  for (int i = 0; i < plan.points; ++i) {
     studyinternal::restoreSnapshot(original);
     studyinternal::clearCalculatedValues();
     messages.restart();
     SweepRow row;
-    row.swept = sweepPoint(spec, i);
-    giveValue(spec.value, row.swept);
+    row.swept = sweepPoint(plan, i);
+    giveValue(plan.value, row.swept);
     row.calculated = calculateDocument() == 1;
     for (const ValueRef& v : shown) {
       bool known = false;
@@ -156,9 +156,9 @@ std::string numberText(double v) {
 
 }  // namespace
 
-bool writeSweepCsv(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+bool writeSweepCsv(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows) {
-  std::string header = csvField(valueName(spec.value));
+  std::string header = csvField(valueName(plan.value));
   for (const ValueRef& v : shown) header += "," + csvField(valueName(v));
   header += ",messages\n";
   bool ok = std::fputs(header.c_str(), out) >= 0;
@@ -236,7 +236,7 @@ std::string pixel(double v) {
 
 }  // namespace
 
-bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>& shown,
+bool writeSweepSvg(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows) {
   const size_t charts = std::max<size_t>(shown.size(), 1);
   const double height = kChartHeight * static_cast<double>(charts);
@@ -246,7 +246,7 @@ bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   std::vector<double> xs;
   for (const SweepRow& r : rows) xs.push_back(r.swept);
-  const Axis x = axisOf(xs, spec.logarithmic);
+  const Axis x = axisOf(xs, plan.logarithmic);
   const double x0 = kLeft, x1 = kWidth - kRight;
   for (size_t c = 0; c < shown.size(); ++c) {
     std::vector<double> ys;
@@ -254,7 +254,7 @@ bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>
     const Axis y = axisOf(ys, false);
     const double top = kChartHeight * static_cast<double>(c);
     const double y0 = top + kChartHeight - kBottom, y1 = top + kTop;  // pixels of y.lo and y.hi
-    svg += "<g class=\"chart\" data-x-name=\"" + escaped(valueName(spec.value)) + "\" data-y-name=\"" +
+    svg += "<g class=\"chart\" data-x-name=\"" + escaped(valueName(plan.value)) + "\" data-y-name=\"" +
            escaped(valueName(shown[c])) + "\">\n";
     svg += "<rect x=\"" + pixel(x0) + "\" y=\"" + pixel(y1) + "\" width=\"" + pixel(x1 - x0) + "\" height=\"" +
            pixel(y0 - y1) + "\" fill=\"none\" stroke=\"black\"/>\n";
@@ -269,7 +269,7 @@ bool writeSweepSvg(FILE* out, const SweepSpec& spec, const std::vector<ValueRef>
              "\" text-anchor=\"end\">" + fmt(yv) + "</text>\n";
     }
     svg += "<text class=\"x-label\" x=\"" + pixel((x0 + x1) / 2) + "\" y=\"" + pixel(y0 + 36) +
-           "\" text-anchor=\"middle\">" + escaped(valueName(spec.value)) + "</text>\n";
+           "\" text-anchor=\"middle\">" + escaped(valueName(plan.value)) + "</text>\n";
     svg += "<text class=\"y-label\" x=\"" + pixel(x0) + "\" y=\"" + pixel(top + 18) + "\" text-anchor=\"start\">" +
            escaped(valueName(shown[c])) + "</text>\n";
     std::string line;

@@ -209,7 +209,7 @@ bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why)
   return (!given || studyinternal::lineAccepts(v, why)) && studyinternal::valueAccepted(v, shown, why);
 }
 
-bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, std::string& why) {
+bool parseSweepPlan(const std::string& text, bool logarithmic, SweepPlan& out, std::string& why) {
   std::istringstream words(text);
   std::string kind, index, code, from, to, points, extra;
   words >> kind >> index >> code >> from >> to >> points;
@@ -217,7 +217,7 @@ bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, s
     why = "sweep '" + text + "': expected 'state|process N VAR FROM TO POINTS'";
     return false;
   }
-  SweepSpec s;
+  SweepPlan s;
   if (!studyinternal::parseValueWords(kind, index, code, s.value, why)) return false;
   char* end = nullptr;
   s.from = std::strtod(from.c_str(), &end);
@@ -243,20 +243,20 @@ bool parseSweepSpec(const std::string& text, bool logarithmic, SweepSpec& out, s
   return true;
 }
 
-double sweepPoint(const SweepSpec& spec, int i) {
-  if (spec.points <= 1) return spec.from;
-  if (i == spec.points - 1) return spec.to;
-  const double f = static_cast<double>(i) / (spec.points - 1);
-  if (spec.logarithmic) return spec.from * std::pow(spec.to / spec.from, f);
-  return spec.from + (spec.to - spec.from) * f;
+double sweepPoint(const SweepPlan& plan, int i) {
+  if (plan.points <= 1) return plan.from;
+  if (i == plan.points - 1) return plan.to;
+  const double f = static_cast<double>(i) / (plan.points - 1);
+  if (plan.logarithmic) return plan.from * std::pow(plan.to / plan.from, f);
+  return plan.from + (plan.to - plan.from) * f;
 }
 
-bool checkSweep(const SweepSpec& spec, std::string& why) {
-  if (!valueExists(spec.value, why)) return false;
+bool checkSweep(const SweepPlan& plan, std::string& why) {
+  if (!valueExists(plan.value, why)) return false;
   const studyinternal::Snapshot original = studyinternal::takeSnapshot();
   studyinternal::clearCalculatedValues();
-  bool ok = studyinternal::lineAccepts(spec.value, why) && studyinternal::valueAccepted(spec.value, spec.from, why) &&
-            studyinternal::valueAccepted(spec.value, spec.to, why);
+  bool ok = studyinternal::lineAccepts(plan.value, why) && studyinternal::valueAccepted(plan.value, plan.from, why) &&
+            studyinternal::valueAccepted(plan.value, plan.to, why);
   studyinternal::restoreSnapshot(original);
   return ok;
 }

@@ -24,16 +24,16 @@ std::vector<ValueRef> refs(std::initializer_list<const char*> texts) {
   return out;
 }
 
-SweepSpec spec(const char* text, bool log = false) {
-  SweepSpec s;
+SweepPlan plan(const char* text, bool log = false) {
+  SweepPlan s;
   std::string why;
-  EXPECT_TRUE(parseSweepSpec(text, log, s, why)) << why;
+  EXPECT_TRUE(parseSweepPlan(text, log, s, why)) << why;
   EXPECT_TRUE(checkSweep(s, why)) << why;
   return s;
 }
 
-std::string captured(bool (*write)(FILE*, const SweepSpec&, const std::vector<ValueRef>&, const std::vector<SweepRow>&),
-                     const SweepSpec& s, const std::vector<ValueRef>& shown, const std::vector<SweepRow>& rows) {
+std::string captured(bool (*write)(FILE*, const SweepPlan&, const std::vector<ValueRef>&, const std::vector<SweepRow>&),
+                     const SweepPlan& s, const std::vector<ValueRef>& shown, const std::vector<SweepRow>& rows) {
   FILE* f = std::tmpfile();
   EXPECT_TRUE(write(f, s, shown, rows));
   std::rewind(f);
@@ -54,7 +54,7 @@ void compressor(double t1, double ratio, double eta, double& t2, double& w) {
 
 TEST_F(StudyTest, PressureRatioSweepMatchesTheClosedFormAtEveryPoint) {
   studytest::brayton();
-  const SweepSpec s = spec("state 1 P 2e5 2e6 10");
+  const SweepPlan s = plan("state 1 P 2e5 2e6 10");
   const auto shown = refs({"process 0 W", "state 1 T", "state 0 T"});
   const std::vector<SweepRow> rows = runSweep(s, shown);
   ASSERT_EQ(rows.size(), 10u);
@@ -76,8 +76,8 @@ TEST_F(StudyTest, PressureRatioSweepMatchesTheClosedFormAtEveryPoint) {
 TEST_F(StudyTest, EachPointStartsFromTheDocumentNotFromThePreviousPoint) {
   studytest::brayton();
   const auto shown = refs({"state 1 T"});
-  const std::vector<SweepRow> down = runSweep(spec("state 1 P 2e6 2e5 2"), shown);
-  const std::vector<SweepRow> up = runSweep(spec("state 1 P 2e5 2e6 2"), shown);
+  const std::vector<SweepRow> down = runSweep(plan("state 1 P 2e6 2e5 2"), shown);
+  const std::vector<SweepRow> up = runSweep(plan("state 1 P 2e5 2e6 2"), shown);
   ASSERT_EQ(down.size(), 2u);
   EXPECT_DOUBLE_EQ(down[0].values[0], up[1].values[0]);
   EXPECT_DOUBLE_EQ(down[1].values[0], up[0].values[0]);
@@ -85,7 +85,7 @@ TEST_F(StudyTest, EachPointStartsFromTheDocumentNotFromThePreviousPoint) {
 
 TEST_F(StudyTest, LogarithmicPointsHaveEqualRatios) {
   studytest::brayton();
-  const SweepSpec s = spec("state 1 P 1e5 1e7 5", true);
+  const SweepPlan s = plan("state 1 P 1e5 1e7 5", true);
   const double expected[] = {1e5, 1e5 * std::sqrt(10.0), 1e6, 1e6 * std::sqrt(10.0), 1e7};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(sweepPoint(s, i), expected[i], expected[i] * 1e-12);
 }
@@ -97,7 +97,7 @@ TEST_F(StudyTest, AFailingPointLeavesItsValuesEmptyAndKeepsItsMessages) {
   studytest::chain({kIsobaric});
   studytest::giveState(0, kP, 100000.0f);
   studytest::giveState(0, kT, 300.0f);
-  const SweepSpec s = spec("process 0 Q -1e5 -1e6 2");
+  const SweepPlan s = plan("process 0 Q -1e5 -1e6 2");
   const auto shown = refs({"state 1 T", "state 1 SV"});
   const std::vector<SweepRow> rows = runSweep(s, shown);
   ASSERT_EQ(rows.size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(StudyTest, AFailingPointLeavesItsValuesEmptyAndKeepsItsMessages) {
 
 TEST_F(StudyTest, CsvHasNamedColumnsWithUnitsAndOneRowPerPoint) {
   studytest::brayton();
-  const SweepSpec s = spec("process 0 Eff 0.7 0.9 3");
+  const SweepPlan s = plan("process 0 Eff 0.7 0.9 3");
   const auto shown = refs({"process 0 W", "state 1 T"});
   const std::string csv = captured(writeSweepCsv, s, shown, runSweep(s, shown));
   const std::regex row(R"(^0\.[789]\d*,-\d+(\.\d+)?(e\+\d+)?,\d+(\.\d+)?,$)");
@@ -131,9 +131,9 @@ TEST_F(StudyTest, CsvHasNamedColumnsWithUnitsAndOneRowPerPoint) {
 TEST_F(StudyTest, EnglishUnitsInAndOut) {
   studytest::brayton();
   const auto shown = refs({"state 1 T"});
-  const std::vector<SweepRow> si = runSweep(spec("state 0 T 300 400 2"), shown);
+  const std::vector<SweepRow> si = runSweep(plan("state 0 T 300 400 2"), shown);
   gDoc.units = 0;
-  const SweepSpec s = spec("state 0 T 540 720 2");  // the same temperatures in degrees Rankine
+  const SweepPlan s = plan("state 0 T 540 720 2");  // the same temperatures in degrees Rankine
   const std::vector<SweepRow> english = runSweep(s, shown);
   ASSERT_EQ(english.size(), 2u);
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(english[static_cast<size_t>(i)].values[0], si[static_cast<size_t>(i)].values[0] * 1.8, 0.05);
@@ -142,7 +142,7 @@ TEST_F(StudyTest, EnglishUnitsInAndOut) {
 
 TEST_F(StudyTest, SvgChartCarriesEveryPointWhereItsAxesPutIt) {
   studytest::brayton();
-  const SweepSpec s = spec("state 1 P 2e5 1e6 5");
+  const SweepPlan s = plan("state 1 P 2e5 1e6 5");
   const auto shown = refs({"process 0 W", "state 1 T"});
   const std::vector<SweepRow> rows = runSweep(s, shown);
   const std::string svg = captured(writeSweepSvg, s, shown, rows);
@@ -198,9 +198,9 @@ TEST_F(StudyTest, BadSweepSpecificationsSayWhy) {
       {"state 0 T 300 1e40 3", false, "out of range"},
   };
   for (const BadSpec& c : cases) {
-    SweepSpec s;
+    SweepPlan s;
     std::string why;
-    const bool ok = parseSweepSpec(c.text, c.log, s, why) && checkSweep(s, why);
+    const bool ok = parseSweepPlan(c.text, c.log, s, why) && checkSweep(s, why);
     EXPECT_FALSE(ok) << c.text;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.text << " -> " << why;
   }

@@ -292,10 +292,10 @@ int load(const Options& o) {
 }
 
 int runSweepMode(const Options& o) {
-  SweepSpec spec;
+  SweepPlan plan;
   std::string why;
   std::vector<ValueRef> shown;
-  if (!parseSweepSpec(o.sweep, o.logarithmic, spec, why) || !checkSweep(spec, why)) {
+  if (!parseSweepPlan(o.sweep, o.logarithmic, plan, why) || !checkSweep(plan, why)) {
     std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
     return kExitUsage;
   }
@@ -307,9 +307,9 @@ int runSweepMode(const Options& o) {
     }
     shown.push_back(v);
   }
-  const std::vector<SweepRow> rows = runSweep(spec, shown);
+  const std::vector<SweepRow> rows = runSweep(plan, shown);
   FILE* text = std::tmpfile();
-  if (!text || !writeSweepCsv(text, spec, shown, rows)) {
+  if (!text || !writeSweepCsv(text, plan, shown, rows)) {
     if (text) std::fclose(text);
     std::fprintf(stderr, "kxcalc: the table could not be written\n");
     return kExitUsage;
@@ -319,7 +319,7 @@ int runSweepMode(const Options& o) {
   if (!delivered) return kExitUsage;
   if (o.plot) {
     FileHandle svg(std::fopen(o.plot, "w"));
-    bool ok = svg && writeSweepSvg(svg.get(), spec, shown, rows);
+    bool ok = svg && writeSweepSvg(svg.get(), plan, shown, rows);
     ok = svg && std::fclose(svg.release()) == 0 && ok;
     if (!ok) {
       std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.plot);
