@@ -24,6 +24,18 @@ bool hasEfficiencySlot(int type) {
   return type == kCompressor || type == kTurbine || type == kNozzle || type == kDiffuser || type == kPolytropic;
 }
 
+bool stateVarTyped(int kind, int var) {
+  if (var == kZ || var == kVo || var == kA) return false;
+  return !(var == kS && kind == kRayleigh);
+}
+
+bool processVarShown(int type, int var, int flowType) {
+  if (var == kEff) return hasEfficiencySlot(type);
+  if (var == kTS) return !(type >= kIsobaric && type <= kPolytropic);  // a path process has no sink temperature
+  if (var == kTW) return flowType == kUSUF;
+  return var >= 0 && var < kProcessVars;
+}
+
 // ---------------------------------------------------------------------------
 // Label and unit tables
 // ---------------------------------------------------------------------------

@@ -184,6 +184,8 @@ const char* unitsLabel(int var, bool process); // e.g. "[Pa]" for the current un
 const char* varLabel(int var, bool process);   // e.g. "Pressure" for the current flow type
 const char* processTypeName(int type);         // "Compressor"; "" for an out-of-range type
 bool hasEfficiencySlot(int type);              // variable 4 is used: machine efficiency or polytropic value
+bool stateVarTyped(int kind, int var);         // a value may be typed for it (Z, Vo, A and a Rayleigh exit's S are always calculated)
+bool processVarShown(int type, int var, int flowType);  // the data window of a process of this type shows the variable
 
 void screenFromWorld(int16_t wx, int16_t wy, int16_t& sx, int16_t& sy);  // with gDoc.zoom/pan
 void worldFromScreen(int16_t sx, int16_t sy, int16_t& wx, int16_t& wy);

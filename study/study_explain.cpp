@@ -4,7 +4,7 @@
 //   1. State rules (two independent properties fix an ideal-gas state)
 //   2. Process relations
 //   3. The flow network
-//   4. Over-specification
+//   4. Values given beyond what fixes a state
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -218,7 +218,7 @@ void explainFlows(std::vector<std::string>& out) {
 }
 
 // ===========================================================================
-// 4. Over-specification
+// 4. Values given beyond what fixes a state
 // ===========================================================================
 void explainOverSpecified(const std::vector<std::string>& messages, std::vector<std::string>& out) {
   for (int s = 0; s < gDoc.stateCount; ++s) {

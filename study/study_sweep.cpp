@@ -36,22 +36,8 @@ void restoreSnapshot(const Snapshot& s) {
 }
 
 void clearCalculatedValues() {
-  for (int i = 0; i < gDoc.stateCount; ++i) {
-    StateRecord& s = gDoc.states[i];
-    for (int v = 0; v < kStateVars; ++v)
-      if (s.varStatus[v] == kCalculated) {
-        s.var[v] = 0.0f;
-        s.varStatus[v] = kUnknown;
-      }
-  }
-  for (int i = 0; i < gDoc.processCount; ++i) {
-    ProcessRecord& p = gDoc.processes[i];
-    for (int v = 0; v < kProcessVars; ++v)
-      if (p.varStatus[v] == kCalculated) {
-        p.var[v] = 0.0f;
-        p.varStatus[v] = kUnknown;
-      }
-  }
+  clearCalculated();       // the state values and W, TW, Q, TS, n/eff
+  clearCalculatedFlows();  // MO, MA, VR
 }
 
 }  // namespace studyinternal
@@ -88,11 +74,7 @@ std::string joined(const MessageCollector& c) {
 // Installs a collecting notifier for the life of the object.
 class CollectMessages {
  public:
-  CollectMessages() : previous_(currentNotifier()) {
-    clearCollector(collector_);
-    notifier_ = collectingNotifier(collector_);
-    setNotifier(&notifier_);
-  }
+  CollectMessages() : previous_(currentNotifier()) { collectMessages(collector_, notifier_); }
   ~CollectMessages() { setNotifier(previous_); }
   CollectMessages(const CollectMessages&) = delete;
   CollectMessages& operator=(const CollectMessages&) = delete;

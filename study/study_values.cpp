@@ -43,12 +43,6 @@ bool parseIndex(const std::string& word, int& out) {
   return true;
 }
 
-// Process types whose data window shows an efficiency (or, for Polytropic, n).
-bool showsEfficiency(int type) {
-  return type == kCompressor || type == kTurbine || type == kPolytropic || type == kNozzle || type == kDiffuser;
-}
-bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
-
 }  // namespace
 
 // ===========================================================================
@@ -146,12 +140,9 @@ bool lineAccepts(const ValueRef& v, std::string& why) {
   const std::string name = valueName(v);
   if (!v.process) {
     const StateRecord& s = gDoc.states[v.index];
-    if (v.var == kZ || v.var == kVo || v.var == kA) {
-      why = name + " is always calculated; the data window does not take it";
-      return false;
-    }
-    if (v.var == kS && s.kind == kRayleigh) {
-      why = name + ": the entropy of a Rayleigh exit is always calculated";
+    if (!stateVarTyped(s.kind, v.var)) {
+      why = v.var == kS ? name + ": the entropy of a Rayleigh exit is always calculated"
+                        : name + " is always calculated; the data window does not take it";
       return false;
     }
     if (s.varStatus[v.var] == kPreset) {
@@ -162,11 +153,7 @@ bool lineAccepts(const ValueRef& v, std::string& why) {
   }
   const ProcessRecord& p = gDoc.processes[v.index];
   const bool flow = v.var == kMO || v.var == kMA || v.var == kVR;
-  bool applies = true;
-  if (v.var == kEff && !showsEfficiency(p.type)) applies = false;
-  if (v.var == kTS && isPathType(p.type)) applies = false;
-  if (v.var == kTW && gDoc.flowType != kUSUF) applies = false;
-  if (!applies) {
+  if (!processVarShown(p.type, v.var, gDoc.flowType)) {
     why = name + " does not belong to a " + processTypeName(p.type) + " here";
     return false;
   }

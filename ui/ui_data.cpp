@@ -137,8 +137,6 @@ float clampProcessValue(float value, int var) {
 // ===========================================================================
 namespace {
 
-bool isPathType(int type) { return type >= kIsobaric && type <= kPolytropic; }
-
 const char* lineLabel(int kind, int index, int var) {
   if (kind == 0 && var == kEff && gDoc.processes[index].type == kPolytropic) return "Polytrop";
   return varLabel(var, kind == 0);
@@ -154,12 +152,8 @@ int visibleLines(int kind, int index, int* vars) {
     return n;
   }
   const int type = gDoc.processes[index].type;
-  for (int v = 0; v < kProcessVars; ++v) {
-    if (v == kEff && !hasEfficiencySlot(type)) continue;
-    if (v == kTS && isPathType(type)) continue;
-    if (v == kTW && gDoc.flowType != kUSUF) continue;
-    vars[n++] = v;
-  }
+  for (int v = 0; v < kProcessVars; ++v)
+    if (processVarShown(type, v, gDoc.flowType)) vars[n++] = v;
   return n;
 }
 
@@ -176,8 +170,7 @@ bool clearableStatus(int16_t s) { return s == kCalculated || s == kUser; }
 
 bool stateLineEditable(int state, int var) {
   const StateRecord& s = gDoc.states[state];
-  if (var == kZ || var == kVo || var == kA) return false;
-  if (var == kS && s.kind == kRayleigh) return false;
+  if (!stateVarTyped(s.kind, var)) return false;
   if (!entryStatus(s.varStatus[var])) return false;
   return checkCalculationInputs() == 1;
 }

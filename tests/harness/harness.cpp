@@ -414,9 +414,11 @@ RunResult runKalvex(const std::vector<std::string>& arguments, const LiveDriver&
   return result;
 }
 
-void pushPointer(int x, int y, int buttons, long ms) {
+namespace {
+
+void pushMouse(InputKind kind, int x, int y, int buttons, long ms) {
   InputEvent e{};
-  e.kind = InputKind::Pointer;
+  e.kind = kind;
   e.x = x;
   e.y = y;
   e.buttons = buttons;
@@ -424,15 +426,10 @@ void pushPointer(int x, int y, int buttons, long ms) {
   inputPush(e);
 }
 
-void pushButtons(int x, int y, int buttons, long ms) {
-  InputEvent e{};
-  e.kind = InputKind::Button;
-  e.x = x;
-  e.y = y;
-  e.buttons = buttons;
-  e.ms = ms < 0 ? inputClockMs() : ms;
-  inputPush(e);
-}
+}  // namespace
+
+void pushPointer(int x, int y, int buttons, long ms) { pushMouse(InputKind::Pointer, x, y, buttons, ms); }
+void pushButtons(int x, int y, int buttons, long ms) { pushMouse(InputKind::Button, x, y, buttons, ms); }
 
 void pushClick(int x, int y) {
   pushPointer(x, y, 0);
