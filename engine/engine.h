@@ -18,12 +18,12 @@
 // Every stored value is SI (Pa, K, m3/kg, J/kg, J/kg/K, m/s, m3/s, m2, kg/s,
 // kg-mole/s); each value carries a status letter: '?' unknown, 'U' given by
 // the user, 'C' calculated, 'P' preset by the process type. Messages, questions,
-// error codes and diagnostics reach the program only through engine/notify.h.
+// error codes and diagnostics reach the program only through notify/notify.h.
 #pragma once
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "reports/reports.h"
 #include "thermo/thermo.h"
 
