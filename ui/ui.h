@@ -145,7 +145,6 @@ int addState(int x, int y, int kind);       // append a state at a screen point;
 int addSourceState(int x, int y, int tool); // place an Infinite (0) or Finite (1) Source near the point; 1 placed
 int addProcess(int type, int x, int y);     // rubber band from the state at (x, y) to the next press; 1 added
 int checkNewConnection(int p);              // connection rules for the new process p; 1 accepted, 0 refused
-int closesMixerLoop(int p);                 // 1 when Mixer p's exit leads back to p
 int findStateNear(int x, int y, int32_t& distance);    // nearest state within kHitRadius or -1; distance always set
 int findProcessNear(int x, int y, int32_t& distance);  // nearest process within kHitRadius or -1
 int findTextAt(int x, int y, int32_t& distance);       // label whose box holds the point (distance 0) or -1
