@@ -15,7 +15,6 @@
 #include "notify/notify.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"

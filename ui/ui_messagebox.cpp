@@ -5,7 +5,6 @@
 #include "document/document.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 
 

@@ -13,9 +13,9 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 

@@ -7,7 +7,6 @@
 #include "document/document.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 

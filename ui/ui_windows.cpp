@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 
