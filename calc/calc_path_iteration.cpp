@@ -26,6 +26,7 @@ constexpr double kConvergence = 0.0005;         // relative mismatch of the path
 constexpr double kSearchConvergence = 0.00025;  // the bracketed search: a margin inside kConvergence
 constexpr double kStepGrowth = 1.3;             // after an improvement
 constexpr double kStepReversal = -1.0 / 6.0;    // after a worsening
+constexpr double kSmallestStep = 1e-4;          // K: a step below this no longer moves the guess
 constexpr int kHeatFormLimit = 1000;
 constexpr int kWorkFormLimit = 10000;
 constexpr double kNearInfinite = 1e30;          // n above: isochoric, the path value is v
@@ -77,8 +78,9 @@ struct PathTrial {
   PathKind shape;
   double n;
   int (*relation)(int process);
-  const char* failedText;    // printed when the relation could not apply; nullptr: nothing
+  const char* failedText;    // said (once) when the relation could not apply; nullptr: nothing
   StateRecord inletStart, exitStart;
+  bool saidFailed = false;   // failedText was said in this iteration
   int evaluable = 0;         // guesses whose path values could be evaluated
   int belowZero = 0;         // guesses that led to an end state below 0 K
 };
@@ -101,7 +103,10 @@ PathValues tryGuess(PathTrial& t, double guess) {
   PathValues x{kNoValue, kNoValue, false};
   try {
     completeState(t.in);
-    if (t.relation(t.process) == 0 && t.failedText) diagnostic("%s", t.failedText);
+    if (t.relation(t.process) == 0 && t.failedText && !t.saidFailed) {
+      diagnostic("%s", t.failedText);
+      t.saidFailed = true;
+    }
     completeState(t.out);
     x.in = pathValue(t.in, t.shape, t.n);
     x.out = pathValue(t.out, t.shape, t.n);
@@ -131,13 +136,15 @@ double pathResidual(double guess, void* context) {
 }
 
 // The damped iteration from the first guess: the step grows while the
-// mismatch falls and reverses, shrinking, when it rises.
+// mismatch falls and reverses, shrinking, when it rises. It ends at its
+// answer, at the limit, or when the step has shrunk below anything that
+// moves the guess (the bracketed search then takes over).
 bool dampedIteration(PathTrial& t, int limit, const char* limitText) {
   double guess = kFirstGuess;
   double step = kFirstStep;
   double previous = kStartMismatch;
   int evaluations = 0;
-  bool done = false;
+  bool done = false, stalled = false;
   while (evaluations < limit) {
     ++evaluations;
     const PathValues x = tryGuess(t, guess);
@@ -150,9 +157,13 @@ bool dampedIteration(PathTrial& t, int limit, const char* limitText) {
     if (std::isfinite(mismatch) && !(previous < mismatch)) step *= kStepGrowth;
     else step *= kStepReversal;
     if (std::isfinite(mismatch)) previous = mismatch;
+    if (std::fabs(step) < kSmallestStep) {
+      stalled = true;
+      break;
+    }
     guess += step;
   }
-  if (evaluations == 1 || evaluations == kHeatFormLimit) diagnostic("%s", limitText);
+  if (evaluations == 1 || evaluations == kHeatFormLimit || stalled) diagnostic("%s", limitText);
   return done;
 }
 

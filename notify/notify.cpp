@@ -13,7 +13,7 @@ constexpr int kShownTextSize = 160;
 
 const Notifier* gNotifier = nullptr;
 bool gNumericFault = false;                  // a relation's result overflowed
-FILE* gDiagnosticStream = nullptr;           // nullptr: standard output
+FILE* gDiagnosticStream = nullptr;           // nullptr: diagnostics go nowhere
 
 // Open QuietNotifications: messages, and diagnostics.
 int gQuietMessages = 0;
@@ -100,9 +100,9 @@ void diagnostic(const char* format, ...) {
     gNotifier->diagnostic(line, gNotifier->context);
     return;
   }
-  FILE* stream = gDiagnosticStream ? gDiagnosticStream : stdout;
-  std::fprintf(stream, "%s\n", line);
-  std::fflush(stream);
+  if (!gDiagnosticStream) return;  // nobody asked: the engine keeps quiet
+  std::fprintf(gDiagnosticStream, "%s\n", line);
+  std::fflush(gDiagnosticStream);
 }
 
 [[noreturn]] void abandonCalculation() {

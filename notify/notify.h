@@ -1,9 +1,10 @@
 // How the engine reaches the user: it shows a message, asks an OK/CANCEL
-// question, records an error code, prints a diagnostic line or abandons the
+// question, records an error code, gives a diagnostic line or abandons the
 // calculation, and only through these operations. A client (the GUI, kxcalc,
 // an embedding program) installs a Notifier that decides what a message and a
-// question become; without one, messages are dropped, questions are answered
-// OK and diagnostic lines go to standard output.
+// question become; without one, messages are dropped and questions are
+// answered OK. Diagnostic lines go nowhere unless the client asks for them
+// (a Notifier's diagnostic hook, or a stream).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 struct Notifier {
   void (*message)(const char* text, void* context);   // show a message (acknowledged when it returns)
   int (*question)(const char* text, void* context);   // ask: 1 OK, 0 CANCEL, -1 could not be asked
-  void (*diagnostic)(const char* line, void* context);  // one internal-check line ("ERR 47"), no line end; nullptr: the stream
+  void (*diagnostic)(const char* line, void* context);  // one internal-check line ("ERR 47"), no line end; nullptr: the stream, if any
   void* context;                                      // handed to every call
 };
 void setNotifier(const Notifier* notifier);  // install (kept by pointer; nullptr: the default above)
@@ -39,8 +40,8 @@ void collectMessages(MessageCollector& collector, Notifier& notifier);  // clear
 // ===========================================================================
 void notifyMessage(const char* text, int code = -1);  // show a message, then record code (>= 0); within a calculation each text once
 int notifyQuestion(const char* text);        // ask OK/CANCEL: 1 OK, 0 CANCEL, -1 not asked
-void diagnostic(const char* format, ...);    // a formatted internal-check line, to the notifier or the diagnostic stream
-void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: standard output)
+void diagnostic(const char* format, ...);    // a formatted internal-check line, to the notifier's hook or the diagnostic stream
+void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: nowhere, the default)
 
 struct CalcAbort {};                         // thrown by abandonCalculation; the caller that started the calculation catches it
 [[noreturn]] void abandonCalculation();      // leave the calculation (the numeric fault cleared first)
@@ -64,7 +65,7 @@ class CalculationScope {
   CalculationScope(const CalculationScope&) = delete;
   CalculationScope& operator=(const CalculationScope&) = delete;
 };
-void resetNotify();                          // no open calculation, diagnostics to standard output (the notifier stays)
+void resetNotify();                          // no open calculation, diagnostics nowhere (the notifier stays)
 
 // While one lives, messages (with their codes) and, when asked, diagnostic
 // lines are dropped: trial evaluations of a search speak about guesses, not

@@ -316,6 +316,7 @@ void resetProgramState() {
   charWidth = kStartCharWidth;
   lineHeight = kStartLineHeight;
   resetEngine();
+  setDiagnosticStream(stdout);  // the program's internal-check lines go to its standard output
   resetUi();
   resetDataUi();
   resetCommands();

@@ -58,12 +58,13 @@ constexpr const char* kUsage =
     "  --log                        logarithmic sweep points\n"
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
+    "  --verbose                    the engine's internal-check lines on standard error\n"
     "  --help, --version\n"
     "\n"
     "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
     "VAR: P T SV H U S Z Ve Vo A for a state, W TW Q TS Eff MO MA VR for a process.\n"
     "\n"
-    "Message texts and diagnostics go to standard error.\n"
+    "Message texts (and, with --verbose, diagnostics) go to standard error.\n"
     "Exit status: 0 calculation finished, 1 calculation stopped (for a sweep: at a\n"
     "point or more) or summary not evaluable, 2 bad arguments, unreadable document\n"
     "or unwritable output.\n";
@@ -71,7 +72,7 @@ constexpr const char* kUsage =
 struct Options {
   ReportKind report = ReportKind::StateProcess;
   bool tab = false, landscape = false, english = false, dxf = false, json = false, calc = true;
-  bool reportGiven = false, explain = false, logarithmic = false, entropyCheck = false;
+  bool reportGiven = false, explain = false, logarithmic = false, entropyCheck = false, verbose = false;
   const char* output = nullptr;
   const char* save = nullptr;
   const char* sweep = nullptr;
@@ -112,7 +113,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       {"--english", &Options::english, true}, {"--dxf", &Options::dxf, true},
       {"--json", &Options::json, true},       {"--no-calc", &Options::calc, false},
       {"--explain", &Options::explain, true}, {"--log", &Options::logarithmic, true},
-      {"--entropy-check", &Options::entropyCheck, true},
+      {"--entropy-check", &Options::entropyCheck, true}, {"--verbose", &Options::verbose, true},
   };
   struct Valued {
     const char* name;
@@ -188,11 +189,12 @@ int parseArguments(int argc, char** argv, Options& o) {
 // Running
 // ---------------------------------------------------------------------------
 Notifier gNotifier;
+bool gVerbose = false;         // --verbose: diagnostics to standard error
 
 void resetProgram() {
   resetEngine();
   collectMessages(gMessages, gNotifier);  // questions are answered OK
-  gNotifier.diagnostic = diagnosticLine;  // installed by pointer: takes effect at once
+  gNotifier.diagnostic = gVerbose ? diagnosticLine : nullptr;  // installed by pointer: takes effect at once
 }
 
 // The "Time:" line of a report: the local date and time.
@@ -371,6 +373,7 @@ int main(int argc, char** argv) {
   Options options;
   int status = parseArguments(argc, argv, options);
   if (status >= 0) return status;
+  gVerbose = options.verbose;
   status = run(options);
   setNotifier(nullptr);
   initDocument();

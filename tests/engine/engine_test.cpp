@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -326,3 +327,45 @@ TEST_F(EngineTest, LoadingSaysWhyAFileIsRefused) {
 }
 
 }  // namespace
+
+// An isentropic compression from 1 to 5 bar given W = -50 kJ/kg, whose work
+// relation cannot apply at the guesses of the path iteration: the engine
+// says nothing unless asked, and when asked each line once, not once a guess.
+TEST_F(EngineTest, DiagnosticsOnlyWhenAskedAndOncePerIteration) {
+  auto build = [] {
+    resetEngine();
+    const int s0 = addSource(kInfiniteSource, 60, 120);
+    const int p = addProcess(kIsentropic, s0, -1, 110, 120);
+    ASSERT_EQ(p, 0);
+    ASSERT_EQ(setStateValue(0, kP, 1e5f), 1);
+    ASSERT_EQ(setStateValue(0, kVe, 0.0f), 1);
+    ASSERT_EQ(setStateValue(1, kP, 5e5f), 1);
+    ASSERT_EQ(setStateValue(1, kVe, 0.0f), 1);
+    ASSERT_EQ(setProcessValue(p, kW, -5e4f), 1);
+  };
+  // nobody asked: standard output stays empty
+  build();
+  setNotifier(nullptr);
+  std::fflush(stdout);
+  FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  const int saved = dup(fileno(stdout));
+  dup2(fileno(capture), fileno(stdout));
+  calculateDocument();
+  std::fflush(stdout);
+  dup2(saved, fileno(stdout));
+  close(saved);
+  EXPECT_EQ(std::ftell(capture), 0L) << "the engine printed into the host's output";
+  std::fclose(capture);
+
+  // asked through the notifier: a few lines, none repeated
+  static std::vector<std::string> lines;
+  lines.clear();
+  build();
+  collectMessages(messages, notifier);
+  notifier.diagnostic = [](const char* text, void*) { lines.emplace_back(text); };
+  calculateDocument();
+  EXPECT_LE(lines.size(), 6u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t j = i + 1; j < lines.size(); ++j) EXPECT_NE(lines[i], lines[j]) << "said twice in one iteration";
+}
