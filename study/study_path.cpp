@@ -72,8 +72,8 @@ void sample(int process, int xVar, int yVar, int steps, std::vector<double>& xs,
   const StateRecord& se = gDoc.states[ex];
   const float fx = toDisplayFactor(xVar, false), fy = toDisplayFactor(yVar, false);
   auto add = [&](float x, float y) {
-    xs.push_back(static_cast<double>(x) * fx);
-    ys.push_back(static_cast<double>(y) * fy);
+    xs.push_back(nearestShortest(fx == 1.0f ? x : x * fx));
+    ys.push_back(nearestShortest(fy == 1.0f ? y : y * fy));
   };
   add(si.var[xVar], si.var[yVar]);
   const int driveX = drivingVariable(xVar, yVar), driveY = drivingVariable(yVar, xVar);
