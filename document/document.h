@@ -184,6 +184,13 @@ const char* unitsLabel(int var, bool process); // e.g. "[Pa]" for the current un
 const char* varLabel(int var, bool process);   // e.g. "Pressure" for the current flow type
 const char* processTypeName(int type);         // "Compressor"; "" for an out-of-range type
 bool hasEfficiencySlot(int type);              // variable 4 is used: machine efficiency or polytropic value
+// One table of variable names: the code a user types or reads ("P", "SV",
+// "Eff"), any case, with its aliases ("Effic", "n", "efficiency"), and the
+// words a sentence uses ("pressure").
+int findVariable(bool process, const char* text);  // the variable index of a code or alias (any case), -1 when none
+const char* variableCode(bool process, int var);   // "P", "SV", "Eff"; "" out of range
+const char* variableWords(bool process, int var);  // "pressure", "specific volume", "efficiency"; "" out of range
+const char* siUnit(bool process, int var);         // "Pa", "K", "m3/kg", "J/kg"; "" for none
 bool stateVarTyped(int kind, int var);         // a value may be typed for it (Z, Vo, A and a Rayleigh exit's S are always calculated)
 bool processVarShown(int type, int var, int flowType);  // the data window of a process of this type shows the variable
 

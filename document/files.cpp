@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/engine.h"
+#include "engine/engine_rules.h"
 
 namespace {
 
@@ -14,60 +16,28 @@ bool storable(float v) { return std::isfinite(v); }
 bool isStatus(int16_t s) { return s == kUnknown || s == kUser || s == kCalculated || s == kPreset; }
 bool isFlowVar(int var) { return var == kMO || var == kMA || var == kVR; }
 
+// -1, with the reason kept for lastRefusal.
+int refused(const char* why) {
+  noteRefusal(why);
+  return -1;
+}
+
+// A value given by the user: the same rules as the data window's.
+bool userValueAccepted(bool process, int index, int var, float value) {
+  std::string why;
+  const bool given = process ? processValueGivable(index, var, &why) : stateValueGivable(index, var, &why);
+  if (!given || !valueInRange(process, index, var, value, &why)) {
+    noteRefusal(why.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool isProcessTool(int type) {
   return (type >= kCompressor && type <= kIrreversible) || type == kNozzle || type == kDiffuser;
 }
 
-void preset(ProcessRecord& p, int var) {
-  p.var[var] = 0.0f;
-  p.varStatus[var] = kPreset;
-}
-
-// Only a Mixer's exit may be shared, and no process ends at a source.
-bool exitAccepts(int exit, int type) {
-  const int kind = gDoc.states[exit].kind;
-  if (kind == kInfiniteSource || kind == kFiniteSource) return false;
-  if (kind == kFreeState) return true;
-  return kind == kMixer && type == kMixer;
-}
-
 }  // namespace
-
-void applyProcessPresets(int p) {
-  ProcessRecord& r = gDoc.processes[p];
-  switch (r.type) {
-    case kCompressor:
-    case kTurbine:
-    case kIsentropic:
-      preset(r, kQ);
-      break;
-    case kRayleigh:
-      preset(r, kW);
-      break;
-    case kNozzle:
-    case kDiffuser:
-      preset(r, kW);
-      preset(r, kQ);
-      break;
-    case kIsochoric:
-      if (gDoc.flowType == kUSUF) preset(r, kW);
-      break;
-    case kMixer:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      break;
-    case kReactor:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      copyComposition(r.exit, r.inlet);
-      setUpMixture(r.exit);
-      break;
-    default:
-      break;
-  }
-}
 
 int appendState(int kind, int x, int y) {
   if (gDoc.stateCount >= kMaxStates) return -1;
@@ -83,11 +53,13 @@ int appendState(int kind, int x, int y) {
 }
 
 int addSource(int kind, int x, int y) {
-  if (kind != kInfiniteSource && kind != kFiniteSource) return -1;
+  noteRefusal("");
+  if (kind != kInfiniteSource && kind != kFiniteSource) return refused("not a source kind");
   const int16_t flowType = kind == kFiniteSource ? kUSUF : kSSSF;
-  if (gDoc.flowType != kUndecided && gDoc.flowType != flowType) return -1;
+  if (gDoc.flowType != kUndecided)
+    if (const Refusal* r = sourceRefusal(kind, gDoc.flowType)) return refused(r->text);
   const int i = appendState(kind, x, y);
-  if (i < 0) return -1;
+  if (i < 0) return refused(kTooManyStates.text);
   gDoc.flowType = flowType;
   selectLabelTables();
   StateRecord& s = gDoc.states[i];
@@ -98,14 +70,20 @@ int addSource(int kind, int x, int y) {
 }
 
 int addProcess(int type, int inlet, int exit, int x, int y) {
-  if (!isProcessTool(type) || !validState(inlet) || gDoc.processCount >= kMaxProcesses) return -1;
-  if (exit >= 0 && (!validState(exit) || exit == inlet || !exitAccepts(exit, type))) return -1;
-  if (exit < 0) {
+  noteRefusal("");
+  if (!isProcessTool(type)) return refused("not a process type");
+  if (!validState(inlet)) return refused("the inlet is not a state of the diagram");
+  if (const Refusal* r = toolRefusal(type, gDoc.flowType)) return refused(r->text);
+  if (gDoc.processCount >= kMaxProcesses) return refused(kTooManyProcesses.text);
+  if (exit >= 0 && !validState(exit)) return refused("the exit is not a state of the diagram");
+  if (exit == inlet) return refused(kSameState.text);
+  const bool newExit = exit < 0;
+  if (newExit) {
     exit = appendState(type, x + 50, y);
-    if (exit < 0) return -1;
-  } else if (gDoc.states[exit].kind == kFreeState) {
-    gDoc.states[exit].kind = static_cast<int16_t>(type);
+    if (exit < 0) return refused(kTooManyStates.text);
   }
+  const int16_t exitKind = gDoc.states[exit].kind;
+  if (exitKind == kFreeState) gDoc.states[exit].kind = static_cast<int16_t>(type);
   const int p = gDoc.processCount;
   resetProcess(p);
   ProcessRecord& r = gDoc.processes[p];
@@ -115,7 +93,20 @@ int addProcess(int type, int inlet, int exit, int x, int y) {
   r.x = static_cast<int16_t>(x);
   r.y = static_cast<int16_t>(y);
   worldFromScreen(r.x, r.y, gDoc.processWorld[p].x, gDoc.processWorld[p].y);
+  applyNewProcessDefaults(p);
   ++gDoc.processCount;
+  if (const Refusal* refusal = connectionRefusal(p)) {
+    // the diagram goes back to what it was
+    --gDoc.processCount;
+    resetProcess(p);
+    if (newExit) {
+      --gDoc.stateCount;
+      resetState(exit);
+    } else {
+      gDoc.states[exit].kind = exitKind;
+    }
+    return refused(refusal->text);
+  }
   applyProcessPresets(p);
   return p;
 }
@@ -158,14 +149,33 @@ int setComposition(int state, const int* species, const float* fractions, int co
 }
 
 int setStateValue(int state, int var, float value, int16_t status) {
-  if (!validState(state) || var < 0 || var >= kStateVars || !storable(value) || !isStatus(status)) return 0;
+  noteRefusal("");
+  if (!validState(state) || var < 0 || var >= kStateVars || !isStatus(status)) {
+    refused("no such state value");
+    return 0;
+  }
+  if (!storable(value)) {
+    refused("the value is not a finite number");
+    return 0;
+  }
+  if (status == kUser && !userValueAccepted(false, state, var, value)) return 0;
   gDoc.states[state].var[var] = status == kUnknown ? 0.0f : value;
   gDoc.states[state].varStatus[var] = status;
   return 1;
 }
 
 int setProcessValue(int process, int var, float value, int16_t status) {
-  if (!validProcess(process) || var < 0 || var >= kProcessVars || !storable(value) || !isStatus(status)) return 0;
+  noteRefusal("");
+  if (!validProcess(process) || var < 0 || var >= kProcessVars || !isStatus(status))
+    {
+    refused("no such process value");
+    return 0;
+  }
+  if (!storable(value)) {
+    refused("the value is not a finite number");
+    return 0;
+  }
+  if (status == kUser && !userValueAccepted(true, process, var, value)) return 0;
   gDoc.processes[process].var[var] = status == kUnknown ? 0.0f : value;
   gDoc.processes[process].varStatus[var] = status;
   if (isFlowVar(var)) coupleFlowRates(process, var);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calc/calc.h"
+#include "notify/notify.h"
 #include "document/document.h"
 #include "jsondoc/jsondoc.h"
 

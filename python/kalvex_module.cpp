@@ -99,7 +99,7 @@ void writeValue(const ValueRef& v, const py::object& value) {
   if (!valueTypable(v, shown, true, why)) throw py::value_error(why);
   const float si = static_cast<float>(shown * toSiFactor(v.var, v.process));
   const int stored = v.process ? setProcessValue(v.index, v.var, si, kUser) : setStateValue(v.index, v.var, si, kUser);
-  if (stored != 1) throw py::value_error(valueName(v) + ": the value was refused");
+  if (stored != 1) throw py::value_error(valueName(v) + ": " + lastRefusal());
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +388,7 @@ struct PyDocument {
     if (!x.is_none()) px = x.cast<int>();
     if (!y.is_none()) py_ = y.cast<int>();
     const int s = ::addSource(gDoc.flowType == kUSUF ? kFiniteSource : kInfiniteSource, px, py_);
-    if (s < 0) throw py::value_error("no source can be added: the diagram holds at most " + std::to_string(kMaxStates) + " states");
+    if (s < 0) throw py::value_error(std::string("no source can be added: ") + lastRefusal());
     if (!composition.is_none()) {
       try {
         writeComposition(s, composition.cast<py::dict>());
@@ -427,10 +427,8 @@ struct PyDocument {
     const int p = ::addProcess(t, inlet, e, px, py_);
     if (p < 0)
       throw py::value_error("a " + std::string(processTypeName(t)) + " cannot go from state " + std::to_string(inlet) +
-                            (e >= 0 ? " to state " + std::to_string(e) : std::string(" to a new state")) +
-                            ": only a Mixer's exit is shared by processes, none ends at a source or at its own inlet, "
-                            "and a diagram holds at most " + std::to_string(kMaxStates) + " states and " +
-                            std::to_string(kMaxProcesses) + " processes");
+                            (e >= 0 ? " to state " + std::to_string(e) : std::string(" to a new state")) + ": " +
+                            lastRefusal());
     if (!products.is_none()) {
       py::dict composition;
       for (auto name : products) composition[name] = py::none();

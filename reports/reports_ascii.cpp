@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "reports/reports.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// File menu commands, Read Specie Data and the file dialog.
+// File menu commands and Read Specie Data.
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -27,22 +27,6 @@ constexpr int kTab = 0, kDxf = 2, kFlowSummary = 4, kWorkHeat = 5, kLandscape = 
 void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out, capacity, "%s", name); }
 
 }  // namespace
-
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
-  static FileList list;
-  const int count = listFiles("", pattern, list);
-  const char* names[kFileListCapacity];
-  for (int k = 0; k < count; ++k) names[k] = list.names[k];
-  char name[kFileNameSize];
-  copyName(name, sizeof name, count > 0 ? path : "");
-  const int chosen = listSelector(count, names, name, sizeof name, true);
-  if (chosen < 0) return -1;
-  const char* result = chosen < count ? names[chosen] : name;
-  if (result[0] == '\0') return -1;
-  if (mustExist && !fileExists(result)) return -1;
-  copyName(path, static_cast<size_t>(capacity), result);
-  return chosen;
-}
 
 // A plain name that the working folder does not hold is looked for in the
 // program folder too: the example documents and species files that come with
@@ -161,24 +145,6 @@ void convertToDxf(const char* reportPath) {
   }
   reportToDxf(report.get(), dxf.get());
   if (!dxf.commit()) MessageBox(kCantOpen, 1);
-}
-
-int offerSpeciesSave() {
-  if (!gDoc.speciesModified) return 1;
-  if (MessageBox(kSaveSpecies, 0) == 1) {
-    char path[kFileNameSize];
-    copyName(path, sizeof path, kSpeciesSuggestion);
-    if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return 0;
-    const int written = writeSpecies(path);
-    if (written < 0) return 0;
-    // a table that could not be saved stays marked, and the caller does not go on
-    if (written == 0) {
-      MessageBox(kCantOpen, 1);
-      return 0;
-    }
-  }
-  gDoc.speciesModified = 0;
-  return 1;
 }
 
 int commandQuit() {

@@ -25,9 +25,6 @@
 
 char programDir[96];
 static bool gMainLoopReading = false;  // the main loop itself waits for the event being read
-char scratchPath[100];
-void (*gShutdownObserver)() = nullptr;
-void (*gMainLoopObserver)(int kind) = nullptr;
 
 namespace {
 
@@ -267,7 +264,7 @@ void handleNextEvent() {
   clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
     if ((buttons & kLeftButton) && !routePress(x, y)) {
-      if (gMainLoopObserver) gMainLoopObserver(kind);
+      if (gObservers.mainLoop) gObservers.mainLoop(kind);
       return;  // the menu bar outside every title: no status check, no pointer change
     }
     checkGraphicsStatus();
@@ -285,7 +282,7 @@ void handleNextEvent() {
   }
   setPointerShape(inDrawingArea(x, y) && windowAt(x, y) < 0 ? 2 : 0, false);
   showDocumentTitle();
-  if (gMainLoopObserver) gMainLoopObserver(kind);
+  if (gObservers.mainLoop) gObservers.mainLoop(kind);
 }
 
 // The loop ends only through shutdown (end of the recording, Esc, Quit, a
@@ -310,7 +307,6 @@ void handleNextEvent() {
 void resetProgramState() {
   programDir[0] = '\0';
   gMainLoopReading = false;
-  scratchPath[0] = '\0';
   gGraphicsUp = false;
   gShuttingDown = false;
   resetTemporaryFiles();
@@ -436,6 +432,7 @@ const EditionRules& edition() { return *gEdition; }
 int runProgram(int argc, char** argv, Edition which) {
   gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
   resetProgramState();
+  installInputHost();
   int status = 0;
   try {
     startUp(argc, argv);
@@ -453,13 +450,29 @@ int runProgram(int argc, char** argv, Edition which) {
 
 bool mainLoopWaiting() { return gMainLoopReading; }
 
+// The event source learns the edition's rules and the shell's reactions.
+void installInputHost() {
+  InputHost host;
+  host.liveInput = gEdition->liveInput;
+  host.playbackEndsProgram = gEdition->playbackEndsProgram;
+  host.recordsEvents = gEdition->recordsEvents;
+  host.message = [](const char* text) { MessageBox(text, 1); };
+  host.end = [] { shutdown(); };
+  host.closeRequested = endOnCloseButton;
+  host.mainLoopWaiting = mainLoopWaiting;
+  host.pointerMoved = [](int x, int y) { setPointerPosition(x, y); };
+  host.titleChanged = showDocumentTitle;
+  host.textEntryPace = [] { return currentTool == kTextTool; };
+  setInputHost(host);
+}
+
 namespace {
 
 // The orderly end; the title screen stays 2.5 s unless the window was closed.
 [[noreturn]] void endProgram(bool title) {
   if (gShuttingDown) throw ProgramExit{0};  // a failure inside the shutdown itself
   gShuttingDown = true;
-  if (gShutdownObserver) gShutdownObserver();
+  if (gObservers.shutdown) gObservers.shutdown();
   writeFinalShot();
   hidePointer();
   grResetClip();

@@ -7,7 +7,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "study/study.h"
 #include "thermo/thermo.h"
 

@@ -11,23 +11,11 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine_rules.h"
 #include "study/study.h"
 #include "study/study_internal.h"
 
 namespace {
-
-// The codes a user types for each variable (any case), in index order.
-struct Code {
-  const char* text;
-  int var;
-};
-constexpr Code kStateCodes[] = {{"P", kP},   {"T", kT},   {"SV", kSV}, {"H", kH},   {"U", kU},
-                                {"S", kS},   {"Z", kZ},   {"Ve", kVe}, {"Vo", kVo}, {"A", kA}};
-constexpr Code kProcessCodes[] = {{"W", kW},      {"TW", kTW},    {"Q", kQ},     {"TS", kTS},
-                                  {"Eff", kEff},  {"Effic", kEff}, {"n", kEff},  {"MO", kMO},
-                                  {"MA", kMA},    {"VR", kVR}};
-constexpr const char* kStateNames[kStateVars] = {"P", "T", "SV", "H", "U", "S", "Z", "Ve", "Vo", "A"};
-constexpr const char* kProcessNames[kProcessVars] = {"W", "TW", "Q", "TS", "Eff", "MO", "MA", "VR"};
 
 bool sameWord(const std::string& a, const char* b) {
   size_t i = 0;
@@ -98,14 +86,7 @@ bool parseValueWords(const std::string& kind, const std::string& index, const st
     why = "'" + index + "' is not a " + std::string(v.process ? "process" : "state") + " number";
     return false;
   }
-  v.var = -1;
-  if (v.process) {
-    for (const Code& c : kProcessCodes)
-      if (sameWord(code, c.text)) v.var = c.var;
-  } else {
-    for (const Code& c : kStateCodes)
-      if (sameWord(code, c.text)) v.var = c.var;
-  }
+  v.var = findVariable(v.process, code.c_str());
   if (v.var < 0) {
     why = "unknown " + std::string(v.process ? "process" : "state") + " variable '" + code + "' (" +
           (v.process ? "W, TW, Q, TS, Eff, MO, MA or VR" : "P, T, SV, H, U, S, Z, Ve, Vo or A") + ")";
@@ -118,7 +99,7 @@ bool parseValueWords(const std::string& kind, const std::string& index, const st
 }  // namespace studyinternal
 
 std::string valueName(const ValueRef& v) {
-  const char* code = v.process ? kProcessNames[v.var] : kStateNames[v.var];
+  const char* code = variableCode(v.process, v.var);
   if (v.process && v.var == kEff && v.index < gDoc.processCount && gDoc.processes[v.index].type == kPolytropic)
     code = "n";
   return std::string(v.process ? "process " : "state ") + std::to_string(v.index) + " " + code + " " +
@@ -165,59 +146,12 @@ double shownValue(const ValueRef& v, bool& known) {
 // ===========================================================================
 namespace studyinternal {
 
-// The largest magnitude a typed number can have.
-constexpr double kLargestTyped = 1e35;
-
 bool lineAccepts(const ValueRef& v, std::string& why) {
-  const std::string name = valueName(v);
-  if (!v.process) {
-    const StateRecord& s = gDoc.states[v.index];
-    if (!stateVarTyped(s.kind, v.var)) {
-      why = v.var == kS ? name + ": the entropy of a Rayleigh exit is always calculated"
-                        : name + " is always calculated; the data window does not take it";
-      return false;
-    }
-    if (s.varStatus[v.var] == kPreset) {
-      why = name + " is preset by the process type";
-      return false;
-    }
-    return true;
-  }
-  const ProcessRecord& p = gDoc.processes[v.index];
-  const bool flow = v.var == kMO || v.var == kMA || v.var == kVR;
-  if (!processVarShown(p.type, v.var, gDoc.flowType)) {
-    why = name + " does not belong to a " + processTypeName(p.type) + " here";
-    return false;
-  }
-  if (p.varStatus[v.var] == kPreset) {
-    why = name + " is preset by the process type";
-    return false;
-  }
-  if (!flow && isProcessVarSpecifiable(v.index, v.var) != 1) {
-    why = name + " cannot be given together with the values already given (the data window refuses it)";
-    return false;
-  }
-  return true;
+  return v.process ? processValueGivable(v.index, v.var, &why) : stateValueGivable(v.index, v.var, &why);
 }
 
 bool valueAccepted(const ValueRef& v, double shown, std::string& why) {
-  const double si = shown * toSiFactor(v.var, v.process);
-  if (!std::isfinite(si) || std::fabs(si) > kLargestTyped) {
-    why = valueName(v) + ": " + numberWord(shown) + " is out of range";
-    return false;
-  }
-  bool positive = false, nonNegative = false;
-  if (!v.process) {
-    positive = v.var == kP || v.var == kT || v.var == kSV || v.var == kS;
-    nonNegative = v.var == kVe;
-  } else {
-    positive = v.var == kTS || v.var == kTW || v.var == kMO || v.var == kMA || v.var == kVR;
-  }
-  if ((positive && !(si > 0.0)) || (nonNegative && si < 0.0)) {
-    why = valueName(v) + ": " + numberWord(shown) + " is not " + (positive ? "positive" : "zero or more");
-    return false;
-  }
-  return true;
+  return valueInRange(v.process, v.index, v.var, shown * toSiFactor(v.var, v.process), &why);
 }
 
 }  // namespace studyinternal

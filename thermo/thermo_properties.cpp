@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "calc/calc.h"
-#include "engine/notify.h"
+
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

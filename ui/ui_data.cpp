@@ -12,7 +12,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
 #include "shell/shell.h"

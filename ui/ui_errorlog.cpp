@@ -4,6 +4,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 

@@ -59,7 +59,7 @@ class EngineTest : public ::testing::Test {
     ASSERT_EQ(setStateValue(1, kP, 1e6f), 1);
     ASSERT_EQ(setStateValue(2, kT, 1400.0f), 1);
     ASSERT_EQ(setStateValue(3, kP, 1e5f), 1);
-    for (int p = 0; p < 3; ++p) ASSERT_EQ(setProcessValue(p, kTS, 298.0f), 1);
+    for (int p = 0; p < 3; ++p) ASSERT_EQ(gDoc.processes[p].var[kTS], 298.0f) << "a new process starts with TS 298 K";
     ASSERT_EQ(setProcessValue(compressor, kEff, 0.85f), 1);
     ASSERT_EQ(setProcessValue(turbine, kEff, 0.90f), 1);
     ASSERT_EQ(setProcessValue(compressor, kMO, 1.0f), 1);
@@ -113,6 +113,78 @@ TEST_F(EngineTest, BuildingRefusesWhatTheEditorRefuses) {
   const int twice[2] = {species[0], species[0]};
   EXPECT_EQ(setComposition(0, twice, fractions, 2), 0);
   EXPECT_EQ(findSpecie("no such gas"), -1);
+}
+
+// Through the API a diagram meets the editor's and the data window's rules,
+// with the editor's words; a refused call leaves the diagram as it was.
+TEST_F(EngineTest, TheApiRefusesWithTheEditorsReasons) {
+  // a Mixer loop s1 -> s2 -> s1, which the editor refuses
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  const int a = addProcess(kMixer, s0, -1, 110, 120);
+  ASSERT_GE(a, 0);
+  const int s1 = gDoc.processes[a].exit;
+  const int b = addProcess(kMixer, s1, -1, 160, 120);
+  ASSERT_GE(b, 0);
+  const int s2 = gDoc.processes[b].exit;
+  const int states = gDoc.stateCount, processes = gDoc.processCount;
+  EXPECT_EQ(addProcess(kMixer, s2, s1, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Attempted CLOSED flow loop.");
+  EXPECT_EQ(gDoc.stateCount, states);
+  EXPECT_EQ(gDoc.processCount, processes);
+  EXPECT_EQ(gDoc.states[s1].kind, kMixer) << "the exit keeps its kind";
+  EXPECT_EQ(addProcess(kCompressor, s2, s0, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Sources cannot be used as sinks.");
+  EXPECT_EQ(addProcess(kCompressor, s0, s1, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Can only combine MIXER type processes.");
+  EXPECT_GE(addProcess(kCompressor, s2, -1, 260, 120), 0);
+  EXPECT_STREQ(lastRefusal(), "");
+
+  // tools the closed-system analysis does not allow
+  resetEngine();
+  const int f0 = addSource(kFiniteSource, 60, 120);
+  ASSERT_EQ(f0, 0);
+  for (int type : {kCompressor, kTurbine, kRayleigh}) {
+    EXPECT_EQ(addProcess(type, f0, -1, 110, 120), -1) << processTypeName(type);
+    EXPECT_STREQ(lastRefusal(), "Process type not possible for USUF process.");
+  }
+  EXPECT_EQ(gDoc.stateCount, 1);
+  EXPECT_EQ(addSource(kInfiniteSource, 60, 300), -1);
+  EXPECT_STREQ(lastRefusal(), "! Can't mix steady flow analysis with unsteady.");
+}
+
+TEST_F(EngineTest, TheApiRefusesTheValuesTheDataWindowRefuses) {
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  const int p = addProcess(kCompressor, s0, -1, 110, 120);
+  ASSERT_EQ(p, 0);
+  struct Case {
+    bool process;
+    int index, var;
+    float value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {false, 0, kP, -1e5f, "State 0: pressure -1.000e+05 Pa is not positive."},
+      {false, 0, kT, 0.0f, "State 0: temperature 0.000e+00 K is not positive."},
+      {false, 0, kSV, -0.5f, "State 0: specific volume -5.000e-01 m3/kg is not positive."},
+      {false, 0, kVe, -50.0f, "State 0: velocity -5.000e+01 m/s is negative."},
+      {false, 0, kT, 1e36f, "State 0: temperature 1.000e+36 K is out of range."},
+      {false, 0, kZ, 1.0f, "always calculated"},
+      {true, 0, kQ, 1.0f, "preset by the process type"},
+      {true, 0, kTW, 1.0f, "does not belong to a Compressor"},
+      {true, 0, kMO, -1.0f, "Process 0: mole flow -1.000e+00 kg-mole/s is not positive."},
+  };
+  for (const Case& c : cases) {
+    const float before = c.process ? gDoc.processes[c.index].var[c.var] : gDoc.states[c.index].var[c.var];
+    const int stored = c.process ? setProcessValue(c.index, c.var, c.value) : setStateValue(c.index, c.var, c.value);
+    EXPECT_EQ(stored, 0) << c.reason;
+    EXPECT_NE(std::string(lastRefusal()).find(c.reason), std::string::npos) << lastRefusal();
+    const float after = c.process ? gDoc.processes[c.index].var[c.var] : gDoc.states[c.index].var[c.var];
+    EXPECT_EQ(after, before) << "nothing stored: " << c.reason;
+  }
+  EXPECT_EQ(setStateValue(0, kP, 1e5f), 1);
+  EXPECT_STREQ(lastRefusal(), "");
+  // what the calculation itself stores is not a given value
+  EXPECT_EQ(setStateValue(1, kZ, 5.0f, kCalculated), 1);
 }
 
 // Messages that the network and the driver, or every sweep of the driver,

@@ -46,7 +46,7 @@ class Module(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "status must be"):
             kalvex.set_value("state 0 P", 1.0, "X")
         refused = [("state 0 P", -5.0, "not positive"), ("state 0 T", 0.0, "not positive"),
-                   ("state 0 Ve", -1.0, "zero or more"), ("process 0 MO", -1.0, "not positive"),
+                   ("state 0 Ve", -1.0, "is negative"), ("process 0 MO", -1.0, "not positive"),
                    ("state 0 Z", 1.0, "always calculated"), ("state 0 P", math.inf, "out of range")]
         for name, value, why in refused:  # what the data window refuses
             with self.subTest(name=name, value=value):

@@ -2,9 +2,7 @@
 // each code (Help > Error shows them, ui/ui_errorlog.cpp).
 #include <cstdio>
 
-#include "calc/calc.h"
-#include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 ErrorLog gErrorLog;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "ui/data_fixture.h"
-#include "ui/qa_screen_support.h"
+#include "ui/screen_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ui/ui.h"
 
 int main(int argc, char** argv) {
-  gMessageObserver = [](const char* text, int kind) {
+  gObservers.message = [](const char* text, int kind) {
     std::printf("%s: %s\n", kind == 0 ? "question" : "message", text);
     std::fflush(stdout);
   };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/calc.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "calc/calc.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

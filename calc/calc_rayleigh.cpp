@@ -26,7 +26,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "ui/data_fixture.h"
-#include "ui/qa_screen_support.h"
+#include "ui/screen_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "document/files_fixture.h"
 #include "engine/engine.h"
-#include "tools/kxcalc_fixture.h"
+#include "programs/kxcalc_fixture.h"
 
 using namespace files_test;
 

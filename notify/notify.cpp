@@ -1,11 +1,10 @@
 // The engine's one way to the user: messages, questions, error codes,
 // diagnostic lines and the abandoning of a calculation.
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 #include <cstdarg>
 #include <cstring>
 
-#include "calc/calc.h"
 
 namespace {
 

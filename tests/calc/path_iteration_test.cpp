@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calc/calc.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "harness/engine_tap.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"

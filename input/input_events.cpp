@@ -9,25 +9,30 @@
 //   delivery          the one way out: recording, event clock, pointer, screenshots
 //   held button       answered from the stream, so that a recording replays it
 //
-// Recording layout (little-endian): a float32 screen scale, then 10-byte
-// events of int16 kind, data, x, y and pause. Kind 0 carries the character
-// in the low data byte and the scan code in the high one; the other kinds a
-// button mask. The file ends where the events end.
+// Recordings are read and written with the codec of input_recording.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "document/document.h"
+#include "input/input.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
-#include "shell/shell_internal.h"
-#include "ui/ui.h"
 
 char recordingPath[100];
-bool (*gLiveWaitObserver)() = nullptr;
+ProgramObservers gObservers;
 
 namespace {
+
+InputHost gHost;
+
+void hostMessage(const char* text) {
+  if (gHost.message) gHost.message(text);
+}
+void hostEnd() {
+  if (gHost.end) gHost.end();
+}
+bool hostCloseRequested() { return gHost.closeRequested && gHost.closeRequested(); }
 
 FILE* gPlaybackFile = nullptr;
 FILE* gRecordFile = nullptr;
@@ -53,8 +58,8 @@ int gPressX = 0, gPressY = 0;
 
 constexpr int kInitialPace = 10;
 constexpr int kMaxPace = 20;
-constexpr int kEventBytes = 10;
-constexpr int kHeaderBytes = 4;
+constexpr int kEventBytes = kRecordingEventBytes;
+constexpr int kHeaderBytes = kRecordingHeaderBytes;
 constexpr double kMinScaleRatio = 0.97;   // recorded scale / screen scale accepted within 3 %
 constexpr double kMaxScaleRatio = 1.03;
 constexpr int kMsPerPauseUnit = 10;       // a pause unit at the initial pace
@@ -76,29 +81,10 @@ constexpr const char* kOtherVideo = "RECORD file created with different video ty
 constexpr const char* kUserHalt = "User halt.";
 constexpr const char* kHandOver = "The recording has ended: the diagram is yours now.";
 
-float leFloat(const uint8_t* p) {
-  uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                  (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void putLeFloat(uint8_t* p, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-void putLe16(uint8_t* p, int16_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xff);
-  p[1] = static_cast<uint8_t>((static_cast<uint16_t>(value) >> 8) & 0xff);
-}
-
 void closeFile(FILE*& file) {
   if (&file == &gPlaybackFile) {
     // the live user takes over from a recording that stops
-    if ((gPlaybackFile || gScriptedOpen) && edition().liveInput) {
+    if ((gPlaybackFile || gScriptedOpen) && gHost.liveInput) {
       gHandOverDue = true;
       gLastLiveMs = inputClockMs();
     }
@@ -116,7 +102,7 @@ bool readRecordedEvent(ScriptedEvent& e) {
   if (gEventSource) return gEventSource(e, gEventSourceContext);
   uint8_t raw[kEventBytes];
   if (!gPlaybackFile || std::fread(raw, 1, kEventBytes, gPlaybackFile) != kEventBytes) return false;
-  e = {readLe16(raw), readLe16(raw + 2), readLe16(raw + 4), readLe16(raw + 6), readLe16(raw + 8)};
+  e = decodeRecordedEvent(raw);
   return true;
 }
 
@@ -142,7 +128,7 @@ bool peekRecordedEvent(ScriptedEvent& e) {
 // The live edition hands over to the user on Esc (and on the close button,
 // which then asks to quit) and drops the user's pointer while it plays.
 void handleLiveKey() {
-  if (edition().liveInput) {
+  if (gHost.liveInput) {
     InputEvent in;
     for (int n = 0; n < 1024 && inputNext(in); ++n) {
       if (in.kind == InputKind::Quit) {
@@ -170,8 +156,8 @@ void handleLiveKey() {
       if (gPace < kMaxPace) ++gPace;
     } else if (character == kKeyHalt) {
       closeFile(gPlaybackFile);
-      MessageBox(kUserHalt, 1);
-      shutdown();
+      hostMessage(kUserHalt);
+      hostEnd();
     }
   }
 }
@@ -248,16 +234,15 @@ bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
       continue;
     }
     inputWait(0);  // the user sees what their last move did before anything else
-    if (gLiveWaitObserver ? !gLiveWaitObserver() : platformHeadless()) return false;  // nobody can give input
+    if (gObservers.liveWait ? !gObservers.liveWait() : platformHeadless()) return false;  // nobody can give input
     inputWait(kLiveWaitMs);
   }
 }
 
 void writeRecordedEvent(const ScriptedEvent& e) {
-  if (!gRecordFile || !edition().recordsEvents) return;
+  if (!gRecordFile || !gHost.recordsEvents) return;
   uint8_t raw[kEventBytes];
-  const int16_t fields[5] = {e.kind, e.data, e.x, e.y, e.pause};
-  for (int i = 0; i < 5; ++i) putLe16(raw + 2 * i, fields[i]);
+  encodeRecordedEvent(raw, e);
   // flushed at once: a program that is killed still leaves a recording that plays
   if (std::fwrite(raw, 1, kEventBytes, gRecordFile) != kEventBytes || std::fflush(gRecordFile) != 0)
     closeFile(gRecordFile);
@@ -278,7 +263,7 @@ int deliver(const ScriptedEvent& e, bool recorded, int16_t& x, int16_t& y, int16
   if (!recorded) writeRecordedEvent(e);
   gEventClock += std::max<int16_t>(e.pause, 0);
   gLastRecorded = recorded;
-  setPointerPosition(x, y);
+  if (gHost.pointerMoved) gHost.pointerMoved(x, y);
   ++gEventsDelivered;
   noteEventDelivered(gEventsDelivered);
   present();
@@ -293,8 +278,11 @@ int deliverRecorded(const ScriptedEvent& e) {
 
 }  // namespace
 
+void setInputHost(const InputHost& host) { gHost = host; }
+const InputHost& inputHost() { return gHost; }
+
 void liveKeysDuringWait() {
-  if (!edition().liveInput && playbackRunning()) handleLiveKey();
+  if (!gHost.liveInput && playbackRunning()) handleLiveKey();
 }
 
 void resetPlayback() {
@@ -321,7 +309,7 @@ void closeRecordingFiles() {
 int playbackPace() { return gPace; }
 
 // Text entry plays at a fixed pace whatever the viewer chose.
-int eventPauseMs(int pause) { return currentTool == kTextTool ? 2 * pause : gPace * pause; }
+int eventPauseMs(int pause) { return gHost.textEntryPace && gHost.textEntryPace() ? 2 * pause : gPace * pause; }
 bool playbackRunning() { return gPlaybackFile != nullptr || gScriptedOpen; }
 
 void setEventSource(EventSource source, void* context) {
@@ -337,9 +325,9 @@ void stopPlayback() { closeFile(gPlaybackFile); }
 bool recordingRunning() { return gRecordFile != nullptr; }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
-  endOnCloseButton();
+  hostCloseRequested();
   // nested reads (a box shown from in here) are not the main loop's
-  const bool mainLoop = mainLoopWaiting() && gReadDepth == 0;
+  const bool mainLoop = gHost.mainLoopWaiting && gHost.mainLoopWaiting() && gReadDepth == 0;
   struct Depth {
     Depth() { ++gReadDepth; }
     ~Depth() { --gReadDepth; }
@@ -353,12 +341,12 @@ int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
     }
     closeFile(gPlaybackFile);
   }
-  if (!edition().liveInput) return -2;
+  if (!gHost.liveInput) return -2;
   if (gHandOverDue) {
     gHandOverDue = false;
     inputFlush();  // what the user did while the recording played is not theirs to act on
-    showDocumentTitle();
-    if (!gQuitPending) MessageBox(kHandOver, 1);
+    if (gHost.titleChanged) gHost.titleChanged();
+    if (!gQuitPending) hostMessage(kHandOver);
   }
   ScriptedEvent e;
   if (!nextLiveEvent(mainLoop, e)) return -2;
@@ -377,7 +365,7 @@ bool leftButtonHeld() {
     deliverRecorded(e);
     return true;
   }
-  if (!edition().liveInput) return false;
+  if (!gHost.liveInput) return false;
   InputEvent in;
   if (inputPeek(in)) {
     if (in.kind != InputKind::Pointer && in.kind != InputKind::Button) return false;
@@ -405,8 +393,8 @@ bool openPlayback(const char* path) {
   }
   auto fail = [](FILE* file, const char* message) {
     if (file) std::fclose(file);
-    MessageBox(message, 1);
-    if (edition().playbackEndsProgram) shutdown();
+    hostMessage(message);
+    if (gHost.playbackEndsProgram) hostEnd();
     return false;
   };
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
@@ -414,7 +402,7 @@ bool openPlayback(const char* path) {
   uint8_t header[kHeaderBytes];
   if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) return fail(file, kCantRead);
   // A header that is not a number (or a zero scale) is another video type too.
-  const double recorded = leFloat(header);
+  const double recorded = decodeRecordingHeader(header);
   const double ratio = gDoc.screenScale != 0.0f ? recorded / gDoc.screenScale : 0.0;
   if (!(ratio >= kMinScaleRatio && ratio <= kMaxScaleRatio)) return fail(file, kOtherVideo);
   gPlaybackFile = file;
@@ -426,7 +414,7 @@ bool createRecordFile(const char* path) {
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   uint8_t header[kHeaderBytes];
-  putLeFloat(header, gDoc.screenScale);
+  encodeRecordingHeader(header, gDoc.screenScale);
   if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes) {
     std::fclose(file);
     return false;

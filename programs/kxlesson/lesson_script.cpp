@@ -826,18 +826,18 @@ bool compileLesson(const LessonScript& script, bool ega, const char* programPath
     shots = std::string(dir) + (ega ? "/ega" : "/vga");
     setenv("KX_SHOTS", shots.c_str(), 1);
   }
-  auto* const previousMessage = gMessageObserver;
-  auto* const previousBox = gBoxObserver;
-  gMessageObserver = observeMessage;
-  gBoxObserver = observeBox;
+  auto* const previousMessage = gObservers.message;
+  auto* const previousBox = gObservers.box;
+  gObservers.message = observeMessage;
+  gObservers.box = observeBox;
   char arg0[512];
   std::snprintf(arg0, sizeof arg0, "%s", programPath);
   char arg1[] = "1";
   char* argv[] = {arg0, arg1, nullptr};
   result.exitStatus = runProgram(2, argv);
   setEventSource(nullptr, nullptr);
-  gMessageObserver = previousMessage;
-  gBoxObserver = previousBox;
+  gObservers.message = previousMessage;
+  gObservers.box = previousBox;
   gDriver = nullptr;
   if (traceWanted()) {
     for (int i = 0; i < gDoc.stateCount; ++i) {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tools/kxcalc_fixture.h"
+#include "programs/kxcalc_fixture.h"
 
 using namespace files_test;
 

@@ -6,6 +6,7 @@
 // OK and diagnostic lines go to standard output.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // ===========================================================================
@@ -78,3 +79,16 @@ class QuietNotifications {
  private:
   bool diagnostics_;
 };
+
+// ===========================================================================
+// Error log (notify_errorlog.cpp): the five most recent error codes and their suggestions
+// ===========================================================================
+struct ErrorLog {
+  int16_t count;                           // 0..5
+  int16_t codes[5];                        // codes[0] the most recent
+};
+extern ErrorLog gErrorLog;
+void resetErrorLog();                     // empty log
+int recordError(int code);                 // store a code 0..18 as the most recent; returns it
+const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
+

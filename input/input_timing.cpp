@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "shell/shell.h"
-#include "shell/shell_internal.h"
+#include "input/input.h"
 
 int16_t soundEnabled = 1;
 
@@ -136,7 +135,7 @@ void busyLoop(long long iterations) {
       const double now = clockSeconds();
       if (now >= nextPoll) {
         pollWindow();
-        if (endOnCloseButton()) return;  // a closed window does not wait out a pause or the title
+        if (inputHost().closeRequested && inputHost().closeRequested()) return;  // a closed window does not wait out a pause or the title
         liveKeysDuringWait();
         nextPoll = now + kPollSeconds;
       }

@@ -2,6 +2,7 @@
 // solved for whichever single term is missing.
 #include <cmath>
 
+#include "calc/calc.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 
