@@ -3,6 +3,7 @@
 // values may be given in what range.
 #include "engine/engine_rules.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -171,8 +172,8 @@ bool valueInRange(bool process, int index, int var, double si, std::string* why)
   if (!rule) return true;
   if (why) {
     char number[40];
-    if (std::isfinite(si))
-      std::snprintf(number, sizeof number, "%.3e", si);
+    if (std::isfinite(si))  // '.' whatever the host's locale
+      *std::to_chars(number, number + sizeof number - 1, si, std::chars_format::scientific, 3).ptr = '\0';
     else
       std::snprintf(number, sizeof number, "%s", std::isnan(si) ? "NaN" : (si > 0 ? "inf" : "-inf"));
     const char* unit = siUnit(process, var);

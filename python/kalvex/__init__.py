@@ -48,7 +48,7 @@ _STATUS = {"?": "unknown", "U": "given", "C": "calculated", "P": "preset"}
 
 
 class CalculationStopped(RuntimeError):
-    """The calculation stopped at a check, or was abandoned.
+    """The calculation stopped at a check, was abandoned, or met values given too often.
 
     ``messages``: what a message box would have shown, in order;
     ``conflicts``: the values given beyond what fixes a state, in plain sentences;
@@ -237,9 +237,11 @@ class Document:
         """Calculate every value the given ones determine.
 
         Raises CalculationStopped (with .messages and .conflicts) when the
-        calculation stops at a check or is abandoned."""
+        calculation stops at a check or is abandoned, and when values are
+        given beyond what fixes a state (the program would calculate on with
+        some of them ignored); the values calculated stay in the document."""
         outcome, messages, conflicts = self._core.calculate()
-        if outcome != 1:
+        if outcome != 1 or conflicts:
             raise CalculationStopped(messages, conflicts, outcome < 0)
         return Result(messages, self._core.explain())
 
