@@ -653,6 +653,54 @@ std::string stateKind(const StateView& s) {
   return std::string("exit of a ") + processTypeName(kind);
 }
 
+// The value properties as plain CPython descriptors: pybind11's general call
+// machinery costs more than the read itself (about 95 ns a call here).
+template <typename View, bool Process>
+PyObject* fastGet(PyObject* self, void* closure) {
+  const View& s = *static_cast<View*>(reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr());
+  try {
+    return PyFloat_FromDouble(getVar(s, Process, static_cast<int>(reinterpret_cast<intptr_t>(closure))));
+  } catch (py::builtin_exception& e) {
+    e.set_error();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
+template <typename View, bool Process>
+int fastSet(PyObject* self, PyObject* value, void* closure) {
+  const View& s = *static_cast<View*>(reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr());
+  try {
+    setVar(s, Process, static_cast<int>(reinterpret_cast<intptr_t>(closure)),
+           value ? py::reinterpret_borrow<py::object>(value) : py::none());
+    return 0;
+  } catch (py::cast_error&) {
+    PyErr_SetString(PyExc_TypeError, "a value is a number, or None to make it unknown");
+  } catch (py::builtin_exception& e) {
+    e.set_error();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return -1;
+}
+
+template <typename View, bool Process, size_t N>
+void addFastProperties(py::class_<View>& cls, const VarDoc (&docs)[N]) {
+  static PyGetSetDef defs[N];
+  for (size_t i = 0; i < N; ++i) {
+    defs[i] = {docs[i].code, fastGet<View, Process>, fastSet<View, Process>, docs[i].text,
+               reinterpret_cast<void*>(static_cast<intptr_t>(docs[i].var))};
+    PyObject* descriptor = PyDescr_NewGetSet(reinterpret_cast<PyTypeObject*>(cls.ptr()), &defs[i]);
+    if (!descriptor) throw py::error_already_set();
+    cls.attr(docs[i].code) = py::reinterpret_steal<py::object>(descriptor);
+  }
+}
+
 // Delivers diagnostic lines to the receiver Python installed.
 py::object* gReceiver = nullptr;
 
@@ -766,12 +814,7 @@ PYBIND11_MODULE(_kalvex, m) {
           "Mole fractions by specie name ({'CH4': 1.0}); NaN (reading) or None (giving) for a fraction the "
           "calculation finds.")
       .def("__repr__", [](const StateView& s) { return "<kalvex.State " + std::to_string(s.index) + ">"; });
-  for (const VarDoc& v : kStateDocs) {
-    const int var = v.var;
-    state.def_property(
-        v.code, [var](const StateView& s) { return getVar(s, false, var); },
-        [var](const StateView& s, const py::object& value) { setVar(s, false, var, value); }, v.text);
-  }
+  addFastProperties<StateView, false>(state, kStateDocs);
 
   py::class_<ProcessView> process(m, "Process",
                                   "A process of a document. Values per unit mass are in the document's units, "
@@ -795,10 +838,5 @@ PYBIND11_MODULE(_kalvex, m) {
       .def_property_readonly("status", [](const ProcessView& p) { return statuses(p, true); },
                              "Status of every value the process's data window shows.")
       .def("__repr__", [](const ProcessView& p) { return "<kalvex.Process " + std::to_string(p.index) + ">"; });
-  for (const VarDoc& v : kProcessDocs) {
-    const int var = v.var;
-    process.def_property(
-        v.code, [var](const ProcessView& p) { return getVar(p, true, var); },
-        [var](const ProcessView& p, const py::object& value) { setVar(p, true, var, value); }, v.text);
-  }
+  addFastProperties<ProcessView, true>(process, kProcessDocs);
 }
