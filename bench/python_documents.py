@@ -50,7 +50,7 @@ def main():
         ("flat kalvex.value('state 0 P')", per_call("kalvex.value('state 0 P')", {"kalvex": kalvex}, 100000)),
     ]
     rows.append(("one calculate", per_call("doc.calculate()", g, 2000)))
-    pressures = [1e5 * (1.5 + 18.5 * i / 999) for i in range(1000)]
+    pressures = [1e5 * (2 + 18 * i / 999) for i in range(1000)]
     start = time.perf_counter()
     doc.sweep({"state 1 P": pressures}, ["process 0 W", "process 2 W"], as_frame=False)
     rows.append(("sweep of 1000 points", time.perf_counter() - start))
