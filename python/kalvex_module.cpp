@@ -221,6 +221,43 @@ View item(const DocPtr& d, bool process, int i) {
   return View{d, i};
 }
 
+// "Infinite Source", "exit of a Compressor", "free"
+std::string stateKindText(int state) {
+  const int kind = gDoc.states[state].kind;
+  if (kind == kFreeState) return "free";
+  if (kind == kInfiniteSource || kind == kFiniteSource) return processTypeName(kind);
+  return std::string("exit of a ") + processTypeName(kind);
+}
+
+// Columns of the states' or processes' table for a data frame.
+py::dict tableOf(const DocPtr& d, bool process) {
+  EngineHold hold(*d);
+  py::dict out;
+  const int n = process ? gDoc.processCount : gDoc.stateCount;
+  const int vars = process ? kProcessVars : kStateVars;
+  std::vector<std::string> kinds;
+  std::vector<int> inlets, exits;
+  for (int i = 0; i < n; ++i) {
+    kinds.emplace_back(process ? std::string(processTypeName(gDoc.processes[i].type)) : stateKindText(i));
+    if (process) {
+      inlets.push_back(gDoc.processes[i].inlet);
+      exits.push_back(gDoc.processes[i].exit);
+    }
+  }
+  out[process ? "type" : "kind"] = kinds;
+  if (process) {
+    out["inlet"] = inlets;
+    out["exit"] = exits;
+  }
+  for (int v = 0; v < vars; ++v) {
+    if (process && v == kTW && gDoc.flowType != kUSUF) continue;
+    std::vector<double> column;
+    for (int i = 0; i < n; ++i) column.push_back(readValue(ValueRef{process, i, v}));
+    out[process ? kProcessCodes[v] : kStateCodes[v]] = column;
+  }
+  return out;
+}
+
 struct PyDocument {
   DocPtr d = std::make_shared<DocState>();
 
@@ -554,35 +591,7 @@ struct PyDocument {
     return {xs, ys};
   }
 
-  // Columns of the states' or processes' table for a data frame.
-  py::dict table(bool process) {
-    EngineHold hold(*d);
-    py::dict out;
-    const int n = process ? gDoc.processCount : gDoc.stateCount;
-    const int vars = process ? kProcessVars : kStateVars;
-    std::vector<std::string> kinds;
-    std::vector<int> inlets, exits;
-    for (int i = 0; i < n; ++i) {
-      const int type = process ? gDoc.processes[i].type : gDoc.states[i].kind;
-      kinds.emplace_back(type == kFreeState ? "" : processTypeName(type));
-      if (process) {
-        inlets.push_back(gDoc.processes[i].inlet);
-        exits.push_back(gDoc.processes[i].exit);
-      }
-    }
-    out[process ? "type" : "kind"] = kinds;
-    if (process) {
-      out["inlet"] = inlets;
-      out["exit"] = exits;
-    }
-    for (int v = 0; v < vars; ++v) {
-      if (process && v == kTW && gDoc.flowType != kUSUF) continue;
-      std::vector<double> column;
-      for (int i = 0; i < n; ++i) column.push_back(readValue(ValueRef{process, i, v}));
-      out[process ? kProcessCodes[v] : kStateCodes[v]] = column;
-    }
-    return out;
-  }
+  py::dict table(bool process) { return tableOf(d, process); }
 };
 
 // ---------------------------------------------------------------------------
@@ -647,10 +656,7 @@ constexpr VarDoc kProcessDocs[] = {
 std::string stateKind(const StateView& s) {
   EngineHold hold(*s.d);
   checked(false, s.index, 0);
-  const int kind = gDoc.states[s.index].kind;
-  if (kind == kFreeState) return "free";
-  if (kind == kInfiniteSource || kind == kFiniteSource) return processTypeName(kind);
-  return std::string("exit of a ") + processTypeName(kind);
+  return stateKindText(s.index);
 }
 
 // The value properties as plain CPython descriptors: pybind11's general call
@@ -777,19 +783,11 @@ PYBIND11_MODULE(_kalvex, m) {
   py::class_<StateList>(m, "StateList", "The states of a document: doc.states[i], len(doc.states), iteration.")
       .def("__len__", [](const StateList& l) { return countOf(l.d, false); })
       .def("__getitem__", [](const StateList& l, int i) { return item<StateView>(l.d, false, i); })
-      .def("_table", [](const StateList& l) {
-        PyDocument doc;
-        doc.d = l.d;
-        return doc.table(false);
-      });
+      .def("_table", [](const StateList& l) { return tableOf(l.d, false); });
   py::class_<ProcessList>(m, "ProcessList", "The processes of a document: doc.processes[i], len(), iteration.")
       .def("__len__", [](const ProcessList& l) { return countOf(l.d, true); })
       .def("__getitem__", [](const ProcessList& l, int i) { return item<ProcessView>(l.d, true, i); })
-      .def("_table", [](const ProcessList& l) {
-        PyDocument doc;
-        doc.d = l.d;
-        return doc.table(true);
-      });
+      .def("_table", [](const ProcessList& l) { return tableOf(l.d, true); });
 
   py::class_<StateView> state(m, "State",
                               "A state of a document. Values are in the document's units (SI unless doc.units is "
