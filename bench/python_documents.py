@@ -33,6 +33,10 @@ def per_call(statement, setup_globals, number):
 
 
 def main():
+    try:
+        import numpy  # noqa: F401  the first sweep would otherwise pay numpy's import (about 35 ms)
+    except ImportError:
+        pass
     doc = brayton()
     doc.calculate()
     state = doc.states[1]

@@ -120,35 +120,35 @@ void applyNewProcessDefaults(int p) {
 // Values
 // ===========================================================================
 bool stateValueGivable(int state, int var, std::string* why) {
-  const std::string name = subjectName(false, state) + " " + variableWords(false, var);
+  const auto name = [&] { return subjectName(false, state) + " " + variableWords(false, var); };  // only when refusing
   const StateRecord& s = gDoc.states[state];
   if (!stateVarTyped(s.kind, var)) {
     if (why)
-      *why = var == kS ? name + ": the entropy of a Rayleigh exit is always calculated"
-                       : name + " is always calculated; the data window does not take it";
+      *why = var == kS ? name() + ": the entropy of a Rayleigh exit is always calculated"
+                       : name() + " is always calculated; the data window does not take it";
     return false;
   }
   if (s.varStatus[var] == kPreset) {
-    if (why) *why = name + " is preset by the process type";
+    if (why) *why = name() + " is preset by the process type";
     return false;
   }
   return true;
 }
 
 bool processValueGivable(int process, int var, std::string* why) {
-  const std::string name = subjectName(true, process) + " " + variableWords(true, var);
+  const auto name = [&] { return subjectName(true, process) + " " + variableWords(true, var); };  // only when refusing
   const ProcessRecord& p = gDoc.processes[process];
   if (!processVarShown(p.type, var, gDoc.flowType)) {
-    if (why) *why = name + " does not belong to a " + processTypeName(p.type) + " here";
+    if (why) *why = name() + " does not belong to a " + processTypeName(p.type) + " here";
     return false;
   }
   if (p.varStatus[var] == kPreset) {
-    if (why) *why = name + " is preset by the process type";
+    if (why) *why = name() + " is preset by the process type";
     return false;
   }
   const bool flow = var == kMO || var == kMA || var == kVR;
   if (!flow && isProcessVarSpecifiable(process, var) != 1) {
-    if (why) *why = name + " cannot be given together with the values already given (the data window refuses it)";
+    if (why) *why = name() + " cannot be given together with the values already given (the data window refuses it)";
     return false;
   }
   return true;
