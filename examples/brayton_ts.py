@@ -10,7 +10,7 @@ cooled at constant pressure back to the start.
 """
 import math
 import sys
-from typing import List
+from typing import Dict, List, Tuple
 
 import kalvex
 
@@ -57,10 +57,13 @@ if len(sys.argv) > 1:
         s, t = doc.path(process, x="S", y="T", points=60)
         style = "-" if process.type in ("Isobaric",) else "--"
         ax.plot([x / 1e3 for x in s], t, style, label=f"{process.index}: {process.type}")
+    points: Dict[Tuple[float, float], List[int]] = {}   # states at one point share a label ("0, 4")
     for state in doc.states:
         if not math.isnan(state.S):
-            ax.plot(state.S / 1e3, state.T, "ko", ms=4)
-            ax.annotate(str(state.index), (state.S / 1e3, state.T), textcoords="offset points", xytext=(5, 5))
+            points.setdefault((round(state.S / 1e3, 3), round(state.T, 1)), []).append(state.index)
+    for (s_point, t_point), indexes in points.items():
+        ax.plot(s_point, t_point, "ko", ms=4)
+        ax.annotate(", ".join(map(str, indexes)), (s_point, t_point), textcoords="offset points", xytext=(5, 5))
     ax.set_xlabel("specific entropy S [kJ/kg/K]")
     ax.set_ylabel("temperature T [K]")
     ax.set_title(f"Brayton cycle, pressure ratio 10: efficiency {efficiency:.3f}")
