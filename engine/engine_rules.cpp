@@ -3,6 +3,7 @@
 // values may be given in what range.
 #include "engine/engine_rules.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,35 +120,35 @@ void applyNewProcessDefaults(int p) {
 // Values
 // ===========================================================================
 bool stateValueGivable(int state, int var, std::string* why) {
-  const std::string name = subjectName(false, state) + " " + variableWords(false, var);
+  const auto name = [&] { return subjectName(false, state) + " " + variableWords(false, var); };  // only when refusing
   const StateRecord& s = gDoc.states[state];
   if (!stateVarTyped(s.kind, var)) {
     if (why)
-      *why = var == kS ? name + ": the entropy of a Rayleigh exit is always calculated"
-                       : name + " is always calculated; the data window does not take it";
+      *why = var == kS ? name() + ": the entropy of a Rayleigh exit is always calculated"
+                       : name() + " is always calculated; the data window does not take it";
     return false;
   }
   if (s.varStatus[var] == kPreset) {
-    if (why) *why = name + " is preset by the process type";
+    if (why) *why = name() + " is preset by the process type";
     return false;
   }
   return true;
 }
 
 bool processValueGivable(int process, int var, std::string* why) {
-  const std::string name = subjectName(true, process) + " " + variableWords(true, var);
+  const auto name = [&] { return subjectName(true, process) + " " + variableWords(true, var); };  // only when refusing
   const ProcessRecord& p = gDoc.processes[process];
   if (!processVarShown(p.type, var, gDoc.flowType)) {
-    if (why) *why = name + " does not belong to a " + processTypeName(p.type) + " here";
+    if (why) *why = name() + " does not belong to a " + processTypeName(p.type) + " here";
     return false;
   }
   if (p.varStatus[var] == kPreset) {
-    if (why) *why = name + " is preset by the process type";
+    if (why) *why = name() + " is preset by the process type";
     return false;
   }
   const bool flow = var == kMO || var == kMA || var == kVR;
   if (!flow && isProcessVarSpecifiable(process, var) != 1) {
-    if (why) *why = name + " cannot be given together with the values already given (the data window refuses it)";
+    if (why) *why = name() + " cannot be given together with the values already given (the data window refuses it)";
     return false;
   }
   return true;
@@ -171,8 +172,8 @@ bool valueInRange(bool process, int index, int var, double si, std::string* why)
   if (!rule) return true;
   if (why) {
     char number[40];
-    if (std::isfinite(si))
-      std::snprintf(number, sizeof number, "%.3e", si);
+    if (std::isfinite(si))  // '.' whatever the host's locale
+      *std::to_chars(number, number + sizeof number - 1, si, std::chars_format::scientific, 3).ptr = '\0';
     else
       std::snprintf(number, sizeof number, "%s", std::isnan(si) ? "NaN" : (si > 0 ? "inf" : "-inf"));
     const char* unit = siUnit(process, var);

@@ -16,8 +16,9 @@ OrderedJson numberJson(float v) {
   if (!std::isfinite(v)) return nullptr;
   char text[32];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
-  *r.ptr = '\0';
-  return std::strtod(text, nullptr);
+  double shortest = 0.0;
+  std::from_chars(text, r.ptr, shortest);  // not strtod: a host's decimal-comma locale would cut the decimals off
+  return shortest;
 }
 
 namespace {

@@ -9,7 +9,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   console-setup-linux xvfb xauth xdotool
   dpkg-dev lintian groff-base man-db desktop-file-utils shared-mime-info file
-  python3 python3-dev pybind11-dev
+  python3 python3-dev pybind11-dev python3-venv python3-setuptools python3-wheel python3-pip
+  python3-numpy python3-pandas python3-matplotlib mypy locales
   emscripten nodejs googletest chromium
 )
 missing=()

@@ -250,3 +250,9 @@ std::vector<std::string> explainDocument(const std::vector<std::string>& message
   explainFlows(out);
   return out;
 }
+
+std::vector<std::string> overSpecified(const std::vector<std::string>& messages) {
+  std::vector<std::string> out;
+  explainOverSpecified(messages, out);
+  return out;
+}

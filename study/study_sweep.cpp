@@ -6,6 +6,7 @@
 //   3. CSV
 //   4. SVG
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -89,18 +90,19 @@ class CollectMessages {
 
 }  // namespace
 
-std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef>& shown) {
+std::vector<SweepRow> runPoints(const std::vector<ValueRef>& given, const std::vector<std::vector<double>>& points,
+                                const std::vector<ValueRef>& shown) {
   std::vector<SweepRow> rows;
   const Snapshot original = studyinternal::takeSnapshot();
   CollectMessages messages;
-  rows.reserve(static_cast<size_t>(std::max(plan.points, 0)));
-  for (int i = 0; i < plan.points; ++i) {
+  rows.reserve(points.size());
+  for (const std::vector<double>& point : points) {
     studyinternal::restoreSnapshot(original);
     studyinternal::clearCalculatedValues();
     messages.restart();
     SweepRow row;
-    row.swept = sweepPoint(plan, i);
-    giveValue(plan.value, row.swept);
+    row.swept = point.empty() ? 0.0 : point[0];
+    for (size_t k = 0; k < given.size() && k < point.size(); ++k) giveValue(given[k], point[k]);
     row.calculated = calculateDocument() == 1;
     for (const ValueRef& v : shown) {
       bool known = false;
@@ -112,6 +114,13 @@ std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef
   }
   studyinternal::restoreSnapshot(original);
   return rows;
+}
+
+std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef>& shown) {
+  std::vector<std::vector<double>> points;
+  points.reserve(static_cast<size_t>(std::max(plan.points, 0)));
+  for (int i = 0; i < plan.points; ++i) points.push_back({sweepPoint(plan, i)});
+  return runPoints({plan.value}, points, shown);
 }
 
 // ===========================================================================
@@ -129,11 +138,16 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
+// Numbers with '.' whatever the host program's locale.
+std::string charsText(double v, std::chars_format format, int precision) {
+  char text[48];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format, precision);
+  return std::string(text, r.ptr);
+}
+
 std::string numberText(double v) {
   if (!std::isfinite(v)) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
+  return charsText(v, std::chars_format::general, 9);
 }
 
 }  // namespace
@@ -204,17 +218,9 @@ Axis axisOf(const std::vector<double>& values, bool log) {
   return {lo, hi, log};
 }
 
-std::string fmt(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", v);
-  return text;
-}
+std::string fmt(double v) { return charsText(v, std::chars_format::general, 4); }
 
-std::string pixel(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
-}
+std::string pixel(double v) { return charsText(v, std::chars_format::fixed, 2); }
 
 }  // namespace
 

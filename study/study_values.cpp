@@ -4,6 +4,7 @@
 //   2. Reading a value
 //   3. What the data window accepts
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -22,6 +23,27 @@ bool sameWord(const std::string& a, const char* b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return i == a.size() && b[i] == '\0';
 }
+
+// Numbers are read and written with '.' whatever the host program's locale.
+bool readNumber(const std::string& word, double& out) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') ++first;
+  const std::from_chars_result r = std::from_chars(first, last, out);
+  return r.ec == std::errc() && r.ptr == last && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string numberWord(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[40];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+  return std::string(text, r.ptr);
+}
+
+namespace {
 
 bool parseIndex(const std::string& word, int& out) {
   if (word.empty() || word.size() > 4) return false;
@@ -102,11 +124,21 @@ bool valueExists(const ValueRef& v, std::string& why) {
 // ===========================================================================
 // 2. Reading a value
 // ===========================================================================
+double nearestShortest(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  double out = 0.0;
+  std::from_chars(text, r.ptr, out);
+  return out;
+}
+
 double shownValue(const ValueRef& v, bool& known) {
   const float stored = v.process ? gDoc.processes[v.index].var[v.var] : gDoc.states[v.index].var[v.var];
   const int16_t status = v.process ? gDoc.processes[v.index].varStatus[v.var] : gDoc.states[v.index].varStatus[v.var];
   known = isKnown(status) && std::isfinite(stored);
-  return static_cast<double>(stored) * toDisplayFactor(v.var, v.process);
+  const float factor = toDisplayFactor(v.var, v.process);
+  return nearestShortest(factor == 1.0f ? stored : stored * factor);
 }
 
 // ===========================================================================
@@ -138,17 +170,15 @@ bool parseSweepPlan(const std::string& text, bool logarithmic, SweepPlan& out, s
   }
   SweepPlan s;
   if (!studyinternal::parseValueWords(kind, index, code, s.value, why)) return false;
-  char* end = nullptr;
-  s.from = std::strtod(from.c_str(), &end);
-  const bool fromOk = *end == '\0' && std::isfinite(s.from);
-  s.to = std::strtod(to.c_str(), &end);
-  const bool toOk = *end == '\0' && std::isfinite(s.to);
+  const bool fromOk = readNumber(from, s.from);
+  const bool toOk = readNumber(to, s.to);
   if (!fromOk || !toOk) {
     why = "sweep '" + text + "': '" + (fromOk ? to : from) + "' is not a number";
     return false;
   }
-  long n = std::strtol(points.c_str(), &end, 10);
-  if (*end != '\0' || n < 1 || n > kMaxSweepPoints || (n == 1 && s.from != s.to)) {
+  long n = 0;
+  const std::from_chars_result count = std::from_chars(points.data(), points.data() + points.size(), n);
+  if (count.ec != std::errc() || count.ptr != points.data() + points.size() || n < 1 || n > kMaxSweepPoints || (n == 1 && s.from != s.to)) {
     why = "sweep '" + text + "': the number of points must be 2.." + std::to_string(kMaxSweepPoints);
     return false;
   }

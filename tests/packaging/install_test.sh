@@ -36,5 +36,19 @@ if [ -x "$build/bin/kalvex" ]; then
   program=${exec_line#Exec=}
   [ -x "$prefix/bin/${program%% *}" ] || { echo "the desktop entry starts ${program%% *}, not installed"; exit 1; }
 fi
+# the Python package, where Debian's python3 looks, imported from outside the build
+module=$prefix/lib/python3/dist-packages/kalvex
+if [ -d "$build/python/kalvex" ]; then
+  [ -f "$module/__init__.py" ] && [ -f "$module/py.typed" ] && ls "$module"/_kalvex*.so >/dev/null ||
+    { echo "the Python package is not installed in lib/python3/dist-packages"; exit 1; }
+  (cd "$top" && PYTHONPATH=$prefix/lib/python3/dist-packages /usr/bin/python3 -c '
+import sys, kalvex
+assert kalvex.__file__.startswith(sys.argv[1]), kalvex.__file__
+doc = kalvex.Document(); air = doc.add_source(); comp = doc.add_process("Compressor", air)
+air.P, air.T, air.Ve, comp.exit.P, comp.exit.Ve, comp.efficiency, comp.MO = 1e5, 300.0, 0.0, 1e6, 0.0, 0.85, 1.0
+doc.calculate()
+assert abs(comp.exit.T - 617.64) < 0.05, comp.exit.T
+' "$module") || { echo "the installed Python package does not calculate"; exit 1; }
+fi
 MANPATH=$prefix/share/man man -w kxcalc | grep -q "^$prefix/share/man/man1/kxcalc.1.gz$"
 bash "$source/scripts/try_installed.sh" "$prefix"
