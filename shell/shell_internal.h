@@ -14,3 +14,4 @@ bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
 void resetTemporaryFiles();                // forget the list without deleting
+void resetRecordCommands();                // Record proposes no name again (a new run)

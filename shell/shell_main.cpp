@@ -42,6 +42,8 @@ constexpr const char* kLiveHelp =
     "  --version        the program version\n";
 constexpr const char* kCantOpenDocument = "File not found, or could not be read.";
 constexpr int kUsageStatus = 2;
+constexpr int kWriteFailedStatus = 1;       // an output the run was asked for could not be written
+constexpr int kNoRecordingStatus = 1;       // the recording to play is missing or unreadable
 constexpr int kMaxWindowScale = 16;
 constexpr const char* kPathTooLong = "Path too long.\n";
 constexpr const char* kNoFont = "Error: can't register font.\n";
@@ -310,6 +312,7 @@ void resetProgramState() {
   gGraphicsUp = false;
   gShuttingDown = false;
   resetTemporaryFiles();
+  resetRecordCommands();
   resetPlayback();
   resetTiming();
   soundEnabled = 1;
@@ -477,16 +480,23 @@ namespace {
   hidePointer();
   grResetClip();
   grClear(kBackground);
+  if (!finishRecording()) std::fprintf(stderr, "%s: cannot write the recording\n", gEdition->program);
   closeRecordingFiles();
   deleteTemporaryFiles();
-  // Scripts can ask for the document a run leaves (what a lesson built).
-  if (const char* out = getEnv("KX_DOCUMENT_OUT"))
-    if (*out && !writeDocument(out)) std::fprintf(stderr, "%s: cannot write %s\n", gEdition->program, out);
+  // Scripts can ask for the document a run leaves (what a lesson built);
+  // one that cannot be written makes the run fail.
+  int status = 0;
+  if (const char* out = getEnv("KX_DOCUMENT_OUT")) {
+    if (*out && !writeDocument(out)) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", gEdition->program, out, lastWriteFailure());
+      status = kWriteFailedStatus;
+    }
+  }
   if (title) showTitle();
   grUnregisterFonts();
   grTextMode();
   gGraphicsUp = false;
-  throw ProgramExit{0};
+  throw ProgramExit{status};
 }
 
 }  // namespace
