@@ -24,6 +24,7 @@ struct InputHost {
   void (*pointerMoved)(int x, int y) = nullptr;       // the on-screen pointer follows a delivered event
   void (*titleChanged)() = nullptr;        // playing or recording started or stopped
   bool (*textEntryPace)() = nullptr;       // the Text tool types: recorded pauses at a fixed pace
+  void (*idle)() = nullptr;                // the live input waits (every 50 ms): the program's own upkeep
 };
 void setInputHost(const InputHost& host);  // copied; the event source asks it from then on
 const InputHost& inputHost();

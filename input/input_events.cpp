@@ -255,6 +255,8 @@ bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
     inputWait(0);  // the user sees what their last move did before anything else
     if (gObservers.liveWait ? !gObservers.liveWait() : platformHeadless()) return false;  // nobody can give input
     inputWait(kLiveWaitMs);
+    if (gHost.idle) gHost.idle();
+    if (hostCloseRequested() && terminationSignal()) return false;  // the program is ending on a signal
   }
 }
 
@@ -344,7 +346,7 @@ void stopPlayback() { closeFile(gPlaybackFile); }
 bool recordingRunning() { return gRecordFile != nullptr; }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
-  hostCloseRequested();
+  if (hostCloseRequested() && terminationSignal()) return -2;  // the program is ending on a signal
   // a recording that broke ends visibly: the title loses "- recording" and the user is told
   if (gRecordFailed && gReadDepth == 0) {
     gRecordFailed = false;
