@@ -51,6 +51,33 @@ ValueRef reference(const std::string& name) {
   return v;
 }
 
+// ---------------------------------------------------------------------------
+// Checked conversions: what Python gives is refused with ValueError before
+// anything is stored
+// ---------------------------------------------------------------------------
+constexpr long long kPositionLimit = 1280;   // the diagram's square, as a document file keeps it (either side of 0)
+constexpr long long kIndexLimit = 1000;      // beyond every record count
+
+// A path as the system takes it: no NUL inside (the C library would cut it there).
+const char* checkedPath(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw py::value_error("the path contains a NUL character");
+  if (path.empty()) throw py::value_error("no path given");
+  return path.c_str();
+}
+
+// A Python integer within [low, high]; a bool or anything else is a TypeError.
+int checkedInt(const py::handle& value, long long low, long long high, const char* what) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
+    throw py::type_error(std::string(what) + " must be an integer");
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || n < low || n > high)
+    throw py::value_error(std::string(what) + " must lie between " + std::to_string(low) + " and " + std::to_string(high));
+  return static_cast<int>(n);
+}
+
+int checkedPosition(const py::handle& value, const char* what) { return checkedInt(value, -kPositionLimit, kPositionLimit, what); }
+
 void resetAll() {
   resetEngine();
   installNotifier();
@@ -81,6 +108,7 @@ void replaceDocument(const std::string& what, Load load) {
 }
 
 void openFile(const std::string& path) {
+  checkedPath(path);
   replaceDocument("cannot read '" + path + "': ", [&path](std::string& why) {
     if (looksLikeJsonDocument(path.c_str())) return readJsonDocumentFile(path.c_str(), why) == 1;
     if (const char* problem = documentFileProblem(path.c_str())) {
@@ -94,7 +122,8 @@ void openFile(const std::string& path) {
 }
 
 void saveFile(const std::string& path) {
-  if (writeDocument(path.c_str()) != 1) throw std::runtime_error("cannot save '" + path + "'");
+  if (writeDocument(checkedPath(path)) != 1)
+    throw std::runtime_error("cannot save '" + path + "': " + lastWriteFailure());
 }
 
 int calculateNow() {
@@ -160,13 +189,18 @@ void fromJson(const std::string& text) {
   replaceDocument("", [&text](std::string& why) { return readJsonDocument(text, why) == 1; });
 }
 
-int addSourceAt(int x, int y) {
+int addSourceAt(const py::object& xGiven, const py::object& yGiven) {
+  const int x = checkedPosition(xGiven, "x"), y = checkedPosition(yGiven, "y");
   const int s = addSource(gDoc.flowType == kUSUF ? kFiniteSource : kInfiniteSource, x, y);
   if (s < 0) throw py::value_error("no source can be added here");
   return s;
 }
 
-int addProcessNamed(const std::string& type, int inlet, int exit, int x, int y) {
+int addProcessNamed(const std::string& type, const py::object& inletGiven, const py::object& exitGiven,
+                    const py::object& xGiven, const py::object& yGiven) {
+  const int inlet = checkedInt(inletGiven, 0, kIndexLimit, "inlet");
+  const int exit = checkedInt(exitGiven, -1, kIndexLimit, "exit");
+  const int x = checkedPosition(xGiven, "x"), y = checkedPosition(yGiven, "y");
   for (int t = 0; t < kProcessTypeCount; ++t)
     if (type == processTypeName(t)) {
       const int p = addProcess(t, inlet, exit, x, y);
@@ -192,7 +226,10 @@ PYBIND11_MODULE(kalvex, m) {
         "Add a source of pure air; returns its state index.");
   m.def("add_process", &addProcessNamed, py::arg("type"), py::arg("inlet"), py::arg("exit") = -1, py::arg("x") = 200,
         py::arg("y") = 200, "Add a process of the named type (\"Compressor\"); exit -1 makes a new state. Returns its index.");
-  m.def("exit_of", [](int p) { return p >= 0 && p < gDoc.processCount ? int{gDoc.processes[p].exit} : -1; },
+  m.def("exit_of", [](const py::object& given) {
+          const int p = checkedInt(given, -kIndexLimit, kIndexLimit, "process");
+          return p >= 0 && p < gDoc.processCount ? int{gDoc.processes[p].exit} : -1;
+        },
         py::arg("process"), "The exit state of a process.");
   m.def("value", &value, py::arg("name"),
         "(value, status) of 'state N VAR' or 'process N VAR'; value None while unknown.");
