@@ -23,7 +23,8 @@ constexpr int kScratch = 30;          // scratch slot of the state and process a
 constexpr int kStateVars = 10;
 constexpr int kProcessVars = 8;
 constexpr int kTextBufferSize = 80;
-constexpr int kFileNameSize = 100;
+constexpr int kPathCapacity = 4096;       // the longest path the system takes (PATH_MAX), with its NUL
+constexpr int kFileNameSize = kPathCapacity;  // a file name as typed or given (not stored in any file)
 constexpr float kProgramVersion = 1.0f;
 constexpr const char* kProductName = "Kalvex";
 constexpr const char* kUntitledName = "untitled";  // what files of a document without a name are called
@@ -203,22 +204,34 @@ struct FileCloser {                        // closes a FILE* on every way out of
   void operator()(FILE* f) const { if (f) std::fclose(f); }
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
-// A file written beside its target (path + ".kxtmp") and renamed over it only
-// once complete, so a write that fails leaves the previous file as it was.
+// A file written beside its target under a unique temporary name and renamed
+// over it only once complete, flushed and synced (replace.cpp): a write that
+// fails leaves the previous file as it was. The target's permission bits are
+// kept, a symbolic link is written through to the file it names, and a
+// read-only target is refused.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(const char* path);  // get() is nullptr when the temporary file cannot be made
+  static constexpr int kReasonSize = 160;
+  static constexpr const char* kTemporaryMark = ".kxtmp-";  // in every temporary name (".NAME.kxtmp-XXXXXX")
+  explicit ReplacingFile(const char* path);  // get() is nullptr when the target is refused or no temporary file can be made
   ~ReplacingFile();                          // without commit(): the temporary file is removed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   FILE* get() const { return file_; }
-  bool commit();                             // flush, close, rename over the target; false (target untouched) on any failure
+  bool commit();                             // flush, sync, close, rename over the target; false (target untouched) on any failure
+  void abandon();                            // close and remove the temporary file; the target stays as it was
+  const char* failure() const { return reason_; }  // why it was refused or failed ("the file is read-only", "No space left on device")
 
  private:
   FILE* file_ = nullptr;
-  char target_[512] = {};
-  char temp_[520] = {};
+  char target_[kPathCapacity] = {};
+  char temp_[kPathCapacity + 32] = {};
+  char reason_[kReasonSize] = {};
 };
+bool replaceFileBytes(const char* path, const void* data, size_t size);  // the whole file through a ReplacingFile; false with lastWriteFailure()
+bool replaceFileFrom(const char* path, FILE* from);  // the stream's contents from its start, the same way
+const char* lastWriteFailure();            // why the last failed commit failed; "" after a success
+bool isTemporaryFileName(const char* name);  // a writer's temporary file (the file dialog does not list them)
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
 int readDocumentData(const uint8_t* data, int size);  // readDocument from the bytes of a file in memory

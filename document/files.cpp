@@ -47,7 +47,7 @@ constexpr float kZoomTolerance = 1e-4f;      // relative: rounding of a zoom ste
 // smallest (0.7^3 = 0.343); such a document opens at the smallest zoom.
 constexpr float kOldestMinZoom = 0.1f;
 constexpr int kWorldLimit = 1280;             // world square after the display adjustment
-constexpr int kPathSize = 512;
+constexpr int kPathSize = kPathCapacity + 32;
 constexpr int kReasonSize = 160;
 
 // Message texts
@@ -169,10 +169,7 @@ bool readableFile(const char* path) {
 // Writes through a temporary file in the same folder that replaces the target
 // only once it is complete.
 bool writeFileBytes(const char* path, const uint8_t* data, int size) {
-  ReplacingFile f(path);
-  if (!f.get()) return false;
-  if (std::fwrite(data, 1, static_cast<size_t>(size), f.get()) != static_cast<size_t>(size)) return false;
-  return f.commit();
+  return size >= 0 && replaceFileBytes(path, data, static_cast<size_t>(size));
 }
 
 void writeTitle(ByteWriter& w) { w.text(kProductName, kTitleSize); }
@@ -658,32 +655,4 @@ int readSpecies(const char* path) {
   notifyMessage(kBadSpecies);
   loadFallbackSpecie();
   return 0;
-}
-
-// ===========================================================================
-// Files replaced only once complete
-// ===========================================================================
-ReplacingFile::ReplacingFile(const char* path) {
-  if (!path || !path[0]) return;
-  const int n = std::snprintf(target_, sizeof target_, "%s", path);
-  const int m = std::snprintf(temp_, sizeof temp_, "%s.kxtmp", path);
-  if (n < 0 || n >= static_cast<int>(sizeof target_) || m < 0 || m >= static_cast<int>(sizeof temp_)) return;
-  file_ = std::fopen(temp_, "wb");
-}
-
-ReplacingFile::~ReplacingFile() {
-  if (!file_) return;
-  std::fclose(file_);
-  std::remove(temp_);
-}
-
-bool ReplacingFile::commit() {
-  if (!file_) return false;
-  bool ok = std::ferror(file_) == 0;
-  ok = std::fflush(file_) == 0 && ok;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (ok && std::rename(temp_, target_) == 0) return true;
-  std::remove(temp_);
-  return false;
 }

@@ -24,6 +24,7 @@ struct InputHost {
   void (*pointerMoved)(int x, int y) = nullptr;       // the on-screen pointer follows a delivered event
   void (*titleChanged)() = nullptr;        // playing or recording started or stopped
   bool (*textEntryPace)() = nullptr;       // the Text tool types: recorded pauses at a fixed pace
+  void (*idle)() = nullptr;                // the live input waits (every 50 ms): the program's own upkeep
 };
 void setInputHost(const InputHost& host);  // copied; the event source asks it from then on
 const InputHost& inputHost();
@@ -58,9 +59,11 @@ long eventsDelivered();                    // events readEvent delivered in this
 int eventPauseMs(int pause);               // wait before an event: 2 x pause with the Text tool, else pace x pause
 void closeRecordingFiles();                // playback and record files closed and forgotten
 void liveKeysDuringWait();                 // tutorial playback: the pace keys and Esc act also during a pause
-bool createRecordFile(const char* path);   // a new recording with the screen-scale header; false when not created
+bool createRecordFile(const char* path);   // a new recording with the screen-scale header, written beside the target and renamed over it when it ends; false when not created
+bool finishRecording();                    // the recording being made ends: renamed over its target; false when it could not be written whole (the old file stays)
+bool recordingFailed();                    // a recording could not be written (full disk ...) since the last look; the flag is cleared
 void stopPlayback();                       // close the recording being played (the live user takes over)
-extern char recordingPath[100];            // the last recording path, offered by Record and Playback
+extern char recordingPath[4096];           // the last recording played or made, offered by Playback (PATH_MAX)
 constexpr int kQuitKey = 17;               // Ctrl+Q: the main loop runs File > Quit
 
 // ===========================================================================

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "document/document.h"
 #include "input/input.h"
 #include "platform/platform.h"
 
-char recordingPath[100];
+char recordingPath[4096];
+static_assert(sizeof recordingPath == kPathCapacity, "a recording path as long as any other");
 ProgramObservers gObservers;
 
 namespace {
@@ -35,7 +37,9 @@ void hostEnd() {
 bool hostCloseRequested() { return gHost.closeRequested && gHost.closeRequested(); }
 
 FILE* gPlaybackFile = nullptr;
-FILE* gRecordFile = nullptr;
+FILE* gRecordFile = nullptr;          // the temporary file of gRecording while a recording is made
+std::unique_ptr<ReplacingFile> gRecording;
+bool gRecordFailed = false;           // a recording could not be written: the user is told at the next read
 EventSource gEventSource = nullptr;   // replaces the playback file when set
 void* gEventSourceContext = nullptr;
 bool gScriptedOpen = false;           // the scripted source is playing
@@ -80,6 +84,7 @@ constexpr const char* kCantRead = "Can't read playback file.";
 constexpr const char* kOtherVideo = "RECORD file created with different video type.";
 constexpr const char* kUserHalt = "User halt.";
 constexpr const char* kHandOver = "The recording has ended: the diagram is yours now.";
+constexpr const char* kCantWriteRecording = "Can't write record file.";
 
 void closeFile(FILE*& file) {
   if (&file == &gPlaybackFile) {
@@ -91,8 +96,22 @@ void closeFile(FILE*& file) {
     gScriptedOpen = false;
     gPeeked = false;
   }
+  if (&file == &gRecordFile) {
+    file = nullptr;
+    if (gRecording && !gRecording->commit()) gRecordFailed = true;
+    gRecording.reset();
+    return;
+  }
   if (file) std::fclose(file);
   file = nullptr;
+}
+
+// A recording that cannot be written ends at once; the old file stays.
+void recordingBroke() {
+  gRecordFile = nullptr;
+  if (gRecording) gRecording->abandon();
+  gRecording.reset();
+  gRecordFailed = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,6 +255,8 @@ bool nextLiveEvent(bool mainLoop, ScriptedEvent& e) {
     inputWait(0);  // the user sees what their last move did before anything else
     if (gObservers.liveWait ? !gObservers.liveWait() : platformHeadless()) return false;  // nobody can give input
     inputWait(kLiveWaitMs);
+    if (gHost.idle) gHost.idle();
+    if (hostCloseRequested() && terminationSignal()) return false;  // the program is ending on a signal
   }
 }
 
@@ -243,9 +264,8 @@ void writeRecordedEvent(const ScriptedEvent& e) {
   if (!gRecordFile || !gHost.recordsEvents) return;
   uint8_t raw[kEventBytes];
   encodeRecordedEvent(raw, e);
-  // flushed at once: a program that is killed still leaves a recording that plays
-  if (std::fwrite(raw, 1, kEventBytes, gRecordFile) != kEventBytes || std::fflush(gRecordFile) != 0)
-    closeFile(gRecordFile);
+  // flushed at once, so that a full disk ends the recording at the event it meets
+  if (std::fwrite(raw, 1, kEventBytes, gRecordFile) != kEventBytes || std::fflush(gRecordFile) != 0) recordingBroke();
 }
 
 // ---------------------------------------------------------------------------
@@ -298,6 +318,7 @@ void resetPlayback() {
   gHandOverDue = false;
   gLastLiveMs = -1;
   gPressed = false;
+  gRecordFailed = false;
   recordingPath[0] = '\0';
 }
 
@@ -325,7 +346,13 @@ void stopPlayback() { closeFile(gPlaybackFile); }
 bool recordingRunning() { return gRecordFile != nullptr; }
 
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
-  hostCloseRequested();
+  if (hostCloseRequested() && terminationSignal()) return -2;  // the program is ending on a signal
+  // a recording that broke ends visibly: the title loses "- recording" and the user is told
+  if (gRecordFailed && gReadDepth == 0) {
+    gRecordFailed = false;
+    if (gHost.titleChanged) gHost.titleChanged();
+    hostMessage(kCantWriteRecording);
+  }
   // nested reads (a box shown from in here) are not the main loop's
   const bool mainLoop = gHost.mainLoopWaiting && gHost.mainLoopWaiting() && gReadDepth == 0;
   struct Depth {
@@ -411,16 +438,26 @@ bool openPlayback(const char* path) {
 
 bool createRecordFile(const char* path) {
   closeFile(gRecordFile);
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
+  gRecordFailed = false;
+  auto recording = std::make_unique<ReplacingFile>(path);
+  if (!recording->get()) return false;
   uint8_t header[kHeaderBytes];
   encodeRecordingHeader(header, gDoc.screenScale);
-  if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes) {
-    std::fclose(file);
+  if (std::fwrite(header, 1, kHeaderBytes, recording->get()) != kHeaderBytes || std::fflush(recording->get()) != 0)
     return false;
-  }
-  std::fflush(file);
-  gRecordFile = file;
+  gRecording = std::move(recording);
+  gRecordFile = gRecording->get();
   gLastLiveMs = inputClockMs();  // the first pause counts from here
   return true;
+}
+
+bool finishRecording() {
+  closeFile(gRecordFile);
+  return !recordingFailed();  // the caller tells the user
+}
+
+bool recordingFailed() {
+  const bool failed = gRecordFailed;
+  gRecordFailed = false;
+  return failed;
 }

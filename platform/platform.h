@@ -166,8 +166,14 @@ bool folderWritable(const char* directory);  // the running user may create file
 long processId();                          // this run's process number (names of its own files)
 bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this user can enter, in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp; path with '/'
 bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
+bool userStateFolder(const char* program, char* out, size_t capacity, bool make);  // this user's folder for PROGRAM's state ($XDG_STATE_HOME/PROGRAM, ~/.local/state/PROGRAM, else beside the private folders), made 0700 when `make`; path with '/'
+bool processAlive(long pid);               // a process of that number runs
 const char* getEnv(const char* name);
-int spawnAndWait(const char* const argv[]);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run
+int spawnAndWait(const char* const argv[], int timeoutMs = -1);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run, kSpawnTimedOut (the program killed) after timeoutMs
+constexpr int kSpawnTimedOut = -2;
+void watchTerminationSignals();            // SIGTERM, SIGHUP and SIGINT only note themselves (a second one ends the program at once)
+int terminationSignal();                   // the signal noted, 0 for none
+void clearTerminationSignal();             // forget it (a new run in the same process)
 
 // Framebuffer access for tests and the harness
 const uint8_t* frameBuffer();              // grWidth()*grHeight() colour indexes

@@ -13,7 +13,11 @@
 #include <system_error>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -231,6 +235,40 @@ bool makePrivateFolder(char* out, size_t capacity) {
   }
   return false;
 }
+
+// A folder of this user's own: made with mode 0700 where missing, refused
+// when it is a link or belongs to someone else.
+bool ownFolder(const std::string& path, bool make) {
+  std::error_code ec;
+  if (make) {
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    mkdir(path.c_str(), 0700);
+  }
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool userStateFolder(const char* program, char* out, size_t capacity, bool make) {
+  if (out == nullptr || capacity == 0 || program == nullptr) return false;
+  out[0] = '\0';
+  std::vector<std::string> candidates;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (state && state[0] == '/') candidates.push_back(std::string(state) + "/" + program);
+  if (home && home[0] == '/') candidates.push_back(std::string(home) + "/.local/state/" + program);
+  // where makePrivateFolder makes its folders, under a name of this user's
+  for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"})
+    if (base && base[0] == '/') candidates.push_back(std::string(base) + "/" + program + "-state-" + std::to_string(geteuid()));
+  for (const std::string& folder : candidates) {
+    if (folder.size() + 2 > capacity || !ownFolder(folder, make)) continue;
+    std::snprintf(out, capacity, "%s/", folder.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool processAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 bool removeEmptyFolder(const char* path) { return path != nullptr && path[0] != '\0' && rmdir(path) == 0; }
 

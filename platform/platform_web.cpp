@@ -187,7 +187,7 @@ bool kxplat::writeRgbPng(const char*, const uint32_t*, int, int) { return false;
 bool writeIconPng(const char*, int, int, int, int, int) { return false; }
 
 // Nor does it run other programs.
-int spawnAndWait(const char* const[]) { return -1; }
+int spawnAndWait(const char* const[], int) { return -1; }
 
 // ===========================================================================
 // Exported to the page

@@ -28,6 +28,7 @@ struct EditionRules {
   bool recordsEvents;                      // Misc > Record writes every event consumed (else only the header)
   bool prints;                             // File > Print writes or sends a report (else it does nothing)
   bool documentTitle;                      // the window title shows the document name and a modified mark
+  bool keepsRecovery;                      // unsaved changes are kept in a recovery copy, offered at the next start
   int windowScale;                         // window scale at start; 0: the largest that fits the display
 };
 enum class Edition { Tutorial, Live };
@@ -37,7 +38,7 @@ int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // th
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 bool endOnCloseButton();                   // tutorial edition, window closed: the orderly end at once (no box, no title); true: stop waiting
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
-extern char programDir[96];                // folder of the running executable, with the trailing '/'
+extern char programDir[kPathCapacity];     // folder of the running executable, with the trailing '/'
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown

@@ -110,7 +110,13 @@ void commandWriteAscii() {
     if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
-  writeChosenReport(path, format);
+  // an unevaluable work/heat summary says why itself; any other failure is the file's
+  WorkHeatTotals totals{};
+  if (options.items[kWorkHeat].state == 1 && options.items[kFlowSummary].state != 1 && !evaluateWorkHeat(totals)) return;
+  if (writeChosenReport(path, format) != 1) {
+    MessageBox("Can't Save File.", 1);
+    return;
+  }
   if (dxf) convertToDxf(path);
 }
 
@@ -150,6 +156,8 @@ void convertToDxf(const char* reportPath) {
 int commandQuit() {
   if (gDoc.modified && MessageBox("! File Not Saved.  Quit?", 0) == 0) return 1;
   if (offerSpeciesSave() == 0) return 1;
+  // the recording being made ends with the program; the user hears if it could not be kept
+  if (!finishRecording()) MessageBox("Can't write record file.", 1);
   return -1;
 }
 

@@ -14,3 +14,10 @@ bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
 void resetTemporaryFiles();                // forget the list without deleting
+void resetRecordCommands();                // Record proposes no name again (a new run)
+[[noreturn]] void endWithStatus(int status);  // the orderly end, leaving runProgram with this status
+bool endOnCloseOrSignal();                 // a noted SIGTERM/SIGHUP/SIGINT ends the run in order (recovery copy kept), else endOnCloseButton
+void resetRecovery();                      // no recovery copy written yet (a new run)
+void keepRecoveryCopy(bool now);           // live edition: the modified document's recovery copy, at most every 30 s (now: at once); removed once nothing is unsaved
+void dropRecoveryCopy();                   // the recovery copy goes (a normal Save, Quit)
+bool offerRecovery();                      // live edition at start: a copy left by an ended run is offered; true when the user took it

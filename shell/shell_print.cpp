@@ -4,6 +4,7 @@
 // ports are not there. The tutorial edition prints nothing.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr const char* kNoPort = "Port not available.";
 constexpr const char* kCantWrite = "Can't Save File.";
 constexpr const char* kAnyPattern = "*.*";
 constexpr const char* kPrintQueue = "lp";
+constexpr const char* kNotResponding = "Printer not responding.";
+constexpr int kPrintTimeoutMs = 30000;      // lp hands the file to the queue at once; longer means it hangs
 
 // A4 in points, with a margin of half an inch
 constexpr double kPageWidth = 595.0, kPageHeight = 842.0, kMargin = 36.0;
@@ -49,6 +52,13 @@ Picture drawingArea() {
     std::memcpy(&p.pixels[static_cast<size_t>(y) * p.width], fb + static_cast<size_t>(top + y) * grWidth() + left,
                 static_cast<size_t>(p.width));
   return p;
+}
+
+// KX_PRINT_TIMEOUT_MS shortens the wait for the tests.
+int printTimeoutMs() {
+  const char* given = getEnv("KX_PRINT_TIMEOUT_MS");
+  const int ms = given ? std::atoi(given) : 0;
+  return ms > 0 ? ms : kPrintTimeoutMs;
 }
 
 }  // namespace
@@ -128,8 +138,11 @@ void commandPrint() {
   }
   if (printerPort == kPortLpt1) {
     const char* argv[] = {kPrintQueue, "-t", name, path, nullptr};
-    const int status = spawnAndWait(argv);
+    const int status = spawnAndWait(argv, printTimeoutMs());
     removeFile(path);
-    if (status != 0) MessageBox(kNoPrinter, 1);
+    if (status == kSpawnTimedOut)
+      MessageBox(kNotResponding, 1);
+    else if (status != 0)
+      MessageBox(kNoPrinter, 1);
   }
 }

@@ -189,7 +189,8 @@ struct OptionList {
   OptionItem items[10];
 };
 int optionDialog(OptionList& list);         // 1 OK (states copied in), 0 CANCEL, -1 not shown
-int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable);  // index, count for a new typed name, -1 CANCEL/empty
+int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable,
+                 bool proposeFirst = true);  // index, count for a new typed name, -1 CANCEL/empty; an empty name starts as the first listed unless !proposeFirst
 
 // ===========================================================================
 // Text field editor
@@ -294,7 +295,8 @@ void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from t
 // ===========================================================================
 constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
 constexpr int16_t kStartLineHeight = 14;
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist,
+               bool proposeListed = true);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed
 int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
 extern int16_t charWidth;                  // data font: average character width, px
 extern int16_t lineHeight;                 // data font: pixel height
@@ -304,4 +306,4 @@ struct FileList {
   int count;
   char names[kFileListCapacity][kFileListNameSize];
 };
-int listFiles(const char* directory, const char* pattern, FileList& list);  // sorted plain-file names, at most 98
+int listFiles(const char* directory, const char* pattern, FileList& list);  // sorted plain-file names, at most 98 (the program's own temporary files left out)

@@ -19,6 +19,18 @@ constexpr const char* kCantOpen = "Can't Open Input/Output File";
 
 void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out, capacity, "%s", name); }
 
+// A file being written (".NAME.kxtmp-XXXXXX") or one of a run's scratch
+// files, named with the run's process number ("print-1234.xxx").
+bool isOwnTemporaryFile(const char* name) {
+  if (isTemporaryFileName(name)) return true;
+  const char* ext = std::strrchr(name, '.');
+  const char* dash = std::strrchr(name, '-');
+  if (!ext || std::strcmp(ext, ".xxx") != 0 || !dash || dash + 1 >= ext) return false;
+  for (const char* c = dash + 1; c < ext; ++c)
+    if (*c < '0' || *c > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 int listFiles(const char* directory, const char* pattern, FileList& list) {
@@ -27,6 +39,14 @@ int listFiles(const char* directory, const char* pattern, FileList& list) {
   if (count < 0) count = 0;
   if (count > kFileListCapacity - 2) count = kFileListCapacity - 2;
   for (int i = 0; i < count; ++i) list.names[i][kFileListNameSize - 1] = '\0';
+  // the program's own temporary files are not the user's to pick
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (isOwnTemporaryFile(list.names[i])) continue;
+    if (kept != i) std::memcpy(list.names[kept], list.names[i], kFileListNameSize);
+    ++kept;
+  }
+  count = kept;
   // Every later name that compares smaller is swapped into place i.
   for (int i = 0; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
@@ -42,14 +62,15 @@ int listFiles(const char* directory, const char* pattern, FileList& list) {
   return count;
 }
 
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed) {
   static FileList list;
   const int count = listFiles("", pattern, list);
   const char* names[kFileListCapacity];
   for (int k = 0; k < count; ++k) names[k] = list.names[k];
   char name[kFileNameSize];
   copyName(name, sizeof name, count > 0 ? path : "");
-  const int chosen = listSelector(count, names, name, sizeof name, true);
+  if (!proposeListed) copyName(name, sizeof name, path);
+  const int chosen = listSelector(count, names, name, sizeof name, true, proposeListed);
   if (chosen < 0) return -1;
   const char* result = chosen < count ? names[chosen] : name;
   if (result[0] == '\0') return -1;

@@ -40,6 +40,7 @@ int waitForLiveKey() {
       return kExtendedKey | (scan & 0xff);
     }
     if (platformHeadless()) return kEnter;
+    if (terminationSignal()) return kEsc;  // ending on a signal: nobody answers
     busyWaitMs(kLivePollMs);
   }
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <getopt.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -43,12 +45,13 @@ constexpr const char* kUsage =
     "  --landscape                  20 columns per block (4 otherwise)\n"
     "  --english                    English units (SI otherwise)\n"
     "  --dxf                        the report as a DXF drawing\n"
-    "  -o FILE                      write to FILE instead of standard output\n"
+    "  -o, --output FILE            write to FILE instead of standard output (- for it)\n"
     "  --no-calc                    report the document as stored\n"
     "  --json                       the document and the messages as one JSON object\n"
     "                               (docs/kxcalc-json.md; with --english in English units)\n"
     "  --save FILE                  also save the document (after the calculation\n"
-    "                               unless --no-calc) as a binary document\n"
+    "                               unless --no-calc) as a binary document, once the\n"
+    "                               report is written\n"
     "  --explain                    say what would determine every value left unknown\n"
     "                               (with --json: an \"explain\" array)\n"
     "  --sweep 'state|process N VAR FROM TO POINTS'\n"
@@ -59,9 +62,11 @@ constexpr const char* kUsage =
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
     "  --verbose                    the engine's internal-check lines on standard error\n"
-    "  --help, --version\n"
+    "  -h, --help, --version\n"
     "\n"
-    "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
+    "DOCUMENT is a binary document (.kx1) or the JSON that --json writes; -- ends\n"
+    "the options. Every FILE is replaced only once complete, so a failed write\n"
+    "leaves an earlier file as it was.\n"
     "VAR: P T SV H U S Z Ve Vo A for a state, W TW Q TS Eff MO MA VR for a process.\n"
     "\n"
     "Message texts (and, with --verbose, diagnostics) go to standard error.\n"
@@ -102,73 +107,76 @@ int usageError(const char* format, const char* what) {
 // Arguments
 // ---------------------------------------------------------------------------
 // -1 when the arguments are fine, otherwise the exit status to leave with.
+// glibc's getopt_long: "--opt=value" and "--opt value" alike, "--" ends the
+// options, and options may follow the document.
 int parseArguments(int argc, char** argv, Options& o) {
-  struct Flag {
-    const char* name;
-    bool Options::*field;
-    bool value;
+  enum : int {
+    kTab = 256, kLandscape, kEnglish, kDxf, kJson, kNoCalc, kExplain, kLog, kEntropyCheck, kVerbose,
+    kReport, kSave, kSweep, kShow, kPlot, kVersion
   };
-  static constexpr Flag kFlags[] = {
-      {"--tab", &Options::tab, true},         {"--landscape", &Options::landscape, true},
-      {"--english", &Options::english, true}, {"--dxf", &Options::dxf, true},
-      {"--json", &Options::json, true},       {"--no-calc", &Options::calc, false},
-      {"--explain", &Options::explain, true}, {"--log", &Options::logarithmic, true},
-      {"--entropy-check", &Options::entropyCheck, true}, {"--verbose", &Options::verbose, true},
-  };
-  struct Valued {
-    const char* name;
-    const char* Options::*field;
-  };
-  static constexpr Valued kValued[] = {
-      {"-o", &Options::output}, {"--save", &Options::save}, {"--sweep", &Options::sweep}, {"--plot", &Options::plot}};
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    bool matched = false;
-    for (const Flag& f : kFlags)
-      if (std::strcmp(a, f.name) == 0) {
-        o.*f.field = f.value;
-        matched = true;
+  static const option kLong[] = {
+      {"tab", no_argument, nullptr, kTab},         {"landscape", no_argument, nullptr, kLandscape},
+      {"english", no_argument, nullptr, kEnglish}, {"dxf", no_argument, nullptr, kDxf},
+      {"json", no_argument, nullptr, kJson},       {"no-calc", no_argument, nullptr, kNoCalc},
+      {"explain", no_argument, nullptr, kExplain}, {"log", no_argument, nullptr, kLog},
+      {"entropy-check", no_argument, nullptr, kEntropyCheck}, {"verbose", no_argument, nullptr, kVerbose},
+      {"report", required_argument, nullptr, kReport}, {"save", required_argument, nullptr, kSave},
+      {"sweep", required_argument, nullptr, kSweep},   {"show", required_argument, nullptr, kShow},
+      {"plot", required_argument, nullptr, kPlot},     {"output", required_argument, nullptr, 'o'},
+      {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // the messages are ours
+  optind = 1;
+  for (int c; (c = getopt_long(argc, argv, ":ho:", kLong, nullptr)) != -1;) {
+    const char* given = argv[optind - 1];
+    switch (c) {
+      case kTab: o.tab = true; break;
+      case kLandscape: o.landscape = true; break;
+      case kEnglish: o.english = true; break;
+      case kDxf: o.dxf = true; break;
+      case kJson: o.json = true; break;
+      case kNoCalc: o.calc = false; break;
+      case kExplain: o.explain = true; break;
+      case kLog: o.logarithmic = true; break;
+      case kEntropyCheck: o.entropyCheck = true; break;
+      case kVerbose: o.verbose = true; break;
+      case 'o': o.output = optarg; break;
+      case kSave: o.save = optarg; break;
+      case kSweep: o.sweep = optarg; break;
+      case kPlot: o.plot = optarg; break;
+      case kShow: o.shows.push_back(optarg); break;
+      case 'h': std::fputs(kUsage, stdout); return kExitFinished;
+      case kVersion:
+        std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+        return kExitFinished;
+      case kReport:
+        o.reportGiven = true;
+        if (std::strcmp(optarg, "data") == 0) {
+          o.report = ReportKind::StateProcess;
+        } else if (std::strcmp(optarg, "flow") == 0) {
+          o.report = ReportKind::FlowSummary;
+        } else if (std::strcmp(optarg, "workheat") == 0) {
+          o.report = ReportKind::WorkHeat;
+        } else {
+          return usageError("unknown report '%s' (data, flow or workheat)", optarg);
+        }
+        break;
+      case ':': {
+        // the option as typed, without a "=value" part
+        const bool shortOption = optopt > 0 && optopt < 256;
+        const std::string name = shortOption ? std::string("-") + static_cast<char>(optopt) : std::string(given);
+        return usageError("option '%s' needs a value", name.c_str());
       }
-    if (matched) continue;
-    if (std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return kExitFinished;
-    }
-    if (std::strcmp(a, "--version") == 0) {
-      std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
-      return kExitFinished;
-    }
-    bool valued = false;
-    for (const Valued& v : kValued)
-      if (std::strcmp(a, v.name) == 0) {
-        if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
-        o.*v.field = argv[++i];
-        valued = true;
+      default: {
+        const bool shortOption = optopt > 0 && optopt < 256;
+        const std::string name = shortOption ? std::string("-") + static_cast<char>(optopt) : std::string(given);
+        return usageError("unknown option '%s'", name.substr(0, name.find('=')).c_str());
       }
-    if (valued) continue;
-    if (std::strcmp(a, "--show") == 0) {
-      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
-      o.shows.push_back(argv[++i]);
-      continue;
     }
-    if (std::strcmp(a, "--report") == 0) {
-      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
-      const char* value = argv[++i];
-      o.reportGiven = true;
-      if (std::strcmp(value, "data") == 0) {
-        o.report = ReportKind::StateProcess;
-      } else if (std::strcmp(value, "flow") == 0) {
-        o.report = ReportKind::FlowSummary;
-      } else if (std::strcmp(value, "workheat") == 0) {
-        o.report = ReportKind::WorkHeat;
-      } else {
-        return usageError("unknown report '%s' (data, flow or workheat)", value);
-      }
-      continue;
-    }
-    if (a[0] == '-' && a[1] != '\0') return usageError("unknown option '%s'", a);
-    if (o.document) return usageError("more than one document given ('%s')", a);
-    o.document = a;
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (o.document) return usageError("more than one document given ('%s')", argv[i]);
+    o.document = argv[i];
   }
   if (!o.document) return usageError("%s", "no document given");
   if (o.dxf && o.tab) return usageError("%s", "--dxf writes space-delimited text; it cannot be combined with --tab");
@@ -266,16 +274,23 @@ bool copyStream(FILE* from, FILE* to) {
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
     if (std::fwrite(buffer, 1, n, to) != n) return false;
-  return std::fflush(to) == 0;
+  return std::fflush(to) == 0 && !std::ferror(from);
 }
 
-// The text in `from` to the file named (or standard output); false when it could not be written.
+bool standardOutput(const char* path) { return !path || std::strcmp(path, "-") == 0; }
+
+// The text in `from` to the file named (or standard output for none or "-");
+// a file is replaced only once the whole text is in it. False, with the
+// reason on standard error, when it could not be written.
 bool deliver(FILE* from, const char* path) {
-  FILE* out = path ? std::fopen(path, "w") : stdout;
-  bool copied = out && copyStream(from, out);
-  if (out && out != stdout) copied = std::fclose(out) == 0 && copied;
-  if (!copied) std::fprintf(stderr, "kxcalc: cannot write '%s'\n", path ? path : "standard output");
-  return copied;
+  if (standardOutput(path)) {
+    if (copyStream(from, stdout)) return true;
+    std::fprintf(stderr, "kxcalc: cannot write standard output\n");
+    return false;
+  }
+  if (replaceFileFrom(path, from)) return true;
+  std::fprintf(stderr, "kxcalc: cannot write '%s': %s\n", path, lastWriteFailure());
+  return false;
 }
 
 // A binary document or the JSON that --json writes; -1 when it is loaded,
@@ -316,18 +331,19 @@ int runSweepMode(const Options& o) {
     std::fprintf(stderr, "kxcalc: the table could not be written\n");
     return kExitUsage;
   }
-  const bool delivered = deliver(text, o.output);
-  std::fclose(text);
-  if (!delivered) return kExitUsage;
-  if (o.plot) {
-    FileHandle svg(std::fopen(o.plot, "w"));
-    bool ok = svg && writeSweepSvg(svg.get(), plan, shown, rows);
-    ok = svg && std::fclose(svg.release()) == 0 && ok;
-    if (!ok) {
-      std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.plot);
-      return kExitUsage;
-    }
+  // the chart is drawn before either file is written
+  FILE* chart = o.plot ? std::tmpfile() : nullptr;
+  if (o.plot && (!chart || !writeSweepSvg(chart, plan, shown, rows))) {
+    std::fclose(text);
+    if (chart) std::fclose(chart);
+    std::fprintf(stderr, "kxcalc: the chart could not be drawn\n");
+    return kExitUsage;
   }
+  bool delivered = deliver(text, o.output);
+  std::fclose(text);
+  if (delivered && chart) delivered = deliver(chart, o.plot);
+  if (chart) std::fclose(chart);
+  if (!delivered) return kExitUsage;
   for (const SweepRow& r : rows)
     if (!r.calculated) return kExitStopped;
   return kExitFinished;
@@ -344,11 +360,6 @@ int run(const Options& o) {
   if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
-  if (o.save && writeDocument(o.save) != 1) {
-    printMessages();
-    std::fprintf(stderr, "kxcalc: cannot save the document as '%s'\n", o.save);
-    return kExitUsage;
-  }
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
@@ -361,9 +372,14 @@ int run(const Options& o) {
     std::fprintf(stderr, "kxcalc: the report could not be written\n");
     return kExitStopped;
   }
+  // nothing is written until the calculation and the report exist
   const bool delivered = deliver(text, o.output);
   std::fclose(text);
   if (!delivered) return kExitUsage;
+  if (o.save && writeDocument(o.save) != 1) {
+    std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
+    return kExitUsage;
+  }
   return result == 1 ? kExitFinished : kExitStopped;
 }
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "lesson_script.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +139,52 @@ class QuietProgram {
   int saved_ = -1;
 };
 
+// The script runs in a working folder of its own: copies of the user's files
+// it names (a file it opens or picks from a list), nothing else. A file the
+// lesson saves lands there and goes with it, so the user's folder never
+// changes and each display starts from the same files.
+bool makeWorkFolder(const fs::path& work, const LessonScript& script, const fs::path& userFolder) {
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  if (!fs::create_directory(work, ec)) return false;
+  for (const LessonCommand& command : script.commands) {
+    for (std::string word : command.args) {
+      if (!word.empty() && word[0] == '\x01') word.erase(0, 1);
+      const fs::path name(word);
+      if (word.empty() || name.is_absolute()) continue;
+      bool climbs = false;
+      for (const fs::path& part : name) climbs |= part == "..";
+      std::error_code typeError;
+      if (climbs || !fs::is_regular_file(userFolder / name, typeError)) continue;
+      fs::create_directories((work / name).parent_path(), ec);
+      fs::copy_file(userFolder / name, work / name, fs::copy_options::overwrite_existing, ec);
+    }
+  }
+  return true;
+}
+
+// Runs `compile` with `work` as the working folder, then returns to where it was.
+template <typename Compile>
+bool compileIn(const fs::path& work, Compile compile) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(work.c_str()) != 0) {
+    if (here >= 0) close(here);
+    return false;
+  }
+  const bool compiled = compile();
+  const bool back = fchdir(here) == 0;
+  close(here);
+  return compiled && back;
+}
+
+// A signal noted during the compile: the temporary folders are removed by
+// the caller's guard first, then the signal ends the tool as it would have.
+[[noreturn]] void endOnSignal(int sig) {
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
 void report(const std::string& script, const LessonError& e, const char* display) {
   if (e.line > 0)
     std::fprintf(stderr, "%s:%d: %s (%s)\n", script.c_str(), e.line, e.reason.c_str(), display);
@@ -173,7 +221,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", o.script.c_str(), error.reason.c_str());
     return kScriptError;
   }
+  watchTerminationSignals();
   std::error_code folderError;
+  const fs::path userFolder = fs::current_path(folderError);
+  // every path of the command line is taken from the folder the tool was started in
+  o.outDir = fs::absolute(o.outDir, folderError).string();
+  if (!o.document.empty()) o.document = fs::absolute(o.document, folderError).string();
+  if (const char* shots = std::getenv("KX_LESSON_SHOTS"); shots && *shots)
+    setenv("KX_LESSON_SHOTS", fs::absolute(shots, folderError).c_str(), 1);
   if (!o.check && !fs::is_directory(o.outDir, folderError)) {
     std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", o.outDir.c_str());
     return kSystemError;
@@ -202,22 +257,32 @@ int main(int argc, char** argv) {
       setenv("KX_DOCUMENT_OUT", documentOut.c_str(), 1);
     else
       unsetenv("KX_DOCUMENT_OUT");
+    const fs::path work = fs::path(folder) / (ega ? "work-ega" : "work-vga");
+    if (!makeWorkFolder(work, script, userFolder)) {
+      std::fprintf(stderr, "kxlesson: cannot make a working folder in %s\n", folder.c_str());
+      return kSystemError;
+    }
     bool compiled;
     {
       QuietProgram quiet;
-      compiled = compileLesson(script, ega == 1, program.c_str(), results[ega], error);
+      compiled = compileIn(work, [&] { return compileLesson(script, ega == 1, program.c_str(), results[ega], error); });
     }
     unsetenv("KX_DOCUMENT_OUT");
+    if (const int sig = terminationSignal()) {
+      std::error_code ec;
+      fs::remove_all(cleanup.dir, ec);
+      endOnSignal(sig);
+    }
     if (!compiled) {
       report(o.script, error, displays[ega]);
       return kScriptError;
     }
   }
   if (!documentOut.empty()) {
-    std::error_code ec;
-    fs::copy_file(documentOut, o.document, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      std::fprintf(stderr, "kxlesson: cannot write %s\n", o.document.c_str());
+    FileHandle left(std::fopen(documentOut.c_str(), "rb"));
+    if (!left || !replaceFileFrom(o.document.c_str(), left.get())) {
+      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", o.document.c_str(),
+                   left ? lastWriteFailure() : "the lesson left no document");
       return kSystemError;
     }
   }
@@ -225,7 +290,7 @@ int main(int argc, char** argv) {
     const LessonResult& result = results[ega];
     const std::string path = o.outDir + "/" + (ega ? "ega" : "vga") + o.name + ".rec";
     if (!o.check && !writeRecording(path.c_str(), ega ? 0.7292f : 1.0f, result.events)) {
-      std::fprintf(stderr, "kxlesson: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", path.c_str(), lastWriteFailure());
       return kSystemError;
     }
     std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : path.c_str(),

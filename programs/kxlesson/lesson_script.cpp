@@ -269,37 +269,13 @@ bool parseLessonScript(const std::string& text, LessonScript& script, LessonErro
 // ===========================================================================
 // 2. Recording files
 // ===========================================================================
-namespace {
-
-void putInt16(std::FILE* f, int16_t v) {
-  uint16_t u = static_cast<uint16_t>(v);
-  std::fputc(u & 0xff, f);
-  std::fputc(u >> 8, f);
-}
-
-}  // namespace
-
 bool writeRecording(const char* path, float screenScale, const std::vector<LessonEvent>& events) {
-  std::string temp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  uint32_t bits;
-  std::memcpy(&bits, &screenScale, 4);
-  for (int k = 0; k < 4; ++k) std::fputc((bits >> (8 * k)) & 0xff, f);
-  for (const LessonEvent& e : events) {
-    putInt16(f, e.kind);
-    putInt16(f, e.data);
-    putInt16(f, e.x);
-    putInt16(f, e.y);
-    putInt16(f, e.pause);
-  }
-  bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // the program's own codec, and the one way a file is replaced
+  std::vector<uint8_t> bytes(kRecordingHeaderBytes + kRecordingEventBytes * events.size());
+  encodeRecordingHeader(bytes.data(), screenScale);
+  for (size_t i = 0; i < events.size(); ++i)
+    encodeRecordedEvent(bytes.data() + kRecordingHeaderBytes + kRecordingEventBytes * i, events[i]);
+  return replaceFileBytes(path, bytes.data(), bytes.size());
 }
 
 // ===========================================================================
