@@ -17,6 +17,8 @@ kx_library(kx_platform platform)
 set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp platform/platform_process.cpp
   PROPERTIES HEADER_FILE_ONLY ON)
 kx_library(kx_engine engine document thermo calc reports)
+# the equilibrium gas data the native build generated (tools/gastable)
+target_include_directories(kx_engine PRIVATE ${KX_NATIVE_DATA}/../generated)
 kx_library(kx_gui ui shell)
 target_link_libraries(kx_gui PUBLIC kx_engine kx_platform)
 # sources the native configuration generated (the lesson titles)
