@@ -176,9 +176,8 @@ double element(const Problem& q, const char* symbol) {
 // Complete combustion: carbon to CO then CO2 and hydrogen to H2O as far as the
 // oxygen goes, the rest of the hydrogen as H2, of the oxygen as O2, nitrogen
 // as N2, argon as Ar; what no such product holds goes to the simplest gas that
-// takes the element; every other gas starts as a trace.
-void startFromProducts(Problem& q) {
-  double n[kEquilibriumMaxGases] = {};
+// takes the element.
+void completeProducts(const Problem& q, double* n) {
   double c = element(q, "C"), hy = element(q, "H"), o = element(q, "O");
   const double co = std::fmin(c, o);
   o -= co;
@@ -211,6 +210,12 @@ void startFromProducts(Problem& q) {
     }
     if (best >= 0) n[best] += rest / q.a[best][i];
   }
+}
+
+// The start of the iteration: the complete-combustion products, every other gas a trace.
+void startFromProducts(Problem& q) {
+  double n[kEquilibriumMaxGases] = {};
+  completeProducts(q, n);
   double total = 0.0;
   for (int j = 0; j < q.gases; ++j) total += n[j];
   if (!(total > 0.0)) total = q.bMax;
@@ -436,6 +441,17 @@ EquilibriumResult equilibriumAtHP(const double* moles, const bool* allowed, doub
     t = next;
   }
   return resultOf(q, t, EquilibriumOutcome::NotConverged);
+}
+
+bool completeCombustion(const double* moles, const bool* allowed, double* products) {
+  static thread_local Problem q;
+  q = Problem{};
+  for (int j = 0; j < kGasCount; ++j) products[j] = 0.0;
+  if (!moles || !setUpProblem(q, moles, allowed, kStandardPressure)) return false;
+  double n[kEquilibriumMaxGases] = {};
+  completeProducts(q, n);
+  for (int j = 0; j < q.gases; ++j) products[q.gas[j]] = n[j];
+  return true;
 }
 
 const char* equilibriumOutcomeText(EquilibriumOutcome outcome) {

@@ -71,4 +71,8 @@ struct EquilibriumResult {
 EquilibriumResult equilibriumAtTP(const double* moles, const bool* allowed, double t, double p);
 // At the enthalpy h of the given amounts (J, kg-mole basis) and pressure p.
 EquilibriumResult equilibriumAtHP(const double* moles, const bool* allowed, double h, double p);
+// The products of complete combustion of the same mixture (carbon to CO2
+// and hydrogen to H2O as far as the oxygen goes, then CO and H2; the rest of
+// the oxygen O2, nitrogen N2): amounts per gas of the table; false as above.
+bool completeCombustion(const double* moles, const bool* allowed, double* products);
 const char* equilibriumOutcomeText(EquilibriumOutcome outcome);   // what went wrong, for messages

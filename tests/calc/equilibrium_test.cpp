@@ -135,7 +135,9 @@ void expectElementsConserved(const Amounts& in, const EquilibriumResult& r) {
   for (const auto& [element, n] : a) largest = std::fmax(largest, n);
   for (const auto& [element, n] : a) EXPECT_NEAR(b.at(element), n, 1e-9 * largest) << element;
   for (const auto& [element, n] : b) {
-    if (!a.count(element)) EXPECT_EQ(n, 0.0) << element;
+    if (!a.count(element)) {
+      EXPECT_EQ(n, 0.0) << element;
+    }
   }
   EXPECT_LE(r.elementError, 1e-9);
 }
