@@ -64,7 +64,8 @@ TEST_F(EquilibriumFile, TheOptionMakesVersionOnePointOneWithAFlagPerProcess) {
   EXPECT_EQ(getI16(b, kLineSize + 4), 1);
   // everything else as the file without it
   for (size_t i = 0; i < kLineSize; ++i) {
-    if (i < 100 || i >= 104) ASSERT_EQ(b[i], plain[i]) << "byte " << i;
+    if (i >= 100 && i < 104) continue;   // the version
+    ASSERT_EQ(b[i], plain[i]) << "byte " << i;
   }
 
   initDocument();
