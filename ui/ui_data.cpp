@@ -252,6 +252,7 @@ DialogLayout layoutFor(int kind) {
   g.reduce = {g.cancel.l, g.cancel.t - 3 - a, g.cancel.r, g.cancel.t - 3};
   g.species = {g.ok.l - 10 - 7 * cw, g.ok.t, g.ok.l - 10, g.ok.b};
   g.refProps = {g.species.l, g.species.b + 3, g.species.l + 12 * cw, g.species.b + 3 + a};
+  g.equilibrium = {g.ok.r - 12 * cw - 8, g.species.b + 3, g.ok.r, g.species.b + 3 + a};
   g.add = {g.species.l, g.species.b + 3, g.species.l + 3 * cw + 4, g.species.b + 3 + a};
   g.remove = {g.add.r + 4, g.add.t, g.ok.r, g.add.b};
   g.titleX = g.frame.r - 110;
@@ -374,7 +375,7 @@ void drawButtons(const DialogLayout& g, int kind, int index) {
   drawDialogButton(g.ok, "OK");
   drawDialogButton(g.cancel, "CANCEL");
   drawDialogButton(g.reduce, "REDUCE");
-  if (isReactor(kind, index)) drawDialogButton(g.refProps, kEquilibriumButton);
+  if (isReactor(kind, index)) drawDialogButton(g.equilibrium, kEquilibriumButton);
   if (kind != 1) return;
   drawDialogButton(g.species, "SPECIES");
   drawDialogButton(g.refProps, "Ref. Prop.s");
@@ -499,7 +500,7 @@ int openDataDialog(int index, int kind, int window) {
       showChanges(g, kind, index);
     } else if (kind == 1 && g.refProps.contains(x, y)) {
       showReferenceProperties(index);
-    } else if (isReactor(kind, index) && g.refProps.contains(x, y)) {
+    } else if (isReactor(kind, index) && g.equilibrium.contains(x, y)) {
       // the exit's composition changes: the network finds it again, as after a flow entry
       setReactorEquilibrium(index, gDoc.processes[index].equilibrium == 1 ? 0 : 1);
       solveNetwork();
