@@ -259,14 +259,13 @@ int setReactorEquilibrium(int process, int on) {
   ProcessRecord& r = gDoc.processes[process];
   const int16_t wanted = on ? 1 : 0;
   if (r.equilibrium == wanted) return 1;
-  const bool held = r.equilibriumFound == 1;
   r.equilibrium = wanted;
   r.equilibriumFound = 0;
   gDoc.modified = 1;
-  // An equilibrium the exit held leaves the complete-combustion products for
-  // the element balance to find; the composition an exit had before its
-  // equilibrium starts it.
-  if (!on && held) equilibriumStartProducts(r.exit, kUnknown);
+  // Off, the exit lists the complete-combustion products for the element
+  // balance to find (an equilibrium's list of gases is more than it solves);
+  // on, the composition the exit has starts it.
+  if (!on) equilibriumStartProducts(r.exit, kUnknown);
   return 1;
 }
 

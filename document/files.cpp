@@ -587,7 +587,9 @@ int encodeDocument(const Document& d, uint8_t* out, int capacity) {
     withEquilibrium = withEquilibrium || (d.processes[i].equilibrium == 1 && d.processes[i].type == kReactor);
   ByteWriter w(out, capacity);
   writeTitle(w);
-  const float version = withEquilibrium ? kEquilibriumVersion : d.version;
+  // 1.1 promises the flags: a document without them is 1.0
+  const bool claimsFlags = std::fabs(d.version - kEquilibriumVersion) <= kVersionTolerance;
+  const float version = withEquilibrium ? kEquilibriumVersion : (claimsFlags ? kProgramVersion : d.version);
   headerFields(w, d, version);
   bodyFields(w, d);
   if (withEquilibrium) {

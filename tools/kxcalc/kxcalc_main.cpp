@@ -58,6 +58,9 @@ constexpr const char* kUsage =
     "  --log                        logarithmic sweep points\n"
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
+    "  --reactor 'N equilibrium|frozen'\n"
+    "                               the exit of Reactor process N at chemical equilibrium,\n"
+    "                               or burnt to its listed products (repeatable)\n"
     "  --help, --version\n"
     "\n"
     "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
@@ -77,6 +80,7 @@ struct Options {
   const char* sweep = nullptr;
   const char* plot = nullptr;
   std::vector<const char*> shows;
+  std::vector<const char*> reactors;          // "N equilibrium" or "N frozen"
   const char* document = nullptr;
 };
 
@@ -148,6 +152,11 @@ int parseArguments(int argc, char** argv, Options& o) {
     if (std::strcmp(a, "--show") == 0) {
       if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
       o.shows.push_back(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(a, "--reactor") == 0) {
+      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+      o.reactors.push_back(argv[++i]);
       continue;
     }
     if (std::strcmp(a, "--report") == 0) {
@@ -331,6 +340,26 @@ int runSweepMode(const Options& o) {
   return kExitFinished;
 }
 
+// The --reactor options on the loaded document; false (after saying why) for
+// one that names no Reactor or no mode.
+bool applyReactorOptions(const Options& o) {
+  for (const char* text : o.reactors) {
+    char mode[16] = "";
+    int process = -1, used = 0;
+    const bool parsed = std::sscanf(text, " %d %15s %n", &process, mode, &used) == 2 && text[used] == '\0';
+    const bool on = std::strcmp(mode, "equilibrium") == 0;
+    if (!parsed || (!on && std::strcmp(mode, "frozen") != 0)) {
+      std::fprintf(stderr, "kxcalc: --reactor '%s': give a process number and equilibrium or frozen\n", text);
+      return false;
+    }
+    if (setReactorEquilibrium(process, on ? 1 : 0) != 1) {
+      std::fprintf(stderr, "kxcalc: --reactor '%s': process %d is no Reactor of the document\n", text, process);
+      return false;
+    }
+  }
+  return true;
+}
+
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
@@ -339,6 +368,7 @@ int run(const Options& o) {
   if (o.entropyCheck) entropyCheckOn = 1;
   if (const int status = load(o); status >= 0) return status;
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
+  if (!applyReactorOptions(o)) return kExitUsage;
   if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
