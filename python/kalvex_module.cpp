@@ -9,6 +9,7 @@
 //   kalvex.calculate()                 # 1 finished, 0 stopped, -1 abandoned
 //   kalvex.value("process 0 W")        # (value, status letter)
 //   kalvex.sweep("state 1 P 2e5 2e6 10", ["process 0 W"])
+//   kalvex.set_equilibrium(2)          # Reactor process 2: its exit at chemical equilibrium
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -176,6 +177,19 @@ int addProcessNamed(const std::string& type, int inlet, int exit, int x, int y) 
   throw py::value_error("no process type '" + type + "'");
 }
 
+void setEquilibrium(int process, bool on) {
+  if (setReactorEquilibrium(process, on ? 1 : 0) != 1)
+    throw py::value_error("process " + std::to_string(process) + " is no Reactor of the document");
+}
+
+std::string equilibriumOf(int process) {
+  if (process < 0 || process >= gDoc.processCount || gDoc.processes[process].type != kReactor)
+    throw py::value_error("process " + std::to_string(process) + " is no Reactor of the document");
+  const ProcessRecord& r = gDoc.processes[process];
+  if (r.equilibrium != 1) return "frozen";
+  return r.equilibriumFound == 1 ? "found" : (r.equilibriumFound < 0 ? "not found" : "pending");
+}
+
 }  // namespace
 
 PYBIND11_MODULE(kalvex, m) {
@@ -204,6 +218,10 @@ PYBIND11_MODULE(kalvex, m) {
   m.def("explain", &explainNow, "What would determine every value left unknown, in plain sentences.");
   m.def("sweep", &sweepRows, py::arg("plan"), py::arg("show"), py::arg("log") = false,
         "Step a value ('state 1 P 2e5 2e6 10') and recalculate; a row (dict) per point.");
+  m.def("set_equilibrium", &setEquilibrium, py::arg("process"), py::arg("on") = true,
+        "The exit of a Reactor at chemical equilibrium (True) or burnt to its listed products (False).");
+  m.def("equilibrium", &equilibriumOf, py::arg("process"),
+        "A Reactor's exit: 'frozen', or at equilibrium 'found', 'not found' (messages says why) or 'pending'.");
   m.def("state_count", [] { return int{gDoc.stateCount}; });
   m.def("process_count", [] { return int{gDoc.processCount}; });
 }
