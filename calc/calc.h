@@ -34,6 +34,13 @@ struct ElementCount {
 int elementSymbol(const char* name, ElementCount* out, int capacity);  // element symbols of a specie name in order; count found
 int reactorSpeciesBalance(int exitState);  // unknown reactor exit fractions from the element balance; 1 found, 0 failed
 int reactorMassBalance(int exitState);     // the one unknown MO around a reactor from mass conservation; 1 found, 0 otherwise
+// A Reactor whose exit is at chemical equilibrium (ProcessRecord::equilibrium):
+int setReactorEquilibrium(int process, int on);  // the option of a Reactor: 1 set, 0 refused (no Reactor); off: its exit lists the complete-combustion products again
+bool anyEquilibriumReactor();              // some Reactor of the document has the option on
+bool equilibriumExit(int state);           // the state is the exit of such a Reactor
+bool equilibriumHeld(int state);           // ... and holds the equilibrium the last calculation found
+int equilibriumStartProducts(int exitState, int16_t status);  // the exit's composition: the complete-combustion products of its inlet ('C': their amounts, '?': to be found); 1 set, 0 not possible
+int settleReactorEquilibria();             // every such exit's equilibrium from its inlet as calculated (messages when not found); count of exits whose composition changed
 
 // ===========================================================================
 // Path and machine relations (declared for the path iteration)

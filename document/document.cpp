@@ -270,6 +270,7 @@ void resetProcess(int i) {
     p.varStatus[v] = kUnknown;
   }
   p.type = p.inlet = p.exit = -1;
+  p.equilibrium = p.equilibriumFound = 0;
 }
 
 void clearDocument() {

@@ -26,6 +26,7 @@ constexpr int kTextBufferSize = 80;
 constexpr int kPathCapacity = 4096;       // the longest path the system takes (PATH_MAX), with its NUL
 constexpr int kFileNameSize = kPathCapacity;  // a file name as typed or given (not stored in any file)
 constexpr float kProgramVersion = 1.0f;
+constexpr float kEquilibriumVersion = 1.1f;  // the version a document file with an equilibrium Reactor carries
 constexpr const char* kProductName = "Kalvex";
 constexpr const char* kUntitledName = "untitled";  // what files of a document without a name are called
 
@@ -104,6 +105,9 @@ struct ProcessRecord {
   int16_t varStatus[kProcessVars];
   float var[kProcessVars];      // W TW Q TS eff MO MA VR, SI
   int16_t inlet, exit;          // state indexes, -1 when unset
+  // Not in the record's bytes of a file:
+  int16_t equilibrium;          // Reactor: 1 its exit at chemical equilibrium, 0 the listed products (files.cpp keeps it apart)
+  int16_t equilibriumFound;     // set by the calculation: 1 the exit holds the equilibrium, -1 it could not be found, 0 not yet
 };
 
 struct SpecieRecord {
@@ -236,7 +240,8 @@ int writeDocument(const char* path);       // 1 written, 0 could not be written 
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
 int readDocumentData(const uint8_t* data, int size);  // readDocument from the bytes of a file in memory
 int encodeDocument(const Document& d, uint8_t* out, int capacity);  // the file's bytes of d; their count, 0 when they do not fit
-constexpr int kMaxDocumentFileBytes = 126 + 62 * kMaxProcesses + 284 * kMaxStates + 88 * kMaxTexts + 70 * kMaxSpecies;
+constexpr int kMaxDocumentFileBytes =
+    126 + 62 * kMaxProcesses + 284 * kMaxStates + 88 * kMaxTexts + 70 * kMaxSpecies + 2 + 2 * kMaxProcesses;
 int documentReadable(const char* path);    // 1 when readDocument would load the file; nothing changes
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)

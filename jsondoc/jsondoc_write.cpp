@@ -88,16 +88,22 @@ Json processJson(int i) {
   const ProcessRecord& p = gDoc.processes[i];
   Json var = Json::array();
   for (int v = 0; v < kProcessVars; ++v) var.push_back(shown(p.var[v], v, true));
-  return {{"index", i},
-          {"type", p.type},
-          {"name", processTypeName(p.type)},
-          {"inlet", p.inlet},
-          {"exit", p.exit},
-          {"var", var},
-          {"status", letters(p.varStatus, kProcessVars)},
-          {"x", p.x},
-          {"y", p.y},
-          {"world", pointJson(gDoc.processWorld[i])}};
+  Json process = {{"index", i},
+                  {"type", p.type},
+                  {"name", processTypeName(p.type)},
+                  {"inlet", p.inlet},
+                  {"exit", p.exit},
+                  {"var", var},
+                  {"status", letters(p.varStatus, kProcessVars)},
+                  {"x", p.x},
+                  {"y", p.y},
+                  {"world", pointJson(gDoc.processWorld[i])}};
+  // only a Reactor whose exit is at equilibrium carries the keys
+  if (p.type == kReactor && p.equilibrium == 1) {
+    process["equilibrium"] = true;
+    process["equilibriumFound"] = p.equilibriumFound == 1;
+  }
+  return process;
 }
 
 Json textsJson() {

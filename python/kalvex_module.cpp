@@ -835,6 +835,20 @@ PYBIND11_MODULE(_kalvex, m) {
       }, "The state the process ends in.")
       .def_property_readonly("status", [](const ProcessView& p) { return statuses(p, true); },
                              "Status of every value the process's data window shows.")
+      .def_property("equilibrium", [](const ProcessView& p) {
+        EngineHold hold(*p.d);
+        checked(true, p.index, 0);
+        const ProcessRecord& r = gDoc.processes[p.index];
+        if (r.type != kReactor) throw py::value_error("process " + std::to_string(p.index) + " is no Reactor of the document");
+        if (r.equilibrium != 1) return std::string("frozen");
+        return std::string(r.equilibriumFound == 1 ? "found" : (r.equilibriumFound < 0 ? "not found" : "pending"));
+      }, [](const ProcessView& p, bool on) {
+        EngineHold hold(*p.d);
+        checked(true, p.index, 0);
+        if (setReactorEquilibrium(p.index, on ? 1 : 0) != 1)
+          throw py::value_error("process " + std::to_string(p.index) + " is no Reactor of the document");
+      }, "A Reactor's exit: 'frozen' (burnt to its listed products), or at chemical equilibrium 'found', "
+         "'not found' (the messages say why) or 'pending' (not calculated yet); set True or False.")
       .def("__repr__", [](const ProcessView& p) { return "<kalvex.Process " + std::to_string(p.index) + ">"; });
   addFastProperties<ProcessView, true>(process, kProcessDocs);
 }

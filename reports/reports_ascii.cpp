@@ -105,6 +105,10 @@ void stateBlock(const Writer& w, int a, int b) {
   compositionBlock(w, a, b, false);
 }
 
+bool isEquilibriumReactor(int process) {
+  return gDoc.processes[process].type == kReactor && gDoc.processes[process].equilibrium == 1;
+}
+
 int endState(int process, bool inlet) {
   return inlet ? gDoc.processes[process].inlet : gDoc.processes[process].exit;
 }
@@ -128,6 +132,16 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
   std::fputs("\nProcess Type          ", w.out);
   for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%-11.11s", w.delim, processTypeName(gDoc.processes[j].type));
   std::fputs("\n", w.out);
+  // A block with an equilibrium Reactor says what each Reactor's exit is.
+  bool equilibrium = false;
+  for (int j = a; j <= b; ++j) equilibrium = equilibrium || isEquilibriumReactor(j);
+  if (equilibrium) {
+    std::fputs("Reactor Exit          ", w.out);
+    for (int j = a; j <= b; ++j)
+      std::fprintf(w.out, "%s%-11.11s", w.delim,
+                   isEquilibriumReactor(j) ? "Equilibrium" : (gDoc.processes[j].type == kReactor ? "Frozen" : ""));
+    std::fputs("\n", w.out);
+  }
   if (rangeRows) {
     rangeRow(w, "Max Press%-12s", kP, true, a, b);
     rangeRow(w, "\nMin Press%-12s", kP, false, a, b);

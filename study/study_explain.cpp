@@ -151,7 +151,12 @@ void explainProcess(int p, std::vector<std::string>& out) {
         out.push_back(name + ": the exit follows from the energy balance once every inlet and its flow are known");
         break;
       case kReactor:
-        out.push_back(name + ": give Q, or the exit's T (the products follow from the element balance)");
+        if (pr.equilibrium != 1)
+          out.push_back(name + ": give Q, or the exit's T (the products follow from the element balance)");
+        else if (!isKnown(gDoc.states[pr.exit].varStatus[kP]))
+          out.push_back(name + ": give the exit's P (the products are the chemical equilibrium at the exit's P and H, or its T)");
+        else
+          out.push_back(name + ": give Q, or the exit's T (the products are the chemical equilibrium at the exit's P and H, or that T)");
         break;
       case kRayleigh:
         out.push_back(name + ": give Q, or one of the exit's P, T, SV, Ve");

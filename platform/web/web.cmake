@@ -28,6 +28,8 @@ target_link_libraries(kx_engine PUBLIC kx_reports)
 target_link_libraries(kx_input PUBLIC kx_document kx_platform)
 target_link_libraries(kx_ui PUBLIC kx_input kx_engine)
 target_link_libraries(kx_shell PUBLIC kx_ui)
+# the equilibrium gas data the native build generated (tools/gastable)
+target_include_directories(kx_calc PRIVATE ${KX_NATIVE_DATA}/../generated)
 # sources the native configuration generated (the lesson titles)
 target_include_directories(kx_shell PRIVATE ${KX_NATIVE_DATA}/../generated)
 

@@ -61,6 +61,9 @@ constexpr const char* kUsage =
     "  --log                        logarithmic sweep points\n"
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
+    "  --reactor 'N equilibrium|frozen'\n"
+    "                               the exit of Reactor process N at chemical equilibrium,\n"
+    "                               or burnt to its listed products (repeatable)\n"
     "  --verbose                    the engine's internal-check lines on standard error\n"
     "  -h, --help, --version\n"
     "\n"
@@ -83,6 +86,7 @@ struct Options {
   const char* sweep = nullptr;
   const char* plot = nullptr;
   std::vector<const char*> shows;
+  std::vector<const char*> reactors;          // "N equilibrium" or "N frozen"
   const char* document = nullptr;
 };
 
@@ -111,7 +115,7 @@ int usageError(const char* format, const char* what) {
 // options, and options may follow the document.
 int parseArguments(int argc, char** argv, Options& o) {
   enum : int {
-    kTab = 256, kLandscape, kEnglish, kDxf, kJson, kNoCalc, kExplain, kLog, kEntropyCheck, kVerbose,
+    kTab = 256, kLandscape, kEnglish, kDxf, kJson, kNoCalc, kExplain, kLog, kEntropyCheck, kVerbose, kReactor,
     kReport, kSave, kSweep, kShow, kPlot, kVersion
   };
   static const option kLong[] = {
@@ -120,6 +124,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       {"json", no_argument, nullptr, kJson},       {"no-calc", no_argument, nullptr, kNoCalc},
       {"explain", no_argument, nullptr, kExplain}, {"log", no_argument, nullptr, kLog},
       {"entropy-check", no_argument, nullptr, kEntropyCheck}, {"verbose", no_argument, nullptr, kVerbose},
+      {"reactor", required_argument, nullptr, kReactor},
       {"report", required_argument, nullptr, kReport}, {"save", required_argument, nullptr, kSave},
       {"sweep", required_argument, nullptr, kSweep},   {"show", required_argument, nullptr, kShow},
       {"plot", required_argument, nullptr, kPlot},     {"output", required_argument, nullptr, 'o'},
@@ -140,6 +145,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       case kLog: o.logarithmic = true; break;
       case kEntropyCheck: o.entropyCheck = true; break;
       case kVerbose: o.verbose = true; break;
+      case kReactor: o.reactors.push_back(optarg); break;
       case 'o': o.output = optarg; break;
       case kSave: o.save = optarg; break;
       case kSweep: o.sweep = optarg; break;
@@ -349,6 +355,26 @@ int runSweepMode(const Options& o) {
   return kExitFinished;
 }
 
+// The --reactor options on the loaded document; false (after saying why) for
+// one that names no Reactor or no mode.
+bool applyReactorOptions(const Options& o) {
+  for (const char* text : o.reactors) {
+    char mode[16] = "";
+    int process = -1, used = 0;
+    const bool parsed = std::sscanf(text, " %d %15s %n", &process, mode, &used) == 2 && text[used] == '\0';
+    const bool on = std::strcmp(mode, "equilibrium") == 0;
+    if (!parsed || (!on && std::strcmp(mode, "frozen") != 0)) {
+      std::fprintf(stderr, "kxcalc: --reactor '%s': give a process number and equilibrium or frozen\n", text);
+      return false;
+    }
+    if (setReactorEquilibrium(process, on ? 1 : 0) != 1) {
+      std::fprintf(stderr, "kxcalc: --reactor '%s': process %d is no Reactor of the document\n", text, process);
+      return false;
+    }
+  }
+  return true;
+}
+
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
@@ -357,6 +383,7 @@ int run(const Options& o) {
   if (o.entropyCheck) entropyCheckOn = 1;
   if (const int status = load(o); status >= 0) return status;
   std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", o.document);
+  if (!applyReactorOptions(o)) return kExitUsage;
   if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;

@@ -488,6 +488,20 @@ def sweep(plan: str, show: Sequence[str], log: bool = False) -> List[Dict[str, A
     return rows
 
 
+def set_equilibrium(process: int, on: bool = True) -> None:
+    """The exit of Reactor process N at chemical equilibrium (True) or burnt to its listed products (False)."""
+    if not 0 <= process < len(_default.processes):
+        raise ValueError("process %d is no Reactor of the document" % process)
+    _default.processes[process].equilibrium = on
+
+
+def equilibrium(process: int) -> str:
+    """A Reactor's exit: 'frozen', or at equilibrium 'found', 'not found' (messages says why) or 'pending'."""
+    if not 0 <= process < len(_default.processes):
+        raise ValueError("process %d is no Reactor of the document" % process)
+    return _default.processes[process].equilibrium
+
+
 def state_count() -> int:
     """The number of states of the default document."""
     return len(_default.states)
