@@ -180,6 +180,7 @@ int addProcessNamed(const std::string& type, int inlet, int exit, int x, int y) 
 
 PYBIND11_MODULE(kalvex, m) {
   m.doc() = "The Kalvex engine: ideal-gas process diagrams, calculated.";
+  m.attr("__version__") = KX_RELEASE;
   installNotifier();
   m.def("reset", &resetAll, "A new empty document: built-in species, SI units, no messages.");
   m.def("open", &openFile, py::arg("path"), "Open a document: a binary .kx1 file or the JSON kxcalc --json writes; one that does not load changes nothing.");

@@ -368,7 +368,7 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
   EXPECT_EQ(std::string(help.begin(), help.end()).rfind(usage, 0), 0u);
   EXPECT_EQ(kalvex("--version"), 0);
   const std::vector<uint8_t> version = kxtest::readFile(out);
-  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex 1.00\n");
+  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex (Kalvex) " KX_RELEASE "\n");
 }
 
 // The window opens at the scale asked for, and by default at the largest that

@@ -134,7 +134,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       return kExitFinished;
     }
     if (std::strcmp(a, "--version") == 0) {
-      std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+      std::printf("kxcalc (%s) %s\n", kProductName, KX_RELEASE);
       return kExitFinished;
     }
     bool valued = false;
