@@ -158,6 +158,12 @@ void sleepMs(double ms);                   // sleep about ms; what a sleep overs
 // Files
 // ---------------------------------------------------------------------------
 bool executablePath(const char* argv0, char* out, size_t capacity);  // real path of the running program
+// The folder of the program's data (fonts, help, logo, recordings ...), with
+// its '/': the program's own folder when the data lie there (a build, a copy
+// of the program folder), else the installation's share/kalvex/ beside the
+// program's lib/kalvex/, else the configured data folder (/usr/share/kalvex/).
+// False, with the program's folder in `out`, when none holds them.
+bool findDataFolder(const char* programFolder, char* out, size_t capacity);
 bool fileExists(const char* path);
 bool removeFile(const char* path);
 bool replaceFile(const char* tempPath, const char* path);   // atomic rename over the old file

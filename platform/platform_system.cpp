@@ -161,6 +161,33 @@ bool executablePath(const char* argv0, char* out, size_t capacity) {
   return copyOut(path.string(), out, capacity);
 }
 
+// An installation keeps the programs in PREFIX/lib/kalvex and their data in
+// PREFIX/share/kalvex: the relative step comes first, so that a prefix moved
+// as a whole still finds its own data.
+#ifndef KX_DATA_RELATIVE
+#define KX_DATA_RELATIVE "../../share/kalvex/"
+#endif
+#ifndef KX_DATA_DIR
+#define KX_DATA_DIR "/usr/share/kalvex/"
+#endif
+
+bool findDataFolder(const char* programFolder, char* out, size_t capacity) {
+  constexpr const char* kMarker = "kxtutor.hlp";  // every data folder has the help file
+  const std::string own = programFolder != nullptr ? programFolder : "";
+  const std::string candidates[] = {own, own.empty() ? std::string() : own + KX_DATA_RELATIVE, KX_DATA_DIR};
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty()) continue;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(candidate) / kMarker, ec)) continue;
+    std::string folder = candidate == own ? own : fs::weakly_canonical(fs::path(candidate), ec).string();
+    if (ec) continue;
+    if (folder.back() != '/') folder += '/';
+    if (copyOut(folder, out, capacity)) return true;
+  }
+  if (!copyOut(own, out, capacity) && out != nullptr && capacity > 0) out[0] = '\0';
+  return false;
+}
+
 bool fileExists(const char* path) {
   std::error_code ec;
   return path != nullptr && path[0] != '\0' && fs::is_regular_file(path, ec);
