@@ -45,7 +45,7 @@ int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
 }
 
 // A plain name that the working folder does not hold is looked for in the
-// program folder too: the example documents and species files that come with
+// data folder too: the example documents and species files that come with
 // the program open by name from anywhere (the lessons open them so).
 static void readablePath(char* out, size_t capacity, const char* name) {
   copyName(out, capacity, name);

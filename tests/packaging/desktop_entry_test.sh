@@ -17,7 +17,9 @@ mime=$(mktemp -d)
 trap 'rm -rf "$mime"' EXIT
 mkdir -p "$mime/packages"
 cp "$share/mime/packages/kalvex.xml" "$mime/packages/"
-update-mime-database "$mime"
+# (it notes that a folder outside XDG_DATA_DIRS is not searched: said only on failure)
+update-mime-database "$mime" 2> "$mime.log" || { cat "$mime.log"; rm -f "$mime.log"; exit 1; }
+rm -f "$mime.log"
 grep -q '^[0-9]*:application/x-kalvex-document:\*\.kx1$' "$mime/globs2" || { cat "$mime/globs2"; exit 1; }
 cp "$document" "$mime/diagram"
 printf 'Kalvex is a program\n' > "$mime/notes"

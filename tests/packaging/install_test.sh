@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: the programs land in
-# PREFIX/lib/kalvex with relative links in PREFIX/bin, every data file of the
+# PREFIX/libexec/kalvex with relative links in PREFIX/bin, every data file of the
 # build's program folder in PREFIX/share/kalvex (and nothing else there), the
 # man pages in PREFIX/share/man naming the installed folders, the desktop
 # entry and metadata with the live edition; the installed programs work for
@@ -20,8 +20,8 @@ for program in kalvex kxlesson; do
   [ -x "$build/bin/$program" ] && programs+=("$program")
 done
 for program in "${programs[@]}"; do
-  [ "$(readlink "$prefix/bin/$program")" = "../lib/kalvex/$program" ] || { echo "no link bin/$program"; exit 1; }
-  [ -x "$prefix/lib/kalvex/$program" ] || { echo "no lib/kalvex/$program"; exit 1; }
+  [ "$(readlink "$prefix/bin/$program")" = "../libexec/kalvex/$program" ] || { echo "no link bin/$program"; exit 1; }
+  [ -x "$prefix/libexec/kalvex/$program" ] || { echo "no libexec/kalvex/$program"; exit 1; }
   [ -f "$prefix/share/man/man1/$program.1.gz" ] || { echo "no man page $program.1"; exit 1; }
 done
 # the same data files as beside the built programs (those with an extension)
@@ -33,9 +33,9 @@ if [ "$built" != "$installed" ]; then
   exit 1
 fi
 # beside the programs only the programs and the window module
-beside=$(cd "$prefix/lib/kalvex" && find . -type f | sort | tr '\n' ' ')
+beside=$(cd "$prefix/libexec/kalvex" && find . -type f | sort | tr '\n' ' ')
 for program in "${programs[@]}"; do beside=${beside/.\/$program /}; done
-[ "$beside" = "./window/kxwindow.so " ] || { echo "in lib/kalvex besides the programs: $beside"; exit 1; }
+[ "$beside" = "./window/kxwindow.so " ] || { echo "in libexec/kalvex besides the programs: $beside"; exit 1; }
 # the man pages name the installed folders
 zcat "$prefix/share/man/man1/kxtutor.1.gz" | grep -q '/share/kalvex/' || { echo "kxtutor.1 names no data folder"; exit 1; }
 # the desktop entry comes with the program it starts

@@ -104,12 +104,12 @@ TEST(Files, ExecutablePathIsAbsoluteAndBounded) {
 namespace fs = std::filesystem;
 
 // The data lie beside the program in a build; an installation keeps the
-// programs in PREFIX/lib/kalvex and the data in PREFIX/share/kalvex, found
+// programs in PREFIX/libexec/kalvex and the data in PREFIX/share/kalvex, found
 // from the program's folder wherever PREFIX is (through a link to it too).
 TEST(Files, DataFolderBesideTheProgramOrInItsInstallation) {
   kxtest::TempFolder top;
   const std::string build = top.file("build/"), prefix = top.file("opt/kx/"), bare = top.file("bare/");
-  for (const std::string& folder : {build, prefix + "lib/kalvex/", prefix + "share/kalvex/", bare})
+  for (const std::string& folder : {build, prefix + "libexec/kalvex/", prefix + "share/kalvex/", bare})
     fs::create_directories(folder);
   kxtest::writeFile(build + "kxtutor.hlp", {1});
   kxtest::writeFile(prefix + "share/kalvex/kxtutor.hlp", {1});
@@ -120,8 +120,8 @@ TEST(Files, DataFolderBesideTheProgramOrInItsInstallation) {
   };
   const Case cases[] = {
       {build, build, true},
-      {prefix + "lib/kalvex/", prefix + "share/kalvex/", true},
-      {top.file("linked/lib/kalvex/"), prefix + "share/kalvex/", true},
+      {prefix + "libexec/kalvex/", prefix + "share/kalvex/", true},
+      {top.file("linked/libexec/kalvex/"), prefix + "share/kalvex/", true},
       {bare, bare, false},  // nothing anywhere (unless this machine has /usr/share/kalvex)
   };
   for (const Case& c : cases) {
