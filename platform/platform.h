@@ -161,7 +161,7 @@ bool executablePath(const char* argv0, char* out, size_t capacity);  // real pat
 // The folder of the program's data (fonts, help, logo, recordings ...), with
 // its '/': the program's own folder when the data lie there (a build, a copy
 // of the program folder), else the installation's share/kalvex/ beside the
-// program's lib/kalvex/, else the configured data folder (/usr/share/kalvex/).
+// program's libexec/kalvex/, else the configured data folder (/usr/share/kalvex/).
 // False, with the program's folder in `out`, when none holds them.
 bool findDataFolder(const char* programFolder, char* out, size_t capacity);
 bool fileExists(const char* path);

@@ -161,7 +161,7 @@ bool executablePath(const char* argv0, char* out, size_t capacity) {
   return copyOut(path.string(), out, capacity);
 }
 
-// An installation keeps the programs in PREFIX/lib/kalvex and their data in
+// An installation keeps the programs in PREFIX/libexec/kalvex and their data in
 // PREFIX/share/kalvex: the relative step comes first, so that a prefix moved
 // as a whole still finds its own data.
 #ifndef KX_DATA_RELATIVE
