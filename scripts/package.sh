@@ -4,7 +4,9 @@
 # as a packager and a user would meet them:
 #   - two builds of the same source in two different folders, side by side,
 #     give byte-identical packages (SOURCE_DATE_EPOCH from debian/changelog);
-#   - lintian at --pedantic reports nothing (tags that stay are overridden in
+#   - lintian at --pedantic (info and experimental tags included) reports
+#     nothing on the source and the binary packages (tags that stay are
+#     overridden in debian/source/lintian-overrides and
 #     debian/*.lintian-overrides, each with its reason);
 #   - the AppStream metadata of the package validates;
 #   - a document without its extension is the project's type, for file(1)
@@ -41,6 +43,9 @@ build() {
    DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b > "$OUT/$1/build.log" 2>&1) ||
     { echo "dpkg-buildpackage ($1) failed:"; tail -n 60 "$OUT/$1/build.log"; return 1; }
 }
+# The source package too, from A's clean copy, for lintian's source checks.
+(cd "$OUT/a/kalvex-$version" && dpkg-source -b . > "$OUT/a/source.log" 2>&1) ||
+  { cat "$OUT/a/source.log"; exit 1; }
 build a & a_pid=$!
 build b & b_pid=$!
 status=0
@@ -63,10 +68,12 @@ echo "reproducible: both builds gave the same $(echo "$debs" | wc -w) packages"
 # Debian's own checks.
 dpkg-deb --field "$OUT/a/$(echo "$debs" | grep '^kalvex_')" Depends | grep -q 'libstdc++6' ||
   { echo "kxcalc and the programs should use the shared C++ runtime"; exit 1; }
-lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
-  --tag-display-limit 0 "$changes"
-overridden=$(lintian --pedantic --display-info --show-overrides "$changes" 2>/dev/null | grep -c '^O: ' || true)
-echo "lintian: nothing at --pedantic ($overridden tags overridden, each with its reason in debian/*.lintian-overrides)"
+dsc=$OUT/a/kalvex_$version.dsc
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  --tag-display-limit 0 "$dsc" "$changes"
+overridden=$(lintian --pedantic --display-info --display-experimental --show-overrides "$dsc" "$changes" 2>/dev/null |
+             grep -c '^O: ' || true)
+echo "lintian: nothing at --pedantic on the source and the packages ($overridden tags overridden, each with its reason)"
 unpacked=$(mktemp -d)
 root=$(mktemp -d)
 trap 'rm -rf "$unpacked" "$root"' EXIT

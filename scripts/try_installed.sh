@@ -69,6 +69,16 @@ if [ -e "$PREFIX/bin/kxlesson" ]; then
     fail "kxlesson --check did not play both displays"
   played+=", kxlesson --check"
 fi
+# root may write anywhere, the installation included: its temporary files
+# must still go into its own folder (the lesson's Cut and Undo make one)
+if [ ${#as_user[@]} -gt 0 ]; then
+  mkdir -m 0700 "$work/rootrun"
+  (cd "$work/cwd" && env -i PATH="$PREFIX/bin:/usr/bin:/bin" HOME="$work/home" XDG_RUNTIME_DIR="$work/rootrun" \
+     KX_DISPLAY=headless CPU_COUNT=0 LANG=C.UTF-8 kxtutor 1 > "$work/root.out" 2> "$work/root.err") ||
+    fail "kxtutor 1 as root failed"
+  [ "$(tail -n 1 "$work/root.err")" = "question: ! File Not Saved.  Quit? -> OK" ] || fail "lesson 1 as root did not end"
+  played+=", kxtutor 1 as root"
+fi
 run kxcalc kxcalc --version || fail "kxcalc --version failed"
 version=$(cat "$work/kxcalc.out")
 case "$version" in
@@ -87,7 +97,7 @@ if [ "$before" != "$after" ]; then
   diff <(echo "$before") <(echo "$after") || true
   fail "the programs wrote into their installation"
 fi
-left=$(cd "$work" && find cwd home run -mindepth 1 ! -path cwd/compressor.kxl)
+left=$(cd "$work" && find cwd home run $( [ -d rootrun ] && echo rootrun ) -mindepth 1 ! -path cwd/compressor.kxl)
 [ -z "$left" ] || fail "left behind: $left"
 tmp_after=$(find /tmp -maxdepth 1 -name 'kalvex-*' -user "$runner" | sort)
 [ "$tmp_before" = "$tmp_after" ] || fail "left in /tmp: $(comm -13 <(echo "$tmp_before") <(echo "$tmp_after"))"

@@ -36,6 +36,10 @@ fi
 beside=$(cd "$prefix/libexec/kalvex" && find . -type f | sort | tr '\n' ' ')
 for program in "${programs[@]}"; do beside=${beside/.\/$program /}; done
 [ "$beside" = "./window/kxwindow.so " ] || { echo "in libexec/kalvex besides the programs: $beside"; exit 1; }
+# the documents and lesson scripts the man pages cite
+for doc in lessons.md kxcalc-json.md examples/lesson1.kxl examples/brayton.kxl; do
+  [ -f "$prefix/share/doc/kalvex/$doc" ] || { echo "no share/doc/kalvex/$doc"; exit 1; }
+done
 # the man pages name the installed folders
 zcat "$prefix/share/man/man1/kxtutor.1.gz" | grep -q '/share/kalvex/' || { echo "kxtutor.1 names no data folder"; exit 1; }
 # the desktop entry comes with the program it starts
