@@ -35,10 +35,17 @@ enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running
 void installInputHost();                   // the event source learns the edition's rules and the shell's reactions
 int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // the whole program; returns the exit status (never calls exit)
+// A reader of documents in another form than the binary one (the live
+// edition's main installs the JSON reader kxcalc uses): -1 when the file is
+// not in that form, 1 when it replaced the document, 0 when it refused it
+// and left the document as it was.
+using DocumentFormReader = int (*)(const char* path);
+void installDocumentFormReader(DocumentFormReader reader);  // null: binary documents only (the tutorial edition)
+int readOtherDocumentForm(const char* path);  // the installed reader's answer; -1 without one
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 bool endOnCloseButton();                   // tutorial edition, window closed: the orderly end at once (no box, no title); true: stop waiting
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
-extern char programDir[kPathCapacity];     // folder of the running executable, with the trailing '/'
+extern char programDir[kPathCapacity];     // folder of the program's data (findDataFolder), with the trailing '/'
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown

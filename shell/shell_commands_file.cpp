@@ -29,7 +29,7 @@ void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out,
 }  // namespace
 
 // A plain name that the working folder does not hold is looked for in the
-// program folder too: the example documents and species files that come with
+// data folder too: the example documents and species files that come with
 // the program open by name from anywhere (the lessons open them so).
 static void readablePath(char* out, size_t capacity, const char* name) {
   copyName(out, capacity, name);
@@ -46,12 +46,18 @@ void commandOpen() {
   if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
-  // The live edition keeps the document it has when the file will not load.
-  const bool loads =
-      edition().failedOpenEnds ? readDocument(source) == 1 : documentReadable(source) == 1 && readDocument(source) == 1;
+  // The live edition keeps the document it has when the file will not load;
+  // a document in another form (JSON) comes in unnamed.
+  const int otherForm = readOtherDocumentForm(source);
+  const bool loads = otherForm >= 0 ? otherForm == 1
+                     : edition().failedOpenEnds
+                         ? readDocument(source) == 1
+                         : documentReadable(source) == 1 && readDocument(source) == 1;
   if (loads) {
-    copyName(gDoc.fileName, sizeof gDoc.fileName, path);
-    gDoc.modified = 0;
+    if (otherForm < 0) {
+      copyName(gDoc.fileName, sizeof gDoc.fileName, path);
+      gDoc.modified = 0;
+    }
     documentReplaced();
     return;
   }

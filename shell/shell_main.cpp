@@ -66,6 +66,8 @@ constexpr int kMaxTemporaryFiles = 16;
 char gTemporaryFiles[kMaxTemporaryFiles][kPathCapacity];
 int gTemporaryCount = 0;
 char gPrivateFolder[kPathCapacity];             // made when the program folder cannot be written ("" until then)
+DocumentFormReader gOtherForm = nullptr;  // documents in another form (live edition)
+bool gDataBesideProgram = true;      // programDir is the program's own folder (a build), not an installation's data folder
 
 // What sets the two editions apart; everything else is one program.
 constexpr EditionRules kTutorialEdition = {
@@ -104,20 +106,24 @@ int gEndStatus = 0;                  // the exit status the orderly end leaves w
 }
 
 // Program folder from argument 0: a path with a '/' is resolved itself (so
-// a copy of the program in another folder uses that folder), a bare name
-// through the running executable.
+// a copy of the program in another folder uses that folder, and a link
+// leads to the program it names), a bare name through the running
+// executable. The data are beside the program in a build; an installed
+// program finds them in the installation's data folder.
 void findProgramDir(const char* argv0) {
   char path[kPathCapacity];
   if (!executablePath(argv0, path, sizeof path)) std::snprintf(path, sizeof path, "%s", argv0 ? argv0 : "");
   const size_t length = std::strlen(path);
   if (length + 1 >= sizeof programDir) exitEarly(kPathTooLong, 1, stderr);
-  std::memcpy(programDir, path, length + 1);
-  char* slash = std::strrchr(programDir, '/');
+  char* slash = std::strrchr(path, '/');
   if (slash) {
     slash[1] = '\0';
   } else {
-    programDir[0] = '\0';
+    path[0] = '\0';
   }
+  if (!findDataFolder(path, programDir, sizeof programDir))
+    std::snprintf(programDir, sizeof programDir, "%s", path);
+  gDataBesideProgram = std::strcmp(programDir, path) == 0;
 }
 
 void screenStartUp(bool withLogo) {
@@ -319,6 +325,7 @@ void handleNextEvent() {
 // second run in the same process starts as the first did.
 void resetProgramState() {
   programDir[0] = '\0';
+  gDataBesideProgram = true;
   gMainLoopReading = false;
   gGraphicsUp = false;
   gShuttingDown = false;
@@ -362,9 +369,7 @@ void readLiveArguments(int argc, char** argv) {
       exitEarly(kLiveHelp);
     }
     if (std::strcmp(a, "--version") == 0) {
-      char line[40];
-      std::snprintf(line, sizeof line, "kalvex %.2f\n", static_cast<double>(kProgramVersion));
-      exitEarly(line);
+      exitEarly("kalvex (Kalvex) " KX_RELEASE "\n");
     }
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(a, "--scale") == 0) {
@@ -407,10 +412,11 @@ void startLive() {
     return;
   }
   if (gLiveStart.document) {
-    if (readDocument(gLiveStart.document) == 1) {
+    const int otherForm = readOtherDocumentForm(gLiveStart.document);
+    if (otherForm < 0 && readDocument(gLiveStart.document) == 1) {
       std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", gLiveStart.document);
       gDoc.modified = 0;
-    } else {
+    } else if (otherForm != 1) {
       MessageBox(kCantOpenDocument, 1);
       clearDocument();
     }
@@ -431,6 +437,7 @@ void startUp(int argc, char** argv) {
   if (gEdition->liveInput) {
     readLiveArguments(argc, argv);
   } else {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) exitEarly("kxtutor (Kalvex) " KX_RELEASE "\n");
     int lesson = 0;
     if (argc != 2 || !numberArgument(argv[1], 1, kLessonCount, lesson)) exitEarly(kUsage, kUsageStatus, stderr);
     windowScale(gEdition->windowScale);
@@ -458,6 +465,19 @@ void startUp(int argc, char** argv) {
 }  // namespace
 
 const EditionRules& edition() { return *gEdition; }
+
+void installDocumentFormReader(DocumentFormReader reader) { gOtherForm = reader; }
+// A document read from another form (JSON) has no binary file yet: it is
+// unnamed and unsaved, so File > Save asks for a name instead of writing the
+// binary form over the text the user gave.
+int readOtherDocumentForm(const char* path) {
+  const int read = gOtherForm != nullptr && path != nullptr ? gOtherForm(path) : -1;
+  if (read == 1) {
+    gDoc.fileName[0] = '\0';
+    gDoc.modified = 1;
+  }
+  return read;
+}
 
 int runProgram(int argc, char** argv, Edition which) {
   gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
@@ -587,10 +607,11 @@ void pathInProgramDir(char* out, size_t capacity, const char* name, const char* 
   joinFileName(out, capacity, programDir, name, ext);
 }
 
-// The program folder while this user may write it; otherwise (an installed,
-// read-only copy) a folder of this run's own, made on first use.
+// The program folder of a build or a copy while this user may write it;
+// otherwise (an installation, whoever runs it, root included) a folder of
+// this run's own, made on first use.
 void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext) {
-  if (folderWritable(programDir)) {
+  if (gDataBesideProgram && folderWritable(programDir)) {
     // Two runs from one program folder must not share (or delete) each
     // other's files: the name carries the run's process number.
     char own[64];

@@ -153,7 +153,7 @@ int parseArguments(int argc, char** argv, Options& o) {
       case kShow: o.shows.push_back(optarg); break;
       case 'h': std::fputs(kUsage, stdout); return kExitFinished;
       case kVersion:
-        std::printf("kxcalc (%s) v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+        std::printf("kxcalc (%s) %s\n", kProductName, KX_RELEASE);
         return kExitFinished;
       case kReport:
         o.reportGiven = true;

@@ -4,8 +4,9 @@
 //   kxlesson [--check] [-o DIR] [--name NAME] [--document FILE] SCRIPT.kxl
 //
 // The program's run-time data (fonts, logo, help, example documents, species
-// files) must lie beside this tool, as they do in the build and install
-// folders. docs/lessons.md describes the script language.
+// files) are found as the programs find them: beside this tool's real path
+// (the build), else in the installation's data folder. docs/lessons.md
+// describes the script language.
 //
 // While writing a lesson: KX_LESSON_TRACE=1 prints the event at which each
 // command starts and the document at the end; KX_LESSON_SHOTS=DIR writes the
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +41,7 @@ constexpr const char* kUsage =
     "  --name NAME      recording name after the vga/ega prefix (default: the script's name)\n"
     "  --document FILE  also write the document the lesson leaves (640x480 run)\n"
     "  --help           this text\n"
+    "  --version        the program version\n"
     "A script error is reported as FILE:LINE: reason, with exit status 2.\n"
     "Play a recording with: kalvex --play DIR/vgaNAME.rec\n";
 
@@ -48,8 +51,8 @@ struct Options {
 };
 
 // Reads the command line; false (after a message) when it is wrong.
-bool readOptions(int argc, char** argv, Options& o, bool& help) {
-  help = false;
+bool readOptions(int argc, char** argv, Options& o, bool& help, bool& version) {
+  help = version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -62,6 +65,9 @@ bool readOptions(int argc, char** argv, Options& o, bool& help) {
     };
     if (a == "--help" || a == "-h") {
       help = true;
+      return true;
+    } else if (a == "--version") {
+      version = true;
       return true;
     } else if (a == "--check") {
       o.check = true;
@@ -94,19 +100,31 @@ bool readOptions(int argc, char** argv, Options& o, bool& help) {
 }
 
 // The program refuses to run from a folder with a long path, and this tool
-// can be anywhere: the lessons are compiled in a short temporary folder that
-// holds copies of the run-time data beside this tool.
-std::string shortProgramFolder(const char* argv0) {
-  char pattern[] = "/tmp/kxlessonXXXXXX";
-  if (!mkdtemp(pattern)) return "";
+// can be anywhere: the lessons are compiled in a short private folder of
+// this run ($XDG_RUNTIME_DIR, $TMPDIR or /tmp) that holds copies of the
+// run-time data. "" when there is none; `missing` names the program's
+// folder when no data were found for it.
+std::string shortProgramFolder(const char* argv0, std::string& missing) {
+  char path[512], data[512];
+  if (!executablePath(argv0, path, sizeof path)) return "";
+  char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return "";
+  slash[1] = '\0';
+  if (!findDataFolder(path, data, sizeof data)) {
+    missing = path;
+    return "";
+  }
+  char folder[96];
+  if (!makePrivateFolder(folder, sizeof folder)) return "";
+  std::string pattern = folder;
+  pattern.pop_back();  // its '/'
   std::error_code ec;
-  const fs::path here = fs::weakly_canonical(fs::absolute(argv0, ec), ec).parent_path();
-  for (const fs::directory_entry& entry : fs::directory_iterator(here, ec)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(data, ec)) {
     const std::string ext = entry.path().extension().string();
     const std::string name = entry.path().filename().string();
-    const bool data = ext == ".fon" || name == "kxlogo.img" || name == "kxtutor.hlp";
+    const bool programData = ext == ".fon" || name == "kxlogo.img" || name == "kxtutor.hlp";
     const bool userFile = (ext.size() == 4 && (ext.compare(0, 3, ".kx") == 0 || ext.compare(0, 3, ".sp") == 0));
-    if (entry.is_regular_file(ec) && (data || userFile))
+    if (entry.is_regular_file(ec) && (programData || userFile))
       fs::copy_file(entry.path(), fs::path(pattern) / name, fs::copy_options::overwrite_existing, ec);
   }
   return pattern;
@@ -196,13 +214,17 @@ void report(const std::string& script, const LessonError& e, const char* display
 
 int main(int argc, char** argv) {
   Options o;
-  bool help = false;
-  if (!readOptions(argc, argv, o, help)) {
+  bool help = false, version = false;
+  if (!readOptions(argc, argv, o, help, version)) {
     std::fputs(kUsage, stderr);
     return kScriptError;
   }
   if (help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::fputs("kxlesson (Kalvex) " KX_RELEASE "\n", stdout);
     return 0;
   }
   std::ifstream in(o.script, std::ios::binary);
@@ -233,7 +255,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", o.outDir.c_str());
     return kSystemError;
   }
-  const std::string folder = shortProgramFolder(argv[0]);
+  std::string missing;
+  const std::string folder = shortProgramFolder(argv[0], missing);
+  if (!missing.empty()) {
+    std::fprintf(stderr, "kxlesson: no program data (fonts, help file) in %s or the installation's data folder\n",
+                 missing.c_str());
+    return kSystemError;
+  }
   if (folder.empty()) {
     std::fprintf(stderr, "kxlesson: cannot make a temporary folder\n");
     return kSystemError;

@@ -242,7 +242,7 @@ TEST_F(Kxcalc, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: kxcalc [options] DOCUMENT\n", 0), 0u);
   KxcalcRun version = kxcalc(dir, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kxcalc (Kalvex) v1.00\n");
+  EXPECT_EQ(version.out, "kxcalc (Kalvex) " KX_RELEASE "\n");
 }
 
 TEST_F(Kxcalc, JsonNamesTextLabelsAndUnits) {

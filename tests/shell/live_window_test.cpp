@@ -368,7 +368,35 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
   EXPECT_EQ(std::string(help.begin(), help.end()).rfind(usage, 0), 0u);
   EXPECT_EQ(kalvex("--version"), 0);
   const std::vector<uint8_t> version = kxtest::readFile(out);
-  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex 1.00\n");
+  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex (Kalvex) " KX_RELEASE "\n");
+}
+
+// kalvex DOCUMENT takes the JSON form kxcalc writes as the document itself
+// (the run leaves the very bytes of the binary file it was written from), and
+// says nothing about versions or limits; JSON it refuses gets the one message
+// of a document that cannot be read, and an empty diagram.
+TEST(LiveCommandLine, OpensTheJsonFormOfADocument) {
+  kxtest::TempFolder folder;
+  const std::string json = folder.file("cycle.json"), left = folder.file("left.kx1"), err = folder.file("err");
+  ASSERT_EQ(run(KX_RUNTIME_DIR "/kxcalc --no-calc --json " KX_RUNTIME_DIR "/brayton.kx1 >" + json), 0);
+  const auto kalvex = [&](const std::string& document) {
+    std::error_code ec;
+    fs::remove(left, ec);
+    return run("cd " + folder.path() + " && KX_DISPLAY=headless CPU_COUNT=0 KX_DOCUMENT_OUT=" + left + " " KX_RUNTIME_DIR
+               "/kalvex " + document + " 2>" + err + " </dev/null");
+  };
+  ASSERT_EQ(kalvex("cycle.json"), 0);
+  EXPECT_EQ(kxtest::readFile(left), kxtest::readFile(KX_RUNTIME_DIR "/brayton.kx1"));
+  const std::vector<uint8_t> said = kxtest::readFile(err);
+  EXPECT_EQ(std::string(said.begin(), said.end()), "") << "no message for a document that opens";
+
+  kxtest::writeFile(folder.file("bad.json"), {'{', '"', 'f', 'l', 'o', 'w', 'T', 'y', 'p', 'e', '"', ':', '7', '}'});
+  ASSERT_EQ(kalvex("bad.json"), 0);
+  const std::vector<uint8_t> refused = kxtest::readFile(err);
+  EXPECT_EQ(std::string(refused.begin(), refused.end()), "message: File not found, or could not be read.\n");
+  ASSERT_EQ(readDocument(left.c_str()), 1);
+  EXPECT_EQ(gDoc.stateCount, 0);
+  EXPECT_EQ(gDoc.processCount, 0);
 }
 
 // The window opens at the scale asked for, and by default at the largest that
