@@ -30,3 +30,6 @@ trap 'chmod -R u+w "$root" 2>/dev/null; rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 chmod 0755 "$root"
 bash scripts/try_installed.sh "$root/usr"
+# the Python package from Debian's Python path of the unpacked package
+(cd "$root" && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import kalvex, sys; d = kalvex.Document(); d.add_source().P = 1e5; print("python3: kalvex", kalvex.__version__, "from", kalvex.__file__)')
