@@ -32,8 +32,9 @@ fi
 chmod 0700 "$work/run"
 fail() { echo "$*"; for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "== $f"; tail -n 20 "$f"; }; done; exit 1; }
 before=$(cd "$PREFIX" && find . -printf '%p %s %T@\n' | sort)
+# other programs make and remove folders in /tmp meanwhile: a name that goes while find looks is no failure
 runner=$( [ ${#as_user[@]} -gt 0 ] && echo nobody || id -un )
-tmp_before=$(find /tmp -maxdepth 1 -name 'kalvex-*' -user "$runner" | sort)
+tmp_before=$( (find /tmp -maxdepth 1 -name 'kalvex-*' -user "$runner" 2>/dev/null || true) | sort)
 # The user's environment: a per-user runtime folder, no display, no sound.
 run() {
   local name=$1; shift
@@ -99,6 +100,6 @@ if [ "$before" != "$after" ]; then
 fi
 left=$(cd "$work" && find cwd home run $( [ -d rootrun ] && echo rootrun ) -mindepth 1 ! -path cwd/compressor.kxl)
 [ -z "$left" ] || fail "left behind: $left"
-tmp_after=$(find /tmp -maxdepth 1 -name 'kalvex-*' -user "$runner" | sort)
+tmp_after=$( (find /tmp -maxdepth 1 -name 'kalvex-*' -user "$runner" 2>/dev/null || true) | sort)
 [ "$tmp_before" = "$tmp_after" ] || fail "left in /tmp: $(comm -13 <(echo "$tmp_before") <(echo "$tmp_after"))"
 echo "installed programs ok by name from another folder: $played; $version; as $runner, nothing written"

@@ -241,6 +241,35 @@ class Documents(unittest.TestCase):
         self.assertFalse(done.complete)
         self.assertTrue(any("process 0 (Compressor)" in u for u in done.unknown), done.unknown)
 
+    def test_files_and_tables(self):
+        doc = brayton()
+        doc.calculate()
+        with tempfile.TemporaryDirectory() as folder:
+            binary, text = os.path.join(folder, "b.kx1"), os.path.join(folder, "b.json")
+            doc.save(binary)
+            with open(text, "w") as f:
+                f.write(doc.to_json())
+            for path in (binary, text):
+                with self.subTest(path):
+                    again = kalvex.Document.open(path)
+                    self.assertEqual(again.states[2].T, 1400.0)
+                    self.assertEqual(again.processes[2].type, "Turbine")
+            with self.assertRaisesRegex(ValueError, "no such file"):
+                kalvex.Document.open(os.path.join(folder, "missing.kx1"))
+        with self.assertRaisesRegex(ValueError, "flowType: missing"):
+            kalvex.Document.from_json('{"states": [], "processes": []}')
+        try:
+            import pandas  # noqa: F401
+        except ImportError:
+            self.skipTest("pandas is not installed")
+        states, processes = doc.states.to_pandas(), doc.processes.to_pandas()
+        self.assertEqual(list(states["T"]), [s.T for s in doc.states])
+        self.assertEqual(list(states["kind"]), [s.kind for s in doc.states])
+        self.assertEqual(list(processes["W"]), [p.W for p in doc.processes])
+        self.assertEqual(list(processes["exit"]), [p.exit.index for p in doc.processes])
+        frame = doc.sweep({"state 1 P": [5e5, 1e6]}, ["process 0 W"])
+        self.assertEqual(list(frame.columns), ["state 1 P", "process 0 W", "calculated", "messages"])
+
     def test_sweep_over_a_grid(self):
         doc = compressor()
         out = doc.sweep({"state 1 P": [2e5, 1e6], "process 0 Eff": [0.7, 0.9]}, ["state 1 T"], as_frame=False)

@@ -1,6 +1,5 @@
 // Sweeps over points of several values and the paths of processes, on the
 // engine alone, against closed forms of constant-cp air.
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -83,29 +82,6 @@ TEST_F(StudyTest, PathsOfMachinesAreStraightAndUnknownEndsAreRefused) {
   const double p = gDoc.states[1].var[kP];
   for (size_t i = 0; i < xs.size(); ++i)  // s(T, P) of constant-cp air along the isobar
     EXPECT_NEAR(xs[i] - xs[0], kCp * std::log(ys[i] / ys[0]), 0.5) << i << " at " << p;
-}
-
-// A host program's decimal-comma locale: sweep plans still read "1.5e5".
-TEST_F(StudyTest, SweepPlansReadTheSameUnderADecimalCommaLocale) {
-  const std::string before = std::setlocale(LC_ALL, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-    if (std::setlocale(LC_ALL, name)) {
-      comma = name;
-      break;
-    }
-  if (!comma) {
-    std::setlocale(LC_ALL, before.c_str());
-    GTEST_SKIP() << "no decimal-comma locale installed (the Python test makes one with localedef)";
-  }
-  studytest::brayton();
-  SweepPlan plan;
-  std::string why;
-  const bool parsed = parseSweepPlan("state 1 P 1.5e5 2.5e5 3", false, plan, why);
-  std::setlocale(LC_ALL, before.c_str());
-  ASSERT_TRUE(parsed) << why;
-  EXPECT_EQ(plan.from, 1.5e5);
-  EXPECT_EQ(plan.to, 2.5e5);
 }
 
 }  // namespace
