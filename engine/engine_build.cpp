@@ -1,5 +1,6 @@
 // Building a document in code: sources, processes, text labels, values and
 // compositions, under the same rules as the diagram editor.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,14 @@ bool userValueAccepted(bool process, int index, int var, float value) {
   return true;
 }
 
+// A position the document can hold; false with the reason kept.
+bool placeAccepted(int x, int y) {
+  std::string why;
+  if (positionAccepted(x, y, &why)) return true;
+  noteRefusal(why.c_str());
+  return false;
+}
+
 bool isProcessTool(int type) {
   return (type >= kCompressor && type <= kIrreversible) || type == kNozzle || type == kDiffuser;
 }
@@ -40,7 +49,7 @@ bool isProcessTool(int type) {
 }  // namespace
 
 int appendState(int kind, int x, int y) {
-  if (gDoc.stateCount >= kMaxStates) return -1;
+  if (gDoc.stateCount >= kMaxStates || !placeAccepted(x, y)) return -1;
   const int i = gDoc.stateCount;
   resetState(i);
   StateRecord& s = gDoc.states[i];
@@ -54,6 +63,7 @@ int appendState(int kind, int x, int y) {
 
 int addSource(int kind, int x, int y) {
   noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
   if (kind != kInfiniteSource && kind != kFiniteSource) return refused("not a source kind");
   const int16_t flowType = kind == kFiniteSource ? kUSUF : kSSSF;
   if (gDoc.flowType != kUndecided)
@@ -71,6 +81,7 @@ int addSource(int kind, int x, int y) {
 
 int addProcess(int type, int inlet, int exit, int x, int y) {
   noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
   if (!isProcessTool(type)) return refused("not a process type");
   if (!validState(inlet)) return refused("the inlet is not a state of the diagram");
   if (const Refusal* r = toolRefusal(type, gDoc.flowType)) return refused(r->text);
@@ -79,7 +90,7 @@ int addProcess(int type, int inlet, int exit, int x, int y) {
   if (exit == inlet) return refused(kSameState.text);
   const bool newExit = exit < 0;
   if (newExit) {
-    exit = appendState(type, x + 50, y);
+    exit = appendState(type, std::min(x + 50, kPositionLimit), y);
     if (exit < 0) return refused(kTooManyStates.text);
   }
   const int16_t exitKind = gDoc.states[exit].kind;
@@ -112,6 +123,8 @@ int addProcess(int type, int inlet, int exit, int x, int y) {
 }
 
 int addText(const char* text, int x, int y) {
+  noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
   if (!text || gDoc.textCount >= kMaxTexts) return -1;
   char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
   if (!buffer) return -1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "calc/calc.h"
 #include "document/document.h"
@@ -107,6 +108,17 @@ void applyProcessPresets(int p) {
     default:
       break;
   }
+}
+
+bool positionAccepted(long long x, long long y, std::string* why) {
+  for (const auto& [value, name] : {std::pair{x, "x"}, std::pair{y, "y"}}) {
+    if (value >= -kPositionLimit && value <= kPositionLimit) continue;
+    if (why)
+      *why = std::string("position ") + name + " " + std::to_string(value) + " lies outside the diagram (-" +
+             std::to_string(kPositionLimit) + ".." + std::to_string(kPositionLimit) + ")";
+    return false;
+  }
+  return true;
 }
 
 void applyNewProcessDefaults(int p) {

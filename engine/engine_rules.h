@@ -34,6 +34,8 @@ const Refusal* sourceRefusal(int kind, int flowType);  // a source of the other 
 const Refusal* connectionRefusal(int process);  // the placed process p: shared exit, source as sink, closed Mixer loop; nullptr: accepted
 int closesMixerLoop(int process);             // 1 when Mixer p's exit leads back to p
 void applyProcessPresets(int process);        // 'P' values of the process type (and a Reactor's exit composition)
+constexpr int kPositionLimit = 1280;          // px: a position lies within +-1280 of the drawing area's corner
+bool positionAccepted(long long x, long long y, std::string* why);  // both within the limit; the reason names the one that is not
 void applyNewProcessDefaults(int process);    // what a new process starts with: TS 298 K given, MO unknown
 
 // ===========================================================================

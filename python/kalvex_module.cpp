@@ -189,6 +189,30 @@ void nextPlace(int& x, int& y) {
 // ---------------------------------------------------------------------------
 // The document
 // ---------------------------------------------------------------------------
+// Checked conversions: what Python gives is refused with ValueError before
+// anything is stored.
+// A path as the system takes it: no NUL inside (the C library would cut it there).
+const std::string& checkedPath(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw py::value_error("the path contains a NUL character");
+  if (path.empty()) throw py::value_error("no path given");
+  return path;
+}
+
+// A Python integer within [low, high]; a bool or anything else is a TypeError.
+int checkedInt(const py::handle& value, long long low, long long high, const char* what) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
+    throw py::type_error(std::string(what) + " must be an integer");
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || n < low || n > high)
+    throw py::value_error(std::string(what) + " must lie between " + std::to_string(low) + " and " + std::to_string(high));
+  return static_cast<int>(n);
+}
+
+int checkedPosition(const py::handle& value, const char* what) {
+  return checkedInt(value, -kPositionLimit, kPositionLimit, what);
+}
+
 struct PyDocument;
 
 struct StateView {
@@ -293,6 +317,7 @@ struct PyDocument {
   }
 
   void open(const std::string& path) {
+    checkedPath(path);
     replace("cannot read '" + path + "': ", [&path](std::string& why) {
       if (looksLikeJsonDocument(path.c_str())) return readJsonDocumentFile(path.c_str(), why) == 1;
       if (const char* problem = documentFileProblem(path.c_str())) {
@@ -311,7 +336,8 @@ struct PyDocument {
 
   void save(const std::string& path) {
     EngineHold hold(*d);
-    if (writeDocument(path.c_str()) != 1) throw std::runtime_error("cannot save '" + path + "'");
+    if (writeDocument(checkedPath(path).c_str()) != 1)
+      throw std::runtime_error("cannot save '" + path + "': " + lastWriteFailure());
   }
 
   std::string toJson() {
@@ -403,6 +429,7 @@ struct PyDocument {
   }
 
   void readSpeciesFile(const std::string& path) {
+    checkedPath(path);
     EngineHold hold(*d);
     SpecieRecord kept[kMaxSpecies];
     std::memcpy(kept, gDoc.species, sizeof kept);
@@ -422,8 +449,8 @@ struct PyDocument {
     const int16_t flowBefore = gDoc.flowType;
     int px = 0, py_ = 0;
     nextPlace(px, py_);
-    if (!x.is_none()) px = x.cast<int>();
-    if (!y.is_none()) py_ = y.cast<int>();
+    if (!x.is_none()) px = checkedPosition(x, "x");
+    if (!y.is_none()) py_ = checkedPosition(y, "y");
     const int s = ::addSource(gDoc.flowType == kUSUF ? kFiniteSource : kInfiniteSource, px, py_);
     if (s < 0) throw py::value_error(std::string("no source can be added: ") + lastRefusal());
     if (!composition.is_none()) {
@@ -439,17 +466,18 @@ struct PyDocument {
     return s;
   }
 
-  int addProcess(const std::string& type, int inlet, const py::object& exit, const py::object& x, const py::object& y,
+  int addProcess(const std::string& type, const py::object& inletGiven, const py::object& exit, const py::object& x, const py::object& y,
                  const py::object& products) {
     int t = -1;
     for (int k = 0; k < kProcessTypeCount; ++k)
       if (isProcessTool(k) && sameText(type, processTypeName(k))) t = k;
     if (t < 0) throw py::value_error("no process type '" + type + "' (" + processTypeList() + ")");
+    const int inlet = checkedInt(inletGiven, 0, kMaxStates, "inlet");
     EngineHold hold(*d);
     if (inlet < 0 || inlet >= gDoc.stateCount)
       throw py::value_error("inlet state " + std::to_string(inlet) + " does not exist (the document has " +
                             std::to_string(gDoc.stateCount) + " states)");
-    const int e = exit.is_none() ? -1 : exit.cast<int>();
+    const int e = exit.is_none() ? -1 : checkedInt(exit, 0, kMaxStates, "exit");
     int px = gDoc.states[inlet].x + kLayoutStep / 2, py_ = gDoc.states[inlet].y;
     if (e < 0 && x.is_none() && y.is_none() && px + kLayoutStep / 2 > kLayoutRight + kLayoutStep) {
       px = kLayoutLeft;
@@ -459,8 +487,8 @@ struct PyDocument {
       px = (gDoc.states[inlet].x + gDoc.states[e].x) / 2;
       py_ = (gDoc.states[inlet].y + gDoc.states[e].y) / 2;
     }
-    if (!x.is_none()) px = x.cast<int>();
-    if (!y.is_none()) py_ = y.cast<int>();
+    if (!x.is_none()) px = checkedPosition(x, "x");
+    if (!y.is_none()) py_ = checkedPosition(y, "y");
     const int p = ::addProcess(t, inlet, e, px, py_);
     if (p < 0)
       throw py::value_error("a " + std::string(processTypeName(t)) + " cannot go from state " + std::to_string(inlet) +

@@ -443,6 +443,10 @@ def add_process(type: str, inlet: int, exit: int = -1, x: int = 200, y: int = 20
 
 def exit_of(process: int) -> int:
     """The exit state of a process (-1 when there is no such process)."""
+    if isinstance(process, bool) or not isinstance(process, int):
+        raise TypeError("process must be an integer")
+    if abs(process) > 1000:
+        raise ValueError("process must lie between -1000 and 1000")
     if 0 <= process < len(_default.processes):
         return _default.processes[process].exit.index
     return -1

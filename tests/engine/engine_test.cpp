@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -139,6 +140,15 @@ TEST_F(EngineTest, TheApiRefusesWithTheEditorsReasons) {
   EXPECT_STREQ(lastRefusal(), "Can only combine MIXER type processes.");
   EXPECT_GE(addProcess(kCompressor, s2, -1, 260, 120), 0);
   EXPECT_STREQ(lastRefusal(), "");
+  // positions the document cannot hold, and none that overflows on the way
+  const int before = gDoc.stateCount;
+  EXPECT_EQ(addProcess(kCompressor, s2, -1, INT_MAX, 120), -1);
+  EXPECT_NE(std::string(lastRefusal()).find("position x 2147483647 lies outside the diagram"), std::string::npos);
+  EXPECT_EQ(addText("far", 0, -kPositionLimit - 1), -1);
+  EXPECT_EQ(appendState(kFreeState, kPositionLimit + 1, 0), -1);
+  EXPECT_EQ(gDoc.stateCount, before);
+  EXPECT_GE(addProcess(kCompressor, gDoc.processes[gDoc.processCount - 1].exit, -1, kPositionLimit, 120), 0)
+      << "a new exit beside the last column stays inside";
 
   // tools the closed-system analysis does not allow
   resetEngine();
