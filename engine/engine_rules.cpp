@@ -4,12 +4,14 @@
 #include "engine/engine_rules.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "calc/calc.h"
+#include "notify/notify.h"
 #include "document/document.h"
 #include "thermo/thermo.h"
 
@@ -64,6 +66,31 @@ int closesMixerLoop(int p) {
     }
   }
   return 0;
+}
+
+int exitsAreMixers() {
+  const int count = std::min<int>(gDoc.processCount, kMaxProcesses);
+  for (int i = 0; i < count; ++i) {
+    const int exit = gDoc.processes[i].exit;
+    if (exit < 0) {
+      diagnostic("ERR 539");
+      continue;
+    }
+    for (int j = 0; j < count; ++j)
+      if (j != i && gDoc.processes[j].exit == exit && gDoc.processes[j].type != kMixer) return 0;
+  }
+  return 1;
+}
+
+int noSourceAsExit() {
+  const int count = std::min<int>(gDoc.processCount, kMaxProcesses);
+  for (int i = 0; i < count; ++i) {
+    const int exit = gDoc.processes[i].exit;
+    if (exit < 0 || exit >= kMaxStates) continue;
+    const int kind = gDoc.states[exit].kind;
+    if (kind == kInfiniteSource || kind == kFiniteSource) return 0;
+  }
+  return 1;
 }
 
 const Refusal* connectionRefusal(int p) {

@@ -33,6 +33,8 @@ const Refusal* toolRefusal(int type, int flowType);  // Compressor, Turbine and 
 const Refusal* sourceRefusal(int kind, int flowType);  // a source of the other analysis; nullptr: allowed
 const Refusal* connectionRefusal(int process);  // the placed process p: shared exit, source as sink, closed Mixer loop; nullptr: accepted
 int closesMixerLoop(int process);             // 1 when Mixer p's exit leads back to p
+int exitsAreMixers();                         // 0 when two processes share an exit and one is not a Mixer
+int noSourceAsExit();                         // 0 when a process ends in a source state (kind 0 or 1)
 void applyProcessPresets(int process);        // 'P' values of the process type (and a Reactor's exit composition)
 constexpr int kPositionLimit = 1280;          // px: a position lies within +-1280 of the drawing area's corner
 bool positionAccepted(long long x, long long y, std::string* why);  // both within the limit; the reason names the one that is not

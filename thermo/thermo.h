@@ -56,8 +56,6 @@ int isStateVarKnown(int state, int var);              // 1 when state variable 0
 int isProcessVarKnown(int process, int var);          // 1 when process variable 0..7 is not '?'
 int stateCompleteness(int state);                     // 1 P..Z and Ve known; 0 P..Z known, Ve not; -2 some of P..Z unknown
 int processComplete(int process);                     // 1 both ends complete (1) and TS, Q, MA, MO known
-int exitsAreMixers();                                 // 0 when two processes share an exit and one is not a Mixer
-int noSourceAsExit();                                 // 0 when a process ends in a source state (kind 0 or 1)
 
 // ===========================================================================
 // Equation solvers (thermo_solvers.cpp)
