@@ -23,7 +23,6 @@
 #include "calc/calc_network_internal.h"
 #include "document/document.h"
 #include "notify/notify.h"
-#include "thermo/thermo.h"
 
 using namespace network;
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calc/calc.h"
 #include "notify/notify.h"
 #include "document/document.h"
 #include "jsondoc/jsondoc.h"

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "calc/calc.h"
 #include "document/document.h"
 #include "engine/engine_rules.h"
 #include "study/study.h"

@@ -2,7 +2,6 @@
 // predicates, and the two topology checks of the diagram editor.
 #include <algorithm>
 
-#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 

@@ -2,7 +2,6 @@
 // box, after which the log is empty.
 #include <cstdio>
 
-#include "calc/calc.h"
 #include "document/document.h"
 #include "notify/notify.h"
 #include "platform/platform.h"

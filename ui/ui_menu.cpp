@@ -1,7 +1,6 @@
 // The menu bar and its pull-down menus.
 #include <cstring>
 
-#include "document/document.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"

@@ -15,7 +15,6 @@
 #include "document/document.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
-#include "reports/reports.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 

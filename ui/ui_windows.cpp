@@ -2,7 +2,6 @@
 // closing, raising, drawing, erasing and dragging.
 #include <algorithm>
 
-#include "document/document.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
