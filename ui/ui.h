@@ -275,7 +275,6 @@ void referenceValues(int state, float* values);  // the nine panel values (Ref H
 // ===========================================================================
 // Property plots
 // ===========================================================================
-constexpr int kPlotSamples = 60;           // steps along every curved process
 constexpr int kMaxTicks = 20;
 extern const char* const kPlotVariableItems[7];  // "P Pressure" .. "Z Availability" (state variables 0..6)
 extern int16_t xVariable, yVariable;       // plot axes, state variable indexes 0..6 (S and T at start-up)

@@ -1,0 +1,194 @@
+// Axes with round ticks: steps of 1, 2 or 5 times a power of ten, limits on
+// a tick, labels with as many decimals as the step needs; decades on a log
+// axis. And the thinning of a long line to the pixels that can show it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "chart/chart.h"
+
+namespace {
+
+constexpr int kMaxDecimals = 12;      // a label never needs more
+constexpr int kStepTries = 40;        // 1-2-5 candidates tried per axis
+constexpr double kSmallest = 1e-30;   // below this a range is taken as a single value
+
+// The smallest 1-2-5 step at or above `raw`.
+double stepAtLeast(double raw) {
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * p >= raw * (1.0 - 1e-9)) return m * p;
+  return 10.0 * p;
+}
+
+// The next larger 1-2-5 step.
+double nextStep(double step) {
+  const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double m = step / p;
+  if (m < 1.5) return 2.0 * p;
+  if (m < 3.5) return 5.0 * p;
+  return 10.0 * p;
+}
+
+// The power of ten, a multiple of three, that labels of ticks this large are
+// divided by (as an engineer writes x10^6); 0 when they read well as they are.
+int labelExponent(double largest) {
+  if (largest <= 0.0 || (largest >= 1e-2 && largest < 1e5)) return 0;
+  return static_cast<int>(std::floor(std::log10(largest) / 3.0)) * 3;
+}
+
+std::string fixedLabel(double v, int decimals) {
+  char text[48];
+  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;  // no "-0"
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+void labelLinear(ChartAxis& a, double step) {
+  double largest = 0.0;
+  for (double t : a.ticks) largest = std::max(largest, std::fabs(t));
+  a.exponent = labelExponent(largest);
+  const double scale = std::pow(10.0, -a.exponent);
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step * scale) - 1e-9)), 0, kMaxDecimals);
+  for (double t : a.ticks) a.labels.push_back(fixedLabel(t * scale, decimals));
+}
+
+std::string decadeLabel(int e) {
+  if (e >= -3 && e <= 4) {
+    const double v = std::pow(10.0, e);
+    return fixedLabel(v, e < 0 ? -e : 0);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "1e%d", e);
+  return text;
+}
+
+ChartAxis logAxis(double lo, double hi) {
+  ChartAxis a;
+  a.log = true;
+  if (!(lo > 0.0)) lo = hi > 0.0 ? hi / 10.0 : 1.0;
+  if (!(hi > 0.0)) hi = lo * 10.0;
+  if (hi / lo < 1.0 + 1e-9) {
+    lo /= 1.2;
+    hi *= 1.2;
+  }
+  int e0 = static_cast<int>(std::floor(std::log10(lo) + 1e-9));
+  int e1 = static_cast<int>(std::ceil(std::log10(hi) - 1e-9));
+  if (e1 <= e0) e1 = e0 + 1;
+  a.lo = std::pow(10.0, e0);
+  a.hi = std::pow(10.0, e1);
+  const int decades = e1 - e0;
+  const int every = decades > 12 ? (decades + 5) / 6 : (decades > 6 ? 2 : 1);
+  for (int e = e0; e <= e1; ++e) {
+    const double d = std::pow(10.0, e);
+    if ((e - e0) % every == 0) {
+      a.ticks.push_back(d);
+      a.labels.push_back(decadeLabel(e));
+    }
+    if (e < e1 && decades <= 6)
+      for (int m = 2; m <= 9; ++m) {
+        // One or two decades read better with 2 and 5 labelled as well.
+        if (decades <= 1 && (m == 2 || m == 5)) {
+          a.ticks.push_back(m * d);
+          a.labels.push_back(fixedLabel(m * d, e < 0 ? -e : 0));
+        } else {
+          a.minor.push_back(m * d);
+        }
+      }
+  }
+  // Ticks in order (the 2 and 5 of a short axis were added inside the decade).
+  std::vector<size_t> order(a.ticks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return a.ticks[i] < a.ticks[j]; });
+  ChartAxis sorted = a;
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted.ticks[i] = a.ticks[order[i]];
+    sorted.labels[i] = a.labels[order[i]];
+  }
+  return sorted;
+}
+
+}  // namespace
+
+double ChartAxis::fraction(double v) const {
+  if (log) {
+    if (!(v > 0.0)) return -1.0;
+    return (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+  }
+  return (v - lo) / (hi - lo);
+}
+
+ChartAxis roundAxis(double lo, double hi, bool log, int maxTicks) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0;
+  if (lo > hi) std::swap(lo, hi);
+  if (log) return logAxis(lo, hi);
+  if (hi - lo <= kSmallest * std::max(1.0, std::fabs(lo))) {
+    const double d = std::fabs(lo) > kSmallest ? 0.1 * std::fabs(lo) : 1.0;
+    lo -= d;
+    hi += d;
+  } else {
+    // A little room either side, so no curve runs along the frame.
+    const double m = 0.03 * (hi - lo);
+    lo -= m;
+    hi += m;
+  }
+  maxTicks = std::max(maxTicks, 3);
+  double step = stepAtLeast((hi - lo) / (maxTicks - 1));
+  double first = 0.0, last = 0.0;
+  for (int tries = 0; tries < kStepTries; ++tries) {
+    first = std::floor(lo / step + 1e-9) * step;
+    last = std::ceil(hi / step - 1e-9) * step;
+    if (std::lround((last - first) / step) + 1 <= maxTicks) break;
+    step = nextStep(step);
+  }
+  ChartAxis a;
+  a.lo = first;
+  a.hi = last;
+  const long n = std::lround((last - first) / step);
+  for (long i = 0; i <= n; ++i) {
+    const double t = first + static_cast<double>(i) * step;
+    a.ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
+  }
+  labelLinear(a, step);
+  return a;
+}
+
+ChartSeries thinnedSeries(const ChartSeries& s, double xLo, double xHi, bool logX, int columns) {
+  if (columns < 1 || s.points.size() <= static_cast<size_t>(4 * columns) || !(xHi > xLo)) return s;
+  ChartAxis x;
+  x.lo = xLo;
+  x.hi = xHi;
+  x.log = logX;
+  ChartSeries out = s;
+  out.points.clear();
+  out.breaks.clear();
+  size_t nextBreak = 0;
+  size_t i = 0;
+  const size_t n = s.points.size();
+  while (i < n) {
+    // One column of one run: first, lowest, highest, last, in their order.
+    const bool runStarts = nextBreak < s.breaks.size() && s.breaks[nextBreak] == i;
+    if (runStarts) {
+      ++nextBreak;
+      if (!out.points.empty()) out.breaks.push_back(out.points.size());
+    }
+    const long column = std::lround(std::floor(std::clamp(x.fraction(s.points[i].x), 0.0, 1.0) * columns));
+    size_t j = i, low = i, high = i;
+    const size_t runEnd = nextBreak < s.breaks.size() ? s.breaks[nextBreak] : n;
+    while (j + 1 < runEnd &&
+           std::lround(std::floor(std::clamp(x.fraction(s.points[j + 1].x), 0.0, 1.0) * columns)) == column) {
+      ++j;
+      if (s.points[j].y < s.points[low].y) low = j;
+      if (s.points[j].y > s.points[high].y) high = j;
+    }
+    size_t keep[4] = {i, std::min(low, high), std::max(low, high), j};
+    size_t last = n;
+    for (size_t k : keep)
+      if (k != last) {
+        out.points.push_back(s.points[k]);
+        last = k;
+      }
+    i = j + 1;
+  }
+  return out;
+}
