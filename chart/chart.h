@@ -41,11 +41,11 @@ struct ChartAxis {
   int exponent = 0;                          // labels are value / 10^exponent ("x10^6" beside the axis); 0: none
   double fraction(double v) const;           // 0 at lo, 1 at hi (log10 on a log axis)
 };
-// Limits and ticks for data from lo to hi: steps of 1, 2 or 5 times a power
-// of ten (at most about maxTicks of them), the limits on a tick; decades on
-// a log axis (data <= 0 is left out by the caller). A single value gets a
-// range around it.
-ChartAxis roundAxis(double lo, double hi, bool log, int maxTicks = 7);
+// Limits and ticks for data from lo to hi: the limits 5 % beyond the data,
+// ticks at multiples of 1, 2 or 5 times a power of ten inside them (at most
+// maxTicks); decades on a log axis (data <= 0 is left out by the caller). A
+// single value gets a range around it.
+ChartAxis roundAxis(double lo, double hi, bool log, int maxTicks = 8);
 
 // ===========================================================================
 // The chart

@@ -12,6 +12,7 @@ namespace {
 constexpr int kMaxDecimals = 12;      // a label never needs more
 constexpr int kStepTries = 40;        // 1-2-5 candidates tried per axis
 constexpr double kSmallest = 1e-30;   // below this a range is taken as a single value
+constexpr double kMargin = 0.05;      // room beyond the data on either side, of the range (of its log)
 
 // The smallest 1-2-5 step at or above `raw`.
 double stepAtLeast(double raw) {
@@ -58,11 +59,15 @@ std::string decadeLabel(int e) {
     const double v = std::pow(10.0, e);
     return fixedLabel(v, e < 0 ? -e : 0);
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "1e%d", e);
+  static const char* const kDigits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                        "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  std::string text = e < 0 ? "10\u207b" : "10";
+  for (char c : std::to_string(e < 0 ? -e : e)) text += kDigits[c - '0'];
   return text;
 }
 
+// Decades inside the limits; an axis that holds fewer than two of them has
+// its 2s and 5s labelled too, and one that holds fewer still every 1..9.
 ChartAxis logAxis(double lo, double hi) {
   ChartAxis a;
   a.log = true;
@@ -72,40 +77,33 @@ ChartAxis logAxis(double lo, double hi) {
     lo /= 1.2;
     hi *= 1.2;
   }
-  int e0 = static_cast<int>(std::floor(std::log10(lo) + 1e-9));
-  int e1 = static_cast<int>(std::ceil(std::log10(hi) - 1e-9));
-  if (e1 <= e0) e1 = e0 + 1;
-  a.lo = std::pow(10.0, e0);
-  a.hi = std::pow(10.0, e1);
+  const double margin = std::pow(hi / lo, kMargin);
+  a.lo = lo / margin;
+  a.hi = hi * margin;
+  const int e0 = static_cast<int>(std::floor(std::log10(a.lo)));
+  const int e1 = static_cast<int>(std::ceil(std::log10(a.hi)));
   const int decades = e1 - e0;
-  const int every = decades > 12 ? (decades + 5) / 6 : (decades > 6 ? 2 : 1);
+  const int every = decades > 12 ? (decades + 5) / 6 : (decades > 7 ? 2 : 1);
+  auto inside = [&](double v) { return v >= a.lo * (1 - 1e-12) && v <= a.hi * (1 + 1e-12); };
+  int decadeTicks = 0;
+  for (int e = e0; e <= e1; ++e)
+    if (inside(std::pow(10.0, e))) ++decadeTicks;
   for (int e = e0; e <= e1; ++e) {
     const double d = std::pow(10.0, e);
-    if ((e - e0) % every == 0) {
-      a.ticks.push_back(d);
-      a.labels.push_back(decadeLabel(e));
-    }
-    if (e < e1 && decades <= 6)
-      for (int m = 2; m <= 9; ++m) {
-        // One or two decades read better with 2 and 5 labelled as well.
-        if (decades <= 1 && (m == 2 || m == 5)) {
-          a.ticks.push_back(m * d);
-          a.labels.push_back(fixedLabel(m * d, e < 0 ? -e : 0));
-        } else {
-          a.minor.push_back(m * d);
-        }
+    for (int m = 1; m <= 9; ++m) {
+      const double v = m * d;
+      if (!inside(v)) continue;
+      const bool labelled = m == 1 ? (e - e0) % every == 0
+                                   : (decadeTicks < 2 && (m == 2 || m == 5)) || (decadeTicks == 0 && a.hi / a.lo < 4.0);
+      if (labelled) {
+        a.ticks.push_back(v);
+        a.labels.push_back(m == 1 ? decadeLabel(e) : fixedLabel(v, e < 0 ? -e : 0));
+      } else if (decades <= 7) {
+        a.minor.push_back(v);
       }
+    }
   }
-  // Ticks in order (the 2 and 5 of a short axis were added inside the decade).
-  std::vector<size_t> order(a.ticks.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return a.ticks[i] < a.ticks[j]; });
-  ChartAxis sorted = a;
-  for (size_t i = 0; i < order.size(); ++i) {
-    sorted.ticks[i] = a.ticks[order[i]];
-    sorted.labels[i] = a.labels[order[i]];
-  }
-  return sorted;
+  return a;
 }
 
 }  // namespace
@@ -128,23 +126,24 @@ ChartAxis roundAxis(double lo, double hi, bool log, int maxTicks) {
     hi += d;
   } else {
     // A little room either side, so no curve runs along the frame.
-    const double m = 0.03 * (hi - lo);
+    const double m = kMargin * (hi - lo);
     lo -= m;
     hi += m;
   }
   maxTicks = std::max(maxTicks, 3);
-  double step = stepAtLeast((hi - lo) / (maxTicks - 1));
-  double first = 0.0, last = 0.0;
+  // The finest 1-2-5 step that puts at most maxTicks ticks inside the limits.
+  double step = stepAtLeast((hi - lo) / maxTicks);
+  double first = 0.0;
+  long n = 0;
   for (int tries = 0; tries < kStepTries; ++tries) {
-    first = std::floor(lo / step + 1e-9) * step;
-    last = std::ceil(hi / step - 1e-9) * step;
-    if (std::lround((last - first) / step) + 1 <= maxTicks) break;
+    first = std::ceil(lo / step - 1e-9) * step;
+    n = static_cast<long>(std::floor((hi - first) / step + 1e-9));
+    if (n + 1 <= maxTicks) break;
     step = nextStep(step);
   }
   ChartAxis a;
-  a.lo = first;
-  a.hi = last;
-  const long n = std::lround((last - first) / step);
+  a.lo = lo;
+  a.hi = hi;
   for (long i = 0; i <= n; ++i) {
     const double t = first + static_cast<double>(i) * step;
     a.ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);

@@ -18,10 +18,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "chart/chart.h"
+#include "chartdraw/chartdraw.h"
 #include "engine/engine.h"
 #include "jsondoc/jsondoc.h"
 #include "study/study.h"
@@ -56,7 +59,14 @@ constexpr const char* kUsage =
     "                               CSV of the --show values on standard output\n"
     "  --show 'state|process N VAR' a value to show at every point (repeatable)\n"
     "  --log                        logarithmic sweep points\n"
-    "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
+    "  --plot FILE.svg|.png|.pdf    the sweep as a chart: --show values of one unit share a\n"
+    "                               panel with a legend, other units get panels below\n"
+    "  --chart Y X                  the Y-X diagram of the document (T s: temperature over\n"
+    "                               entropy; P T V H U S Z) written to -o FILE.svg, .png,\n"
+    "                               .pdf or .ps; repeatable: pages of one PDF, or one\n"
+    "                               file per chart (FILE-Y-X.svg)\n"
+    "  --chart-log x|y|xy           logarithmic axes on the charts\n"
+    "  --png-width PIXELS           width of a PNG chart (default 1200)\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
     "  --help, --version\n"
     "\n"
@@ -77,6 +87,9 @@ struct Options {
   const char* sweep = nullptr;
   const char* plot = nullptr;
   std::vector<const char*> shows;
+  std::vector<std::pair<int, int>> charts;  // (y, x) variables of each --chart
+  bool logX = false, logY = false;
+  int pngWidth = 1200;
   const char* document = nullptr;
 };
 
@@ -150,6 +163,31 @@ int parseArguments(int argc, char** argv, Options& o) {
       o.shows.push_back(argv[++i]);
       continue;
     }
+    if (std::strcmp(a, "--chart") == 0) {
+      if (i + 2 >= argc) return usageError("option '%s' needs two variables (for example --chart T s)", a);
+      int y = 0, x = 0;
+      if (!parseChartVariable(argv[i + 1], y)) return usageError("--chart: '%s' is not a chart variable (P T V H U S Z)", argv[i + 1]);
+      if (!parseChartVariable(argv[i + 2], x)) return usageError("--chart: '%s' is not a chart variable (P T V H U S Z)", argv[i + 2]);
+      o.charts.push_back({y, x});
+      i += 2;
+      continue;
+    }
+    if (std::strcmp(a, "--chart-log") == 0) {
+      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+      const std::string axes = argv[++i];
+      if (axes != "x" && axes != "y" && axes != "xy" && axes != "yx") return usageError("--chart-log takes x, y or xy, not '%s'", axes.c_str());
+      o.logX = axes.find('x') != std::string::npos;
+      o.logY = axes.find('y') != std::string::npos;
+      continue;
+    }
+    if (std::strcmp(a, "--png-width") == 0) {
+      if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
+      char* end = nullptr;
+      const long w = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || w < 100 || w > 10000) return usageError("--png-width takes 100 to 10000 pixels, not '%s'", argv[i]);
+      o.pngWidth = static_cast<int>(w);
+      continue;
+    }
     if (std::strcmp(a, "--report") == 0) {
       if (i + 1 >= argc) return usageError("option '%s' needs a value", a);
       const char* value = argv[++i];
@@ -181,6 +219,19 @@ int parseArguments(int argc, char** argv, Options& o) {
     return usageError("%s", "--show, --plot and --log go with --sweep");
   }
   if (o.explain && (o.dxf || o.reportGiven)) return usageError("%s", "--explain cannot be combined with --report or --dxf");
+  if (!o.charts.empty()) {
+    if (o.sweep || o.json || o.dxf || o.reportGiven || o.explain)
+      return usageError("%s", "--chart writes charts; it cannot be combined with --sweep, --json, --dxf, --report or --explain");
+    ChartFormat format;
+    if (!o.output) return usageError("%s", "--chart needs -o FILE.svg, .png, .pdf or .ps");
+    if (!chartFormatOf(o.output, format)) return usageError("-o '%s': a chart is written as .svg, .png, .pdf or .ps", o.output);
+  } else if (o.logX || o.logY) {
+    return usageError("%s", "--chart-log goes with --chart");
+  }
+  if (o.plot) {
+    ChartFormat format;
+    if (!chartFormatOf(o.plot, format)) return usageError("--plot '%s': a chart is written as .svg, .png, .pdf or .ps", o.plot);
+  }
   return -1;
 }
 
@@ -318,17 +369,63 @@ int runSweepMode(const Options& o) {
   std::fclose(text);
   if (!delivered) return kExitUsage;
   if (o.plot) {
-    FileHandle svg(std::fopen(o.plot, "w"));
-    bool ok = svg && writeSweepSvg(svg.get(), plan, shown, rows);
-    ok = svg && std::fclose(svg.release()) == 0 && ok;
-    if (!ok) {
-      std::fprintf(stderr, "kxcalc: cannot write '%s'\n", o.plot);
+    ChartFormat format = ChartFormat::Svg;
+    chartFormatOf(o.plot, format);
+    ChartSize size;
+    size.pngWidth = o.pngWidth;
+    std::string why;
+    if (!writeChartFile({sweepChart(plan, shown, rows)}, o.plot, format, size, why)) {
+      std::fprintf(stderr, "kxcalc: --plot: %s\n", why.c_str());
       return kExitUsage;
     }
   }
   for (const SweepRow& r : rows)
     if (!r.calculated) return kExitStopped;
   return kExitFinished;
+}
+
+// The name of chart `i` of `count` in files of one chart each: FILE itself
+// for a single chart, else FILE-Y-X.ext.
+std::string chartFileName(const std::string& path, const std::pair<int, int>& c, size_t count) {
+  if (count == 1) return path;
+  const size_t dot = path.rfind('.');
+  return path.substr(0, dot) + "-" + chartVariableSymbol(c.first) + "-" + chartVariableSymbol(c.second) + path.substr(dot);
+}
+
+// After the calculation: the charts asked for into -o.
+int writeCharts(const Options& o, int outcome) {
+  printMessages();
+  std::vector<Chart> charts;
+  for (const auto& c : o.charts) {
+    bool empty = true;
+    charts.push_back(documentChart(c.second, c.first, o.logX, o.logY, empty));
+    if (empty) {
+      std::fprintf(stderr, "kxcalc: the %s-%s chart has nothing to show: no state is complete\n",
+                   chartVariableSymbol(c.first), chartVariableSymbol(c.second));
+      return kExitStopped;
+    }
+  }
+  ChartFormat format = ChartFormat::Svg;
+  chartFormatOf(o.output, format);
+  ChartSize size;
+  size.pngWidth = o.pngWidth;
+  std::string why;
+  const bool pages = format == ChartFormat::Pdf || format == ChartFormat::PostScript;
+  if (pages) {
+    if (!writeChartFile(charts, o.output, format, size, why)) {
+      std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
+      return kExitUsage;
+    }
+  } else {
+    for (size_t i = 0; i < charts.size(); ++i) {
+      const std::string name = chartFileName(o.output, o.charts[i], charts.size());
+      if (!writeChartFile({charts[i]}, name, format, size, why)) {
+        std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
+        return kExitUsage;
+      }
+    }
+  }
+  return outcome == 1 ? kExitFinished : kExitStopped;
 }
 
 int run(const Options& o) {
@@ -347,6 +444,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "kxcalc: cannot save the document as '%s'\n", o.save);
     return kExitUsage;
   }
+  if (!o.charts.empty()) return writeCharts(o, outcome);
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
