@@ -22,6 +22,7 @@
 
 #include "engine/engine.h"
 #include "jsondoc/jsondoc.h"
+#include "python/kalvex_chart.h"
 #include "study/study.h"
 
 namespace py = pybind11;
@@ -206,4 +207,5 @@ PYBIND11_MODULE(kalvex, m) {
         "Step a value ('state 1 P 2e5 2e6 10') and recalculate; a row (dict) per point.");
   m.def("state_count", [] { return int{gDoc.stateCount}; });
   m.def("process_count", [] { return int{gDoc.processCount}; });
+  addChartBindings(m);
 }
