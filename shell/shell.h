@@ -28,6 +28,7 @@ struct EditionRules {
   bool prints;                             // File > Print writes or sends a report (else it does nothing)
   bool documentTitle;                      // the window title shows the document name and a modified mark
   int windowScale;                         // window scale at start; 0: the largest that fits the display
+  bool savesCharts;                        // while Misc > Plot's chart is shown, S saves it and P prints it (a line under it says so)
 };
 enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running

@@ -23,6 +23,9 @@ void stopPlayback();                       // close the recording being played (
 bool recordingRunning();                   // a recording is being made
 void showDocumentTitle();                  // live edition: the window title follows the document and the recordings
 bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int height, const char* title);  // one A4 page: the title and the picture (colour indexes) fitted
+struct Chart;
+void printChart(const Chart& chart);       // File > Print's port and file, with the chart as the page (shell_print.cpp)
+void installChartKeys();                   // Misc > Plot's S and P where the edition saves charts (shell_chart.cpp)
 constexpr int kQuitKey = 17;               // Ctrl+Q: the main loop runs File > Quit
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 extern char recordingPath[100];            // the last recording path, offered by Record and Playback

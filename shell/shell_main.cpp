@@ -72,11 +72,13 @@ char gPrivateFolder[96];             // made when the program folder cannot be w
 constexpr EditionRules kTutorialEdition = {
     "kxtutor", "Tutorial Version",
     /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
-    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2};
+    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2,
+    /*savesCharts*/ false};
 constexpr EditionRules kLiveEdition = {
     "kalvex", "Live Version",
     /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
-    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0};
+    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0,
+    /*savesCharts*/ true};
 const EditionRules* gEdition = &kTutorialEdition;
 
 // What the live edition was asked to do at start-up.
@@ -435,6 +437,7 @@ const EditionRules& edition() { return *gEdition; }
 
 int runProgram(int argc, char** argv, Edition which) {
   gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
+  installChartKeys();
   resetProgramState();
   int status = 0;
   try {

@@ -330,6 +330,26 @@ void addMargins(float& min, float& max) {
 
 }  // namespace
 
+PlotKeys gPlotKeys;
+
+namespace {
+
+constexpr float kFootLine = 0.185f;    // page height of the line under the chart
+constexpr int kChartActions = 1000;    // saves and prints while one chart is shown
+
+// The measured chart drawn: axes, curves, states and the foot line; false
+// when the axes cannot be made.
+bool drawChart() {
+  if (!drawAxes()) return false;
+  for (int p = 0; p < gDoc.processCount; ++p)
+    if (processPlottable(p)) sampleProcess(p, false);
+  drawStatePoints();
+  if (gPlotKeys.footLine) plotText(0.5f, kFootLine, 0, 0, kTextColour, "%s", gPlotKeys.footLine);
+  return true;
+}
+
+}  // namespace
+
 void plotDiagram() {
   hidePointer();
   PlotRange& r = gPlotRange;
@@ -351,16 +371,25 @@ void plotDiagram() {
   }
   addMargins(r.xMin, r.xMax);
   addMargins(r.yMin, r.yMax);
-  if (!drawAxes()) {
+  const PlotRange measured = r;
+  if (!drawChart()) {
     showPointer();
     redrawDrawingArea();
     return;
   }
-  for (int p = 0; p < gDoc.processCount; ++p)
-    if (processPlottable(p)) sampleProcess(p, false);
-  drawStatePoints();
   showPointer();
   int16_t x, y;
-  waitPressOrKey(x, y);
+  for (int action = 0; action < kChartActions; ++action) {
+    const int c = waitPressOrKey(x, y);
+    void (*answer)() = (c == 'S' || c == 's') ? gPlotKeys.save : (c == 'P' || c == 'p') ? gPlotKeys.print : nullptr;
+    if (!answer) break;
+    answer();
+    // A dialog covered the chart: the same chart again.
+    hidePointer();
+    r = measured;
+    redrawDrawingArea();
+    drawChart();
+    showPointer();
+  }
   redrawDrawingArea();
 }
