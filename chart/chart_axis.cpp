@@ -54,14 +54,13 @@ void labelLinear(ChartAxis& a, double step) {
   for (double t : a.ticks) a.labels.push_back(fixedLabel(t * scale, decimals));
 }
 
-std::string decadeLabel(int e) {
-  if (e >= -3 && e <= 4) {
-    const double v = std::pow(10.0, e);
-    return fixedLabel(v, e < 0 ? -e : 0);
-  }
+// m x 10^e as a label: plainly near 1, else "10⁶" or "2×10⁵".
+std::string powerLabel(int m, int e) {
+  if (e >= -3 && e <= 4) return fixedLabel(m * std::pow(10.0, e), e < 0 ? -e : 0);
   static const char* const kDigits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
                                         "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
-  std::string text = e < 0 ? "10\u207b" : "10";
+  std::string text = m == 1 ? "10" : std::to_string(m) + "\u00d710";
+  if (e < 0) text += "\u207b";
   for (char c : std::to_string(e < 0 ? -e : e)) text += kDigits[c - '0'];
   return text;
 }
@@ -97,7 +96,7 @@ ChartAxis logAxis(double lo, double hi) {
                                    : (decadeTicks < 2 && (m == 2 || m == 5)) || (decadeTicks == 0 && a.hi / a.lo < 4.0);
       if (labelled) {
         a.ticks.push_back(v);
-        a.labels.push_back(m == 1 ? decadeLabel(e) : fixedLabel(v, e < 0 ? -e : 0));
+        a.labels.push_back(powerLabel(m, e));
       } else if (decades <= 7) {
         a.minor.push_back(v);
       }
