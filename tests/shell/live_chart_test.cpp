@@ -62,7 +62,11 @@ Session charted(const std::function<void(Steps&)>& whileShown, const std::functi
   s->then([] { clickMenu("Misc", "Calculate"); });
   if (before) before(*s);
   s->then([] { clickMenu("Misc", "Plot"); });
-  s->then([&out] { out.footInk = footLineInk(); if (getenv("KX_CHART_SHOT")) writePng(getenv("KX_CHART_SHOT")); });  // the chart is shown: this step runs while it waits
+  // the chart is shown: this step runs while it waits (KX_CHART_SHOT=FILE.png keeps a picture of it)
+  s->then([&out] {
+    out.footInk = footLineInk();
+    if (const char* shot = std::getenv("KX_CHART_SHOT")) writePng(shot);
+  });
   whileShown(*s);
   s->then([] { kxtest::pushQuit(); }).then([] { enter(); });
   kxtest::RunOptions options;
