@@ -42,6 +42,19 @@ std::string superscript(int e) {
   return out;
 }
 
+// A value for an attribute of the SVG.
+std::string attribute(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '<') s += "&lt;";
+    else if (c == '>') s += "&gt;";
+    else if (c == '&') s += "&amp;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
+  }
+  return cleanText(s);
+}
+
 DrawOp textOp(double x, double y, const std::string& text, double size, double anchor, const char* cls,
               bool vertical = false, bool bold = false) {
   DrawOp o;
@@ -135,8 +148,9 @@ void series(Drawing& d, const ChartPanel& p, const Frame& f) {
     DrawOp group;
     group.op = Op::GroupBegin;
     group.cls = s.process >= 0 ? "curve" : "series";
-    group.data = "data-name=\"" + s.name + "\"";
-    if (s.process >= 0) group.data += " data-process=\"" + std::to_string(s.process) + "\" data-kind=\"" + s.kind + "\"";
+    group.data = "data-name=\"" + attribute(s.name) + "\"";
+    if (s.process >= 0)
+      group.data += " data-process=\"" + std::to_string(s.process) + "\" data-kind=\"" + attribute(s.kind) + "\"";
     d.ops.push_back(group);
     if (s.style != SeriesStyle::Markers) {
       std::vector<double> xy;
@@ -293,7 +307,7 @@ Drawing layoutChart(const Chart& chart, const ChartSize& size, const Metrics& m)
     DrawOp group;
     group.op = Op::GroupBegin;
     group.cls = "chart";
-    group.data = "data-x-name=\"" + p.x.title + "\" data-y-name=\"" + p.y.title + "\" data-x-lo=\"" + number(p.x.lo) +
+    group.data = "data-x-name=\"" + attribute(p.x.title) + "\" data-y-name=\"" + attribute(p.y.title) + "\" data-x-lo=\"" + number(p.x.lo) +
                  "\" data-x-hi=\"" + number(p.x.hi) + "\" data-x-log=\"" + (p.x.log ? "1" : "0") + "\" data-y-lo=\"" +
                  number(p.y.lo) + "\" data-y-hi=\"" + number(p.y.hi) + "\" data-y-log=\"" + (p.y.log ? "1" : "0") +
                  "\" data-left=\"" + number(f.left) + "\" data-top=\"" + number(f.top) + "\" data-width=\"" +

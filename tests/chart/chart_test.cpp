@@ -403,6 +403,21 @@ TEST_F(StudyTest, AFailedWriteLeavesTheOldFileAndSaysWhy) {
   EXPECT_EQ(readFile(dir.file("full.png")), "old");
 }
 
+// A document's name of any bytes neither breaks the SVG nor stops cairo.
+TEST_F(StudyTest, ANameOfAnyBytesStaysReadableText) {
+  isentropicThenIsobar();
+  std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", "dir/a\"b<&\xff\x01.kx1");
+  bool empty = true;
+  const Chart c = documentChart(kS, kT, false, false, empty);
+  const std::string svg = chartSvg(c);
+  EXPECT_NE(svg.find(">a&quot;b&lt;&amp;? .kx1: T-s diagram</text>"), std::string::npos) << svg.substr(0, 600);
+  Scratch dir;
+  std::string why;
+  EXPECT_TRUE(writeChartFile({c}, dir.file("odd.pdf"), ChartFormat::Pdf, ChartSize{}, why)) << why;
+  EXPECT_TRUE(writeChartFile({c}, dir.file("odd.png"), ChartFormat::Png, ChartSize{}, why)) << why;
+  expectAChart(readPng(dir.file("odd.png")));
+}
+
 TEST(ChartFormats, TheExtensionNamesTheFormat) {
   struct Case {
     const char* path;
