@@ -29,6 +29,7 @@ struct Canvas {
   void (*unclip)(void* c);
   void (*nextPage)(void* c, double width, double height);  // PDF and PostScript
   int (*end)(void* c);                       // finishes and frees; 1 when everything was written
+  void (*release)();                         // at the program's end: cairo's and fontconfig's caches freed
 };
 
 // The type of kEntry: null when the version differs.

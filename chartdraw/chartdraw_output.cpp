@@ -31,6 +31,11 @@ struct Loaded {
   const kxchart::Canvas* canvas = nullptr;
   std::string why;
   void* measure = nullptr;                   // a canvas kept for measuring text
+  ~Loaded() {                                // the program ends: the module's caches go with it
+    if (!canvas) return;
+    if (measure) canvas->end(measure);
+    canvas->release();
+  }
 };
 Loaded gLoaded;
 

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <new>
@@ -189,7 +190,12 @@ int end(void* c) {
   return ok ? 1 : 0;
 }
 
-constexpr kxchart::Canvas kCanvas = {begin, rect, line, circle, text, textWidth, clip, unclip, nextPage, end};
+void release() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+constexpr kxchart::Canvas kCanvas = {begin, rect, line, circle, text, textWidth, clip, unclip, nextPage, end, release};
 
 }  // namespace
 
