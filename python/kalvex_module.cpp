@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "jsondoc/jsondoc.h"
+#include "python/kalvex_chart.h"
 #include "python/kalvex_documents.h"
 #include "study/study.h"
 
@@ -753,6 +754,7 @@ void deliverLines(const std::vector<std::string>& lines, void*) {
 }  // namespace
 
 PYBIND11_MODULE(_kalvex, m) {
+  addChartBindings(m);
   m.doc() = "The Kalvex engine under the kalvex package; use the package, not this module.";
   installEngineNotifier();
   gReceiver = new py::object(py::none());  // kept past interpreter teardown on purpose
@@ -794,6 +796,14 @@ PYBIND11_MODULE(_kalvex, m) {
       .def_property_readonly("messages", [](PyDocument& doc) { return doc.d->messages; })
       .def("sweep_points", &PyDocument::sweepPoints)
       .def("path", &PyDocument::path)
+      .def("chart", [](PyDocument& doc, const std::string& x, const std::string& y, bool logX, bool logY) {
+        EngineHold hold(*doc.d);
+        return chartOfLoadedDocument(x, y, logX, logY);
+      })
+      .def("chart_svg", [](PyDocument& doc) {
+        EngineHold hold(*doc.d);
+        return documentSvg();
+      })
       .def("table", &PyDocument::table)
       .def_property_readonly("states", [](PyDocument& doc) { return StateList{doc.d}; })
       .def_property_readonly("processes", [](PyDocument& doc) { return ProcessList{doc.d}; })

@@ -7,6 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev zlib1g-dev nlohmann-json3-dev libx11-dev
+  libcairo2-dev fonts-dejavu-core poppler-utils
   libgtest-dev libbenchmark-dev
   console-setup-linux xvfb xauth xdotool
   dpkg-dev debhelper dh-python fakeroot lintian appstream libglib2.0-bin

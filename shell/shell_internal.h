@@ -11,6 +11,9 @@ int lessonNumber(const char* argument);    // leading decimal digits as a number
 void lessonFileName(char* out, size_t capacity, float screenScale, int lesson);  // "vgatuto1.rec" / "egatuto1.rec"
 void showDocumentTitle();                  // live edition: the window title follows the document and the recordings
 bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int height, const char* title);  // one A4 page: the title and the picture (colour indexes) fitted
+struct Chart;
+void printChart(const Chart& chart);       // File > Print's port and file, with the chart as the page (shell_print.cpp)
+void installChartKeys();                   // Misc > Plot's S and P where the edition saves charts (shell_chart.cpp)
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
 void resetTemporaryFiles();                // forget the list without deleting

@@ -73,11 +73,13 @@ bool gDataBesideProgram = true;      // programDir is the program's own folder (
 constexpr EditionRules kTutorialEdition = {
     "kxtutor", "Tutorial Version",
     /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
-    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*keepsRecovery*/ false, /*windowScale*/ 2};
+    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*keepsRecovery*/ false, /*windowScale*/ 2,
+    /*savesCharts*/ false};
 constexpr EditionRules kLiveEdition = {
     "kalvex", "Live Version",
     /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
-    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*keepsRecovery*/ true, /*windowScale*/ 0};
+    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*keepsRecovery*/ true, /*windowScale*/ 0,
+    /*savesCharts*/ true};
 const EditionRules* gEdition = &kTutorialEdition;
 
 // What the live edition was asked to do at start-up.
@@ -481,6 +483,7 @@ int readOtherDocumentForm(const char* path) {
 
 int runProgram(int argc, char** argv, Edition which) {
   gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
+  installChartKeys();
   resetProgramState();
   installInputHost();
   watchTerminationSignals();

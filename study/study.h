@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart.h"
+
 // ===========================================================================
 // Naming a value of the document
 // ===========================================================================
@@ -59,8 +61,13 @@ std::vector<SweepRow> runPoints(const std::vector<ValueRef>& given, const std::v
                                 const std::vector<ValueRef>& shown);
 bool writeSweepCsv(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows);   // header of names with units, a row per point, messages last
+// The sweep as a chart against the swept value: shown values of one unit
+// share a panel with a legend, other units get panels of their own below,
+// sharing the x axis; markers on lines of up to a few hundred points, longer
+// lines thinned to what the pixels can show.
+Chart sweepChart(const SweepPlan& plan, const std::vector<ValueRef>& shown, const std::vector<SweepRow>& rows);
 bool writeSweepSvg(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
-                   const std::vector<SweepRow>& rows);   // one chart per shown value against the swept one
+                   const std::vector<SweepRow>& rows);   // sweepChart as SVG
 
 // ===========================================================================
 // What is missing

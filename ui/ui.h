@@ -274,7 +274,6 @@ void referenceValues(int state, float* values);  // the nine panel values (Ref H
 // ===========================================================================
 // Property plots
 // ===========================================================================
-constexpr int kPlotSamples = 60;           // steps along every curved process
 constexpr int kMaxTicks = 20;
 extern const char* const kPlotVariableItems[7];  // "P Pressure" .. "Z Availability" (state variables 0..6)
 extern int16_t xVariable, yVariable;       // plot axes, state variable indexes 0..6 (S and T at start-up)
@@ -283,6 +282,15 @@ struct PlotRange {
 };
 extern PlotRange gPlotRange;               // the range of the last plot
 void plotDiagram();                        // Misc > Plot: the chart of every complete state and process
+// Keys the shown chart answers besides closing: set by the shell where the
+// edition allows (S saves, P prints, a line under the chart says so); unset,
+// any key or click closes the chart.
+struct PlotKeys {
+  const char* footLine = nullptr;          // shown under the chart
+  void (*save)() = nullptr;                // S: the chart to a file
+  void (*print)() = nullptr;               // P: the chart to the printer
+};
+extern PlotKeys gPlotKeys;
 int sampleProcess(int process, bool measureOnly);  // walk a process path on scratch state 30; 1
 float niceStep(float x);                   // a rounded tick step near x (1, 2, 3, 4, 5, 6 ... times a power of 10)
 int axisTicks(float* ticks, float step, float& max, float& min);  // ticks from min to max; count (limits adjusted)

@@ -18,12 +18,15 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <getopt.h>
 
 #include <nlohmann/json.hpp>
 
+#include "chart/chart.h"
+#include "chartdraw/chartdraw.h"
 #include "engine/engine.h"
 #include "jsondoc/jsondoc.h"
 #include "study/study.h"
@@ -59,7 +62,14 @@ constexpr const char* kUsage =
     "                               CSV of the --show values on standard output\n"
     "  --show 'state|process N VAR' a value to show at every point (repeatable)\n"
     "  --log                        logarithmic sweep points\n"
-    "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
+    "  --plot FILE.svg|.png|.pdf    the sweep as a chart: --show values of one unit share a\n"
+    "                               panel with a legend, other units get panels below\n"
+    "  --chart Y X                  the Y-X diagram of the document (T s: temperature over\n"
+    "                               entropy; P T V H U S Z) written to -o FILE.svg, .png,\n"
+    "                               .pdf or .ps; repeatable: pages of one PDF, or one\n"
+    "                               file per chart (FILE-Y-X.svg)\n"
+    "  --chart-log x|y|xy           logarithmic axes on the charts\n"
+    "  --png-width PIXELS           width of a PNG chart (default 1200)\n"
     "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
     "  --reactor 'N equilibrium|frozen'\n"
     "                               the exit of Reactor process N at chemical equilibrium,\n"
@@ -87,6 +97,9 @@ struct Options {
   const char* plot = nullptr;
   std::vector<const char*> shows;
   std::vector<const char*> reactors;          // "N equilibrium" or "N frozen"
+  std::vector<std::pair<int, int>> charts;  // (y, x) variables of each --chart
+  bool logX = false, logY = false;
+  int pngWidth = 1200;
   const char* document = nullptr;
 };
 
@@ -116,7 +129,7 @@ int usageError(const char* format, const char* what) {
 int parseArguments(int argc, char** argv, Options& o) {
   enum : int {
     kTab = 256, kLandscape, kEnglish, kDxf, kJson, kNoCalc, kExplain, kLog, kEntropyCheck, kVerbose, kReactor,
-    kReport, kSave, kSweep, kShow, kPlot, kVersion
+    kReport, kSave, kSweep, kShow, kPlot, kVersion, kChart, kChartLog, kPngWidth
   };
   static const option kLong[] = {
       {"tab", no_argument, nullptr, kTab},         {"landscape", no_argument, nullptr, kLandscape},
@@ -127,7 +140,8 @@ int parseArguments(int argc, char** argv, Options& o) {
       {"reactor", required_argument, nullptr, kReactor},
       {"report", required_argument, nullptr, kReport}, {"save", required_argument, nullptr, kSave},
       {"sweep", required_argument, nullptr, kSweep},   {"show", required_argument, nullptr, kShow},
-      {"plot", required_argument, nullptr, kPlot},     {"output", required_argument, nullptr, 'o'},
+      {"plot", required_argument, nullptr, kPlot},     {"chart", required_argument, nullptr, kChart},
+      {"chart-log", required_argument, nullptr, kChartLog}, {"png-width", required_argument, nullptr, kPngWidth},     {"output", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0}};
   opterr = 0;  // the messages are ours
@@ -150,6 +164,32 @@ int parseArguments(int argc, char** argv, Options& o) {
       case kSave: o.save = optarg; break;
       case kSweep: o.sweep = optarg; break;
       case kPlot: o.plot = optarg; break;
+      case kChart: {
+        // --chart Y X: the second variable is the next argument
+        if (optind >= argc) return usageError("option '%s' needs two variables (for example --chart T s)", "--chart");
+        const char* second = argv[optind++];
+        int y = 0, x = 0;
+        if (!parseChartVariable(optarg, y)) return usageError("--chart: '%s' is not a chart variable (P T V H U S Z)", optarg);
+        if (!parseChartVariable(second, x)) return usageError("--chart: '%s' is not a chart variable (P T V H U S Z)", second);
+        o.charts.push_back({y, x});
+        break;
+      }
+      case kChartLog: {
+        const std::string axes = optarg;
+        if (axes != "x" && axes != "y" && axes != "xy" && axes != "yx")
+          return usageError("--chart-log takes x, y or xy, not '%s'", optarg);
+        o.logX = axes.find('x') != std::string::npos;
+        o.logY = axes.find('y') != std::string::npos;
+        break;
+      }
+      case kPngWidth: {
+        char* end = nullptr;
+        const long w = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || w < 100 || w > 10000)
+          return usageError("--png-width takes 100 to 10000 pixels, not '%s'", optarg);
+        o.pngWidth = static_cast<int>(w);
+        break;
+      }
       case kShow: o.shows.push_back(optarg); break;
       case 'h': std::fputs(kUsage, stdout); return kExitFinished;
       case kVersion:
@@ -196,6 +236,19 @@ int parseArguments(int argc, char** argv, Options& o) {
     return usageError("%s", "--show, --plot and --log go with --sweep");
   }
   if (o.explain && (o.dxf || o.reportGiven)) return usageError("%s", "--explain cannot be combined with --report or --dxf");
+  if (!o.charts.empty()) {
+    if (o.sweep || o.json || o.dxf || o.reportGiven || o.explain)
+      return usageError("%s", "--chart writes charts; it cannot be combined with --sweep, --json, --dxf, --report or --explain");
+    ChartFormat format;
+    if (!o.output || std::strcmp(o.output, "-") == 0) return usageError("%s", "--chart needs -o FILE.svg, .png, .pdf or .ps");
+    if (!chartFormatOf(o.output, format)) return usageError("-o '%s': a chart is written as .svg, .png, .pdf or .ps", o.output);
+  } else if (o.logX || o.logY) {
+    return usageError("%s", "--chart-log goes with --chart");
+  }
+  if (o.plot) {
+    ChartFormat format;
+    if (!chartFormatOf(o.plot, format)) return usageError("--plot '%s': a chart is written as .svg, .png, .pdf or .ps", o.plot);
+  }
   return -1;
 }
 
@@ -337,18 +390,22 @@ int runSweepMode(const Options& o) {
     std::fprintf(stderr, "kxcalc: the table could not be written\n");
     return kExitUsage;
   }
-  // the chart is drawn before either file is written
-  FILE* chart = o.plot ? std::tmpfile() : nullptr;
-  if (o.plot && (!chart || !writeSweepSvg(chart, plan, shown, rows))) {
-    std::fclose(text);
-    if (chart) std::fclose(chart);
-    std::fprintf(stderr, "kxcalc: the chart could not be drawn\n");
-    return kExitUsage;
+  // the table exists before the chart is written; the chart replaces its
+  // file only once complete
+  if (o.plot) {
+    ChartFormat format = ChartFormat::Svg;
+    chartFormatOf(o.plot, format);
+    ChartSize size;
+    size.pngWidth = o.pngWidth;
+    std::string failure;
+    if (!writeChartFile({sweepChart(plan, shown, rows)}, o.plot, format, size, failure)) {
+      std::fclose(text);
+      std::fprintf(stderr, "kxcalc: --plot: %s\n", failure.c_str());
+      return kExitUsage;
+    }
   }
-  bool delivered = deliver(text, o.output);
+  const bool delivered = deliver(text, o.output);
   std::fclose(text);
-  if (delivered && chart) delivered = deliver(chart, o.plot);
-  if (chart) std::fclose(chart);
   if (!delivered) return kExitUsage;
   for (const SweepRow& r : rows)
     if (!r.calculated) return kExitStopped;
@@ -375,6 +432,50 @@ bool applyReactorOptions(const Options& o) {
   return true;
 }
 
+// The name of chart `i` of `count` in files of one chart each: FILE itself
+// for a single chart, else FILE-Y-X.ext.
+std::string chartFileName(const std::string& path, const std::pair<int, int>& c, size_t count) {
+  if (count == 1) return path;
+  const size_t dot = path.rfind('.');
+  return path.substr(0, dot) + "-" + chartVariableSymbol(c.first) + "-" + chartVariableSymbol(c.second) + path.substr(dot);
+}
+
+// After the calculation: the charts asked for into -o.
+int writeCharts(const Options& o, int outcome) {
+  printMessages();
+  std::vector<Chart> charts;
+  for (const auto& c : o.charts) {
+    bool empty = true;
+    charts.push_back(documentChart(c.second, c.first, o.logX, o.logY, empty));
+    if (empty) {
+      std::fprintf(stderr, "kxcalc: the %s-%s chart has nothing to show: no state is complete\n",
+                   chartVariableSymbol(c.first), chartVariableSymbol(c.second));
+      return kExitStopped;
+    }
+  }
+  ChartFormat format = ChartFormat::Svg;
+  chartFormatOf(o.output, format);
+  ChartSize size;
+  size.pngWidth = o.pngWidth;
+  std::string why;
+  const bool pages = format == ChartFormat::Pdf || format == ChartFormat::PostScript;
+  if (pages) {
+    if (!writeChartFile(charts, o.output, format, size, why)) {
+      std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
+      return kExitUsage;
+    }
+  } else {
+    for (size_t i = 0; i < charts.size(); ++i) {
+      const std::string name = chartFileName(o.output, o.charts[i], charts.size());
+      if (!writeChartFile({charts[i]}, name, format, size, why)) {
+        std::fprintf(stderr, "kxcalc: %s\n", why.c_str());
+        return kExitUsage;
+      }
+    }
+  }
+  return outcome == 1 ? kExitFinished : kExitStopped;
+}
+
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
@@ -387,6 +488,16 @@ int run(const Options& o) {
   if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
+  if (!o.charts.empty()) {
+    // the charts are the output: written before the document is saved
+    const int status = writeCharts(o, outcome);
+    if (status == kExitUsage || (status == kExitStopped && outcome == 1)) return status;
+    if (o.save && writeDocument(o.save) != 1) {
+      std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
+      return kExitUsage;
+    }
+    return status;
+  }
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");

@@ -33,7 +33,7 @@ import os
 from typing import Any, Callable, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _kalvex
-from ._kalvex import Process, ProcessList, State, StateList
+from ._kalvex import Chart, Process, ProcessList, State, StateList
 from ._version import __version__
 
 __all__ = [
@@ -340,6 +340,17 @@ class Document:
         xs, ys = self._core.path(_process_index(process), x, y, points - 1)
         return _array(xs), _array(ys)
 
+    def chart(self, x: str = "s", y: str = "T", *, log_x: bool = False, log_y: bool = False) -> "Chart":
+        """The property chart of the calculated document on the plane x-y (chart("s", "T") is
+        the T-s diagram), in the units in force: a kalvex.Chart with every process curve as
+        arrays, the numbered states, axis titles with units, and save(path) to .svg, .png,
+        .pdf or .ps. Raises ValueError for an unknown variable or when no state is complete."""
+        return self._core.chart(x, y, log_x, log_y)
+
+    def _repr_svg_(self) -> Optional[str]:
+        """The T-s chart as SVG, for notebooks (None while no state is complete)."""
+        return self._core.chart_svg()
+
     def __repr__(self) -> str:
         return f"<kalvex.Document {self.analysis or 'undecided'} states={len(self.states)} processes={len(self.processes)}>"
 
@@ -504,6 +515,16 @@ def equilibrium(process: int) -> str:
     if not 0 <= process < len(_default.processes):
         raise ValueError("process %d is no Reactor of the document" % process)
     return _default.processes[process].equilibrium
+
+
+def chart(x: str = "s", y: str = "T", log_x: bool = False, log_y: bool = False) -> "Chart":
+    """The property chart of the default document (Document.chart)."""
+    return _default.chart(x, y, log_x=log_x, log_y=log_y)
+
+
+def chart_svg() -> Optional[str]:
+    """The T-s chart of the default document as SVG text (None while no state is complete)."""
+    return _default._repr_svg_()
 
 
 def state_count() -> int:

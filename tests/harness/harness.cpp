@@ -86,6 +86,12 @@ void copyRuntimeData(const std::string& folder, const RunOptions& options) {
     fs::create_directory(fs::path(folder) / "window", ec);
     fs::copy_file(module, fs::path(folder) / "window" / "kxwindow.so", fs::copy_options::overwrite_existing, ec);
   }
+  // the chart module (PNG, PDF and PostScript charts and pages)
+  const fs::path chart = fs::path(KX_RUNTIME_DIR) / "chart" / "kxchart.so";
+  if (!isSkipped("kxchart.so", options) && fs::exists(chart, ec)) {
+    fs::create_directory(fs::path(folder) / "chart", ec);
+    fs::copy_file(chart, fs::path(folder) / "chart" / "kxchart.so", fs::copy_options::overwrite_existing, ec);
+  }
 }
 
 void prepareFolder(const TempFolder& folder, const Recording* recording, const RunOptions& options) {

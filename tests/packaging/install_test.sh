@@ -32,10 +32,10 @@ if [ "$built" != "$installed" ]; then
   echo "the data folder differs from the build's"
   exit 1
 fi
-# beside the programs only the programs and the window module
+# beside the programs only the programs, the window module and the chart module
 beside=$(cd "$prefix/libexec/kalvex" && find . -type f | sort | tr '\n' ' ')
 for program in "${programs[@]}"; do beside=${beside/.\/$program /}; done
-[ "$beside" = "./window/kxwindow.so " ] || { echo "in libexec/kalvex besides the programs: $beside"; exit 1; }
+[ "$beside" = "./chart/kxchart.so ./window/kxwindow.so " ] || { echo "in libexec/kalvex besides the programs: $beside"; exit 1; }
 # the documents and lesson scripts the man pages cite
 for doc in lessons.md kxcalc-json.md examples/lesson1.kxl examples/brayton.kxl; do
   [ -f "$prefix/share/doc/kalvex/$doc" ] || { echo "no share/doc/kalvex/$doc"; exit 1; }

@@ -137,6 +137,7 @@ void buildSession(Session& s) {
 std::string xdotoolKey(const Action& a) {
   if (a.character == kEnter) return "Return";
   if (a.character == 0 && a.scan == kDeleteScan) return "Delete";
+  if (a.character == ' ') return "space";
   return std::string(1, static_cast<char>(a.character));
 }
 
@@ -308,6 +309,37 @@ TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
 }  // namespace
 
 namespace {
+
+// Misc > Plot in a window: S and a name ending .png write the chart there.
+TEST(LiveWindow, TheShownChartIsSavedAsPng) {
+  Session session;
+  session.then([&session] { session.menu("Misc", "Calculate"); })
+      .then([&session] { session.menu("Misc", "Plot"); })
+      .then([&session] { session.key('s', 31); })
+      .then([&session] { session.name("cycle.png"); })
+      .then([&session] { session.key(' ', 57); })
+      .then([&session] { session.quit(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult inProcess = kxtest::runKalvex({"brayton.kx1"}, session.driver(), options);
+  ASSERT_EQ(session.next, session.steps.size()) << "the session stopped early";
+  const std::vector<uint8_t> inProcessPng = kxtest::readFile(inProcess.folder + "cycle.png");
+  fs::remove_all(inProcess.folder);
+  ASSERT_GT(inProcessPng.size(), 20000u);
+
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  std::error_code ec;
+  fs::copy_file(KX_RUNTIME_DIR "/brayton.kx1", window.work.file("brayton.kx1"), ec);
+  ASSERT_TRUE(window.start({"brayton.kx1"}));
+  for (const Action& a : session.actions) window.act(a);
+  ASSERT_TRUE(window.ended()) << "kalvex did not quit";
+  EXPECT_EQ(window.status, 0);
+  const std::vector<uint8_t> png = kxtest::readFile(window.work.file("cycle.png"));
+  ASSERT_GT(png.size(), 20000u) << "no chart in cycle.png";  // a blank picture of that size packs to a few KB
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 1200);
+}
 
 // kalvex --lesson 1 in a window: the lesson plays to its end (the title stops
 // saying so), then the student's clicks place a source in the lesson's diagram.
