@@ -229,6 +229,49 @@ TEST(Equilibrium, AirWithPreheatedInletsAndOtherPressures) {
   expectElementsConserved(rich, r);
 }
 
+TEST(Equilibrium, FuelsBurntInPureOxygenReachThePublishedFlames) {
+  // Turns, An Introduction to Combustion, adiabatic flame temperatures at
+  // 1 atm: hydrogen-oxygen 3079 K, methane-oxygen 3054 K (1 atm against 1 bar
+  // and the tables' older data: about 10 K)
+  struct Case {
+    const char* what;
+    Amounts in;
+    double flame;
+  };
+  const Case cases[] = {
+      {"hydrogen-oxygen", amounts({{"H2", 2.0}, {"O2", 1.0}}), 3079.0},
+      {"methane-oxygen", amounts({{"CH4", 1.0}, {"O2", 2.0}}), 3054.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EquilibriumResult r = equilibriumAtHP(c.in.moles, nullptr, enthalpyAt(c.in, 298.15), 101325.0);
+    ASSERT_EQ(r.outcome, EquilibriumOutcome::Converged) << equilibriumOutcomeText(r.outcome);
+    EXPECT_NEAR(r.temperature, c.flame, 20.0);
+    expectElementsConserved(c.in, r);
+  }
+}
+
+TEST(Equilibrium, EveryMixtureFromLeanToRichAtEveryPressureConverges) {
+  // methane with air from a fifth to three times the fuel it can burn, and
+  // preheated air, from 1 kPa to 10 MPa
+  for (double phi : {0.2, 0.5, 0.8, 1.0, 1.2, 1.5, 2.0, 3.0}) {
+    for (double inletT : {298.0, 800.0}) {
+      for (double p : {1e3, 1e5, 1e7}) {
+        SCOPED_TRACE(std::to_string(phi) + " " + std::to_string(inletT) + " K " + std::to_string(p) + " Pa");
+        const Amounts in = amounts({{"CH4", phi}, {"O2", 2.0}, {"N2", 7.52}});
+        const EquilibriumResult r = equilibriumAtHP(in.moles, nullptr, enthalpyAt(in, inletT), p);
+        ASSERT_EQ(r.outcome, EquilibriumOutcome::Converged) << equilibriumOutcomeText(r.outcome);
+        double h = 0.0;
+        for (int j = 0; j < nasaGasCount(); ++j) h += r.moles[j] * nasaEnthalpy(j, r.temperature);
+        EXPECT_NEAR(h, enthalpyAt(in, inletT), 1e-6 * std::fabs(enthalpyAt(in, inletT)) + 1.0);
+        expectElementsConserved(in, r);
+        EXPECT_GT(r.temperature, inletT);
+        EXPECT_LT(r.iterations, 400);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Given temperature and pressure
 // ---------------------------------------------------------------------------
