@@ -246,7 +246,7 @@ TEST(Equilibrium, FuelsBurntInPureOxygenReachThePublishedFlames) {
     SCOPED_TRACE(c.what);
     const EquilibriumResult r = equilibriumAtHP(c.in.moles, nullptr, enthalpyAt(c.in, 298.15), 101325.0);
     ASSERT_EQ(r.outcome, EquilibriumOutcome::Converged) << equilibriumOutcomeText(r.outcome);
-    EXPECT_NEAR(r.temperature, c.flame, 20.0);
+    EXPECT_NEAR(r.temperature, c.flame, 10.0);
     expectElementsConserved(c.in, r);
   }
 }
