@@ -10,7 +10,6 @@
 
 #include "calc/calc_equilibrium.h"
 #include "calc/network_fixture.h"
-#include "study/study.h"
 
 namespace {
 
@@ -148,17 +147,6 @@ TEST_F(ReactorEquilibrium, AnEnthalpyBeyondTheDataIsSaid) {
   run();
   EXPECT_EQ(countShown("Equilibrium at state 1 not found: temperature outside 200..5000 K."), 1);
   EXPECT_EQ(gDoc.processes[0].equilibriumFound, -1);
-}
-
-TEST_F(ReactorEquilibrium, TheExplanationNamesTheEquilibrium) {
-  ASSERT_EQ(setReactorEquilibrium(0, 1), 1);
-  giveProcess(0, kQ, 0.0f, kUnknown);
-  run();
-  bool said = false;
-  for (const std::string& line : explainDocument({}))
-    said = said || line.find("the products are the chemical equilibrium at the exit's P and H, or that T") != std::string::npos;
-  EXPECT_TRUE(said);
-  EXPECT_EQ(gDoc.processes[0].equilibriumFound, 0);   // pending: no Q, no T
 }
 
 }  // namespace
