@@ -52,10 +52,10 @@ void BM_EquilibriumAt2000K(benchmark::State& state) {
 BENCHMARK(BM_EquilibriumAt2000K);
 
 // ---------------------------------------------------------------------------
-// The example document equilibrium.kx1 (lesson 4's mixture burnt frozen and at
+// The example document equilib.kx1 (lesson 4's mixture burnt frozen and at
 // equilibrium, gases.sp1): Misc > Calculate as the program runs it.
 // ---------------------------------------------------------------------------
-std::vector<uint8_t> exampleBytes() { return kxtest::readFile(KX_RUNTIME_DIR "/equilibrium.kx1"); }
+std::vector<uint8_t> exampleBytes() { return kxtest::readFile(KX_RUNTIME_DIR "/equilib.kx1"); }
 
 // From the file as loaded: the frozen start, the equilibrium, the second calculation.
 void BM_EquilibriumDocumentFromTheFile(benchmark::State& state) {
@@ -63,7 +63,7 @@ void BM_EquilibriumDocumentFromTheFile(benchmark::State& state) {
   resetEngine();
   for (auto _ : state) {
     if (readDocumentData(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-      state.SkipWithError("equilibrium.kx1 does not load");
+      state.SkipWithError("equilib.kx1 does not load");
       break;
     }
     solveNetwork();
@@ -77,7 +77,7 @@ void BM_EquilibriumDocumentRecalculated(benchmark::State& state) {
   const std::vector<uint8_t> bytes = exampleBytes();
   resetEngine();
   if (readDocumentData(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    state.SkipWithError("equilibrium.kx1 does not load");
+    state.SkipWithError("equilib.kx1 does not load");
     return;
   }
   solveNetwork();

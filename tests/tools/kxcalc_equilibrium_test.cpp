@@ -19,7 +19,7 @@ class KxcalcEquilibrium : public ::testing::Test {
  protected:
   void TearDown() override { initDocument(); }
   TempDir dir;
-  const std::string example = KX_RUNTIME_DIR "/equilibrium.kx1";
+  const std::string example = KX_RUNTIME_DIR "/equilib.kx1";
 
   static double exitT(const nlohmann::ordered_json& j, int state) { return j["states"][state]["var"][kT].get<double>(); }
 };
