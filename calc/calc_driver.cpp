@@ -307,6 +307,7 @@ int calculate() {
       result = calculateOnce();
       if (round + 1 == kEquilibriumRounds) diagnostic("ERR EQ1");
     }
+    checkEquilibriumTemperatures();
   }
   if (entropyCheckOn == 1) universeEntropyCheck(0);
   return result;

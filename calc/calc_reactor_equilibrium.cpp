@@ -35,6 +35,13 @@ constexpr int kRoomAttempts = 3;              // solves with gases the full tabl
 constexpr const char* kMsgNoData = "Equilibrium: no data for specie %s.";
 constexpr const char* kMsgNoRoom = "Equilibrium: no room in the specie table for %s.";
 constexpr const char* kMsgNotFound = "Equilibrium at state %d not found: %s.";
+constexpr const char* kMsgDataDiffer = "State %d: %.0f K by the specie data, %.0f K at equilibrium.";
+// The exit's temperature comes from the document's specie data; the one-quartic
+// records of gases.sp1 put it within about 2 K of the equilibrium's own.
+constexpr double kTemperatureAgreement = 20.0;   // K
+
+// The equilibrium's own temperature at each Reactor's exit, found by the last settling.
+double gEquilibriumT[kMaxProcesses];
 
 int reactorEndingAt(int state) {
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p)
@@ -225,6 +232,7 @@ Settled settle(int p) {
   const char* noRoom = "";
   if (!writeComposition(r.exit, result.moles, kCalculated, noRoom)) return failNaming(p, kMsgNoRoom, noRoom);
   r.equilibriumFound = 1;
+  gEquilibriumT[p] = result.temperature;
   return sameComposition(before, gDoc.states[r.exit]) ? Settled::Unchanged : Settled::Changed;
 }
 
@@ -272,6 +280,7 @@ int setReactorEquilibrium(int process, int on) {
 int settleReactorEquilibria() {
   int changed = 0;
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+    gEquilibriumT[p] = 0.0;
     if (gDoc.processes[p].type != kReactor) continue;
     if (!equilibriumReactor(p)) {
       gDoc.processes[p].equilibriumFound = 0;
@@ -286,4 +295,16 @@ bool anyEquilibriumReactor() {
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p)
     if (equilibriumReactor(p)) return true;
   return false;
+}
+
+void checkEquilibriumTemperatures() {
+  for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+    if (!equilibriumReactor(p) || gDoc.processes[p].equilibriumFound != 1 || !(gEquilibriumT[p] > 0.0)) continue;
+    const StateRecord& out = gDoc.states[gDoc.processes[p].exit];
+    if (!known(out, kT) || std::fabs(out.var[kT] - gEquilibriumT[p]) <= kTemperatureAgreement) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, kMsgDataDiffer, gDoc.processes[p].exit, static_cast<double>(out.var[kT]),
+                  gEquilibriumT[p]);
+    notifyMessage(text);
+  }
 }
