@@ -198,7 +198,9 @@ Settled settle(int p) {
   double moles[kEquilibriumMaxGases];
   const char* unknownName = "";
   if (!amountsOf(r.inlet, moles, unknownName)) return failNaming(p, kMsgNoData, unknownName);
-  const bool givenT = out.varStatus[kT] == kUser;
+  // At the temperature the user gave the exit, or one found without the heat
+  // (then the energy balance gives the heat); else at the enthalpy the heat gives.
+  const bool givenT = out.varStatus[kT] == kUser || (known(out, kT) && !isKnown(r.varStatus[kQ]));
   double h = 0.0;
   if (!givenT && (gDoc.flowType != kSSSF || !targetEnthalpy(p, moles, h))) return forget(p);
 
