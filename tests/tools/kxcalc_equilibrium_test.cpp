@@ -77,6 +77,15 @@ TEST_F(KxcalcEquilibrium, TheOptionTravelsThroughJsonAndTheBinaryFile) {
   EXPECT_NEAR(exitT(j, 3), 2224.0, 3.0);
 }
 
+TEST_F(KxcalcEquilibrium, BinaryToJsonToBinaryGivesTheSameFile) {
+  const std::string json = dir.file("example.json"), again = dir.file("again.kx1");
+  KxcalcRun r = kxcalc(dir, "--no-calc --json -o " + json + " " + example);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = kxcalc(dir, "--no-calc --save " + again + " " + json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kxtest::readFile(again), kxtest::readFile(example));
+}
+
 TEST_F(KxcalcEquilibrium, BadReactorOptionsAreRefused) {
   const struct {
     const char* option;
