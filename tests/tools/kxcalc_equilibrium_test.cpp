@@ -5,6 +5,8 @@
 // explanation, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -84,6 +86,28 @@ TEST_F(KxcalcEquilibrium, BinaryToJsonToBinaryGivesTheSameFile) {
   r = kxcalc(dir, "--no-calc --save " + again + " " + json);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(kxtest::readFile(again), kxtest::readFile(example));
+}
+
+TEST_F(KxcalcEquilibrium, ASweepOfTheExitPressureFindsTheEquilibriumAtEveryPoint) {
+  // dissociation falls as the pressure rises: the equilibrium flame warms,
+  // the frozen one stays
+  const KxcalcRun r =
+      kxcalc(dir, "--sweep 'state 3 P 1e4 1e6 3' --log --show 'state 3 T' --show 'state 1 T' " + example);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "state 3 P [Pa],state 3 T [Kelvin],state 1 T [Kelvin],messages");
+  double previous = 0.0, frozen = -1.0;
+  for (int point = 0; point < 3 && std::getline(in, line); ++point) {
+    double p = 0.0, t = 0.0, t1 = 0.0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,", &p, &t, &t1), 3) << line;
+    EXPECT_GT(t, previous + 30.0) << line;
+    EXPECT_LT(t, t1 - 50.0) << line;
+    if (frozen < 0.0) frozen = t1;
+    EXPECT_DOUBLE_EQ(t1, frozen);
+    previous = t;
+  }
 }
 
 TEST_F(KxcalcEquilibrium, BadReactorOptionsAreRefused) {
