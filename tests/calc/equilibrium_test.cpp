@@ -322,6 +322,32 @@ TEST(Equilibrium, AirBetweenRoomTemperatureAndTheLimitOfTheData) {
 // ---------------------------------------------------------------------------
 // Refusals
 // ---------------------------------------------------------------------------
+TEST(Equilibrium, CompleteCombustionProductsBalanceTheElementsOrAreRefused) {
+  struct Case {
+    const char* what;
+    Amounts in;
+    std::map<std::string, double> products;   // empty: refused
+  };
+  const Case cases[] = {
+      {"stoichiometric", amounts({{"CH4", 1.0}, {"O2", 2.0}, {"N2", 7.52}}), {{"CO2", 1.0}, {"H2O", 2.0}, {"N2", 7.52}}},
+      {"lean", amounts({{"CH4", 1.0}, {"O2", 3.0}}), {{"CO2", 1.0}, {"H2O", 2.0}, {"O2", 1.0}}},
+      {"rich: the water first", amounts({{"CH4", 1.0}, {"O2", 1.5}}), {{"CO", 1.0}, {"H2O", 2.0}}},
+      {"richer", amounts({{"CH4", 1.0}, {"O2", 1.0}}), {{"CO", 1.0}, {"H2O", 1.0}, {"H2", 1.0}}},
+      {"carbon beyond the oxygen", amounts({{"CH4", 1.0}, {"O2", 0.25}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double products[kEquilibriumMaxGases] = {};
+    const bool made = completeCombustion(c.in.moles, nullptr, products);
+    ASSERT_EQ(made, !c.products.empty());
+    if (!made) continue;
+    for (int j = 0; j < nasaGasCount(); ++j) {
+      const auto expected = c.products.find(nasaGas(j).name);
+      EXPECT_NEAR(products[j], expected == c.products.end() ? 0.0 : expected->second, 1e-12) << nasaGas(j).name;
+    }
+  }
+}
+
 TEST(Equilibrium, FailuresAreSaidNeverHidden) {
   const Amounts none;
   EXPECT_EQ(equilibriumAtTP(none.moles, nullptr, 2000.0, 1e5).outcome, EquilibriumOutcome::NoElementBalance);
