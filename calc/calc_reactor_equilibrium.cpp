@@ -310,3 +310,11 @@ void checkEquilibriumTemperatures() {
     notifyMessage(text);
   }
 }
+
+const char* reactorExitMode(int process) {
+  if (process < 0 || process >= gDoc.processCount || gDoc.processes[process].type != kReactor) return "";
+  const ProcessRecord& r = gDoc.processes[process];
+  if (r.equilibrium != 1) return "Frozen";
+  if (r.equilibriumFound == 1) return "Equilibrium";
+  return r.equilibriumFound < 0 ? "Eq. failed" : "Eq. pending";
+}

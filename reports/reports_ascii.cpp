@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "calc/calc.h"
 #include "document/document.h"
 #include "engine/notify.h"
 #include "reports/reports.h"
@@ -138,8 +139,7 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
   if (equilibrium) {
     std::fputs("Reactor Exit          ", w.out);
     for (int j = a; j <= b; ++j)
-      std::fprintf(w.out, "%s%-11.11s", w.delim,
-                   isEquilibriumReactor(j) ? "Equilibrium" : (gDoc.processes[j].type == kReactor ? "Frozen" : ""));
+      std::fprintf(w.out, "%s%-11.11s", w.delim, reactorExitMode(j));
     std::fputs("\n", w.out);
   }
   if (rangeRows) {
