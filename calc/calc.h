@@ -41,6 +41,8 @@ bool equilibriumExit(int state);           // the state is the exit of such a Re
 bool equilibriumHeld(int state);           // ... and holds the equilibrium the last calculation found
 int equilibriumStartProducts(int exitState, int16_t status);  // the exit's composition: the complete-combustion products of its inlet ('C': their amounts, '?': to be found); 1 set, 0 not possible
 int settleReactorEquilibria();             // every such exit's equilibrium from its inlet as calculated (messages when not found); count of exits whose composition changed
+const char* reactorExitMode(int process);  // what a Reactor's exit is, as every view says it: "Frozen", "Equilibrium", "Eq. pending", "Eq. failed"; "" for no Reactor
+void checkEquilibriumTemperatures();       // a message for an exit whose temperature by the specie data is more than 20 K off the equilibrium's
 
 // ===========================================================================
 // Path and machine relations (declared for the path iteration)

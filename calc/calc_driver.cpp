@@ -44,6 +44,7 @@ constexpr int kCalculatedProcessVars = 5;  // W, TW, Q, TS, eff/n; flows belong 
 constexpr int kCodeNegativeFlow = 12;
 
 constexpr char kMissingSpecies[] = "Missing specie data at state %d.";
+constexpr char kEquilibriumUnsettled[] = "Equilibrium: a Reactor's exit composition did not settle.";
 constexpr char kNegativeFlow[] = "! Negative flow rates in process %d.";
 constexpr char kDecreaseMessage[] = "!Process %d decreases Univeral Entropy by %12.4e ";
 constexpr char kTotalMessage[] = "Total change in Univeral Entropy = %12.4e ";
@@ -301,12 +302,15 @@ int calculate() {
   const CalculationScope scope;  // each distinct message once
   int result = calculateOnce();
   if (anyEquilibriumReactor()) {
-    for (int round = 0; round < kEquilibriumRounds; ++round) {
-      if (settleReactorEquilibria() == 0) break;
+    bool settled = false;
+    for (int round = 0; round < kEquilibriumRounds && !settled; ++round) {
+      settled = settleReactorEquilibria() == 0;
+      if (settled) break;
       solveNetwork();
       result = calculateOnce();
-      if (round + 1 == kEquilibriumRounds) diagnostic("ERR EQ1");
     }
+    if (!settled) notifyMessage(kEquilibriumUnsettled);
+    checkEquilibriumTemperatures();
   }
   if (entropyCheckOn == 1) universeEntropyCheck(0);
   return result;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/calc.h"
 #include "document/document.h"
 #include "notify/notify.h"
 #include "reports/reports.h"
@@ -150,8 +151,7 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
   if (equilibrium) {
     std::fputs("Reactor Exit          ", w.out);
     for (int j = a; j <= b; ++j)
-      std::fprintf(w.out, "%s%-11.11s", w.delim,
-                   isEquilibriumReactor(j) ? "Equilibrium" : (gDoc.processes[j].type == kReactor ? "Frozen" : ""));
+      std::fprintf(w.out, "%s%-11.11s", w.delim, reactorExitMode(j));
     std::fputs("\n", w.out);
   }
   if (rangeRows) {

@@ -360,15 +360,6 @@ constexpr const char* kEquilibriumButton = "EQUILIBRIUM";
 
 bool isReactor(int kind, int index) { return kind == 0 && gDoc.processes[index].type == kReactor; }
 
-// What a Reactor's exit is: its listed products, or the equilibrium (found,
-// still to be found, not found).
-const char* reactorMode(int process) {
-  const ProcessRecord& r = gDoc.processes[process];
-  if (r.equilibrium != 1) return "Frozen";
-  if (r.equilibriumFound == 1) return "Equilibrium";
-  return r.equilibriumFound < 0 ? "Eq. not found" : "Equilibrium?";
-}
-
 void drawButtons(const DialogLayout& g, int kind, int index) {
   drawDialogButton(g.ok, "OK");
   drawDialogButton(g.cancel, "CANCEL");
@@ -395,7 +386,7 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
     drawText(g.titleX, g.titleY, kTitleColour, title);
     std::snprintf(title, sizeof title, "(%s)", processTypeName(gDoc.processes[index].type));
     drawText(g.titleX, g.titleY + g.pitch, kTitleColour, title);
-    if (isReactor(kind, index)) drawText(g.titleX, g.titleY - g.pitch, kTitleColour, reactorMode(index));
+    if (isReactor(kind, index)) drawText(g.titleX, g.titleY - g.pitch, kTitleColour, reactorExitMode(index));
   }
   drawButtons(g, kind, index);
   char target[40];

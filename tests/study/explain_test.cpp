@@ -64,6 +64,25 @@ TEST_F(StudyTest, PathProcessesSayWhatTheyKeep) {
   EXPECT_TRUE(has(lines, "state 2: give two of P, T, SV, H, U, S")) << joined(lines);
 }
 
+TEST_F(StudyTest, AnEquilibriumReactorSaysWhatItsProductsFollowFrom) {
+  studytest::chain({kReactor});
+  studytest::giveState(0, kP, 100000.0f);
+  studytest::giveState(0, kT, 300.0f);
+  applyProcessPresets(0);   // the exit starts as a copy of the inlet, as the editor leaves it
+  gDoc.processes[0].varStatus[kQ] = kUnknown;
+  ASSERT_EQ(setReactorEquilibrium(0, 1), 1);
+  auto lines = explainAfterCalculating(messages);
+  EXPECT_TRUE(has(lines, "process 0 (Reactor): give the exit's P (the products are the chemical equilibrium at the "
+                         "exit's P and H, or its T)"))
+      << joined(lines);
+  studytest::giveState(1, kP, 100000.0f);
+  lines = explainAfterCalculating(messages);
+  EXPECT_TRUE(has(lines, "process 0 (Reactor): give Q, or the exit's T (the products are the chemical equilibrium at the "
+                         "exit's P and H, or that T)"))
+      << joined(lines);
+  EXPECT_EQ(gDoc.processes[0].equilibriumFound, 0);   // neither Q nor T: still to be found
+}
+
 TEST_F(StudyTest, AnUnknownFlowNamesTheStatesItRunsThrough) {
   studytest::brayton();
   gDoc.processes[0].varStatus[kMO] = kUnknown;
