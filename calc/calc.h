@@ -83,6 +83,28 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
                  double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible
 
 // ===========================================================================
+// Check of the results (calc_check.cpp)
+// ===========================================================================
+// After a calculation every state and process whose values are known is
+// tested against its own relations (state relations, path law, path work,
+// energy balances, machine efficiency, mixer species and energy, Rayleigh
+// mass and momentum, reactor element rows). A relation that does not hold is
+// a conflict: a message names the process, the value given and the value
+// implied, and the conflict is kept until the next check. Nothing is written.
+struct CalcConflict {
+  int process;               // process index, -1 for a state's own relation
+  int state;                 // state of a state variable or of a composition, -1 for a process variable
+  char variable[32];         // "Eff", "T", "Q", a specie name or an element symbol
+  double given, implied;     // the value given (an element: atoms that enter) and the value the rest implies (SI)
+  char text[200];            // the message shown
+};
+int checkResults();                        // every relation of the document; count of conflicts (each one message)
+int conflictCount();                       // conflicts of the last check
+const CalcConflict* conflictAt(int k);     // the k-th, nullptr out of range
+void clearConflicts();                     // none
+int noteTemperatureRanges();               // a note per state whose T leaves a gas's cp data; count of notes
+
+// ===========================================================================
 // Calculation driver
 // ===========================================================================
 extern int16_t autoCalculate;              // "Auto Calculate" check mark; 1 at start-up
