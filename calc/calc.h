@@ -57,7 +57,7 @@ int usufPathWork(int process);             // USUF: TW = -dKE and the PdV work W
 int flowPathWorkHeat(int process);         // SSSF: reversible shaft work W, else heat Q, of a path process; count found
 float isentropicPdvIntegral(int state, float p1, float sv1, float sv2);  // integral of P dv along the isentrope from (p1, sv1) to sv2, J/kg
 int efficiencyRelations(int process);      // SSSF machine efficiency through the ideal process in slots 30; 1 if the real process gained a value
-int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 user data replaced (restart)
+int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 impossible (message shown; the calculation stops)
 float lowestEnthalpy(int state);           // h(1e-10 K) of the state's mixture, J/kg
 
 // ===========================================================================
@@ -81,6 +81,8 @@ void forgetPathFailures();                            // a new calculation: iter
 int solveRayleigh(int process);                       // one pass of the Rayleigh relations; 0 normal, -1 after an error message
 int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2,
                  double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible
+int checkRayleighVelocities();                        // 0 (after its message) when a Rayleigh end has a known velocity <= 0
+bool rayleighStopped();                               // such a velocity was met in this calculation: it stops
 
 // ===========================================================================
 // Check of the results (calc_check.cpp)
@@ -110,7 +112,7 @@ int noteTemperatureRanges();               // a note per state whose T leaves a 
 extern int16_t autoCalculate;              // "Auto Calculate" check mark; 1 at start-up
 extern int16_t entropyCheckOn;             // "Univ. Entropy Check" check mark; 0 at start-up
 void resetCalculationOptions();            // both check marks to their start-up values
-int calculate();                           // fill every determinable unknown ('C'); 1 finished, 0 stopped by a check or a mixture set-up
+int calculate();                           // fill every determinable unknown ('C'); 1 finished, 0 stopped by a check, a mixture set-up or an impossible balance
 void clearCalculated();                    // calculated W, TW, Q, TS, n/eff and state variables back to 0.0 '?'
 void clearCalculatedState(int state);      // the same for the ten variables of one state
 int checkCalculationInputs();              // compositions known, flow signs, composition sums; 1 when all pass

@@ -7,10 +7,12 @@
 //   3. Propagation sweep and calculate()
 //   4. Entropy change of the universe
 //
-// The calculation always ends: sweeps, path-iteration rounds and the restarts
-// the mixer balance asks for are bounded, and only positive rule results count
-// as progress, so an error answer (-1) that recurs on every sweep does not
-// keep the sweeps going.
+// The calculation always ends: sweeps and path-iteration rounds are bounded,
+// and only positive rule results count as progress, so an error answer (-1)
+// that recurs on every sweep does not keep the sweeps going. A balance that
+// cannot hold (the mixer's "! Velocity too large." and "! Thermal energy too
+// large.", a Rayleigh exit velocity of 0) stops the calculation after its
+// message and leaves every given value as it was typed.
 #include <cmath>
 #include <cstdio>
 
@@ -38,7 +40,6 @@ namespace {
 
 constexpr int kSweepLimit = 200;        // propagation sweeps before the driver stops sweeping
 constexpr int kPathRoundLimit = 50;     // rounds of path iterations, each followed by sweeps
-constexpr int kRestartLimit = 10;       // calculations restarted by the mixer balance
 constexpr int kCalculatedProcessVars = 5;  // W, TW, Q, TS, eff/n; flows belong to the network solver
 constexpr int kCodeNegativeFlow = 12;
 
@@ -59,8 +60,8 @@ constexpr double kEntropyRelative = 1.0e-6;
 // ---------------------------------------------------------------------------
 // 3. Propagation sweep
 // ---------------------------------------------------------------------------
-enum class SweepResult { Progress, Settled, Restart };
-enum class RunResult { Finished, Stopped, Restart };
+enum class SweepResult { Progress, Settled, Stopped };
+enum class RunResult { Finished, Stopped };
 
 // Counts the values a sweep found; every rule result passes through here so
 // that a numeric fault inside a rule abandons the calculation.
@@ -107,7 +108,7 @@ SweepResult sweepProcesses(SweepCount& count) {
     completeEnds();
     const int mixed = mixerEnergyBalance(j);
     checkFloatingPoint();
-    if (mixed < 0) return SweepResult::Restart;
+    if (mixed < 0 || rayleighStopped()) return SweepResult::Stopped;
     count.add(mixed);
     completeEnds();
   }
@@ -116,7 +117,7 @@ SweepResult sweepProcesses(SweepCount& count) {
 
 SweepResult sweep() {
   SweepCount count;
-  if (sweepProcesses(count) == SweepResult::Restart) return SweepResult::Restart;
+  if (sweepProcesses(count) == SweepResult::Stopped) return SweepResult::Stopped;
   for (int s = 0; s < gDoc.stateCount; ++s) {
     count.add(stateFlowBalance(s));
     count.add(completeState(s));
@@ -124,11 +125,11 @@ SweepResult sweep() {
   return count.changes > 0 ? SweepResult::Progress : SweepResult::Settled;
 }
 
-// Sweeps until nothing new is found (or the limit); Restart when the mixer balance asks.
+// Sweeps until nothing new is found (or the limit); false when a balance stopped the calculation.
 bool propagate() {
   for (int k = 0; k < kSweepLimit; ++k) {
     const SweepResult r = sweep();
-    if (r == SweepResult::Restart) return false;
+    if (r == SweepResult::Stopped) return false;
     if (r == SweepResult::Settled) return true;
   }
   diagnostic("ERR SW1");
@@ -154,8 +155,9 @@ RunResult runOnce() {
       return RunResult::Stopped;
     }
   }
+  if (!checkRayleighVelocities()) return RunResult::Stopped;
   for (int round = 0; round < kPathRoundLimit; ++round) {
-    if (!propagate()) return RunResult::Restart;
+    if (!propagate()) return RunResult::Stopped;
     if (iteratePaths() == 0) return RunResult::Finished;
   }
   diagnostic("ERR PI1");
@@ -274,16 +276,7 @@ int calculate() {
   // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
   forgetPathFailures();
-  int result = 0;
-  for (int restart = 0; restart < kRestartLimit; ++restart) {
-    const RunResult r = runOnce();
-    if (r == RunResult::Restart) {
-      if (restart + 1 == kRestartLimit) diagnostic("ERR MX1");
-      continue;
-    }
-    result = r == RunResult::Finished ? 1 : 0;
-    break;
-  }
+  const int result = runOnce() == RunResult::Finished ? 1 : 0;
   for (int p = 0; p < gDoc.processCount; ++p) coupleFlowRates(p, kMO);
   if (entropyCheckOn == 1) universeEntropyCheck(0);
   return result;

@@ -806,6 +806,34 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
 // ===========================================================================
 // 9. solveRayleigh
 // ===========================================================================
+namespace {
+
+bool gStagnant = false;  // a Rayleigh end with a velocity of 0 stopped this calculation
+
+bool stagnantEnd(const Rayleigh& r) {
+  bool stagnant = false;
+  for (int e = 0; e < 2; ++e) stagnant |= known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity;
+  return stagnant;
+}
+
+}  // namespace
+
+bool rayleighStopped() { return gStagnant; }
+
+int checkRayleighVelocities() {
+  gStagnant = false;
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord& pr = gDoc.processes[p];
+    if (pr.type != kRayleigh || !validState(pr.inlet) || !validState(pr.exit) || pr.inlet == pr.exit) continue;
+    if (stagnantEnd(Rayleigh{p, {pr.inlet, pr.exit}, 0, 0, 0})) {
+      notifyMessage(kMsgZeroVelocity);
+      gStagnant = true;
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int solveRayleigh(int process) {
   if (!validProcess(process)) return 0;
   const ProcessRecord& pr = gDoc.processes[process];
@@ -820,11 +848,10 @@ int solveRayleigh(int process) {
 
   // A velocity at or below zero determines nothing, like every other zero
   // divisor: it is refused and left as given (raised to 1e-30 m/s it would
-  // give areas of 1e31 m2 and more as results).
-  bool stagnant = false;
-  for (int e = 0; e < 2; ++e) stagnant |= known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity;
-  if (stagnant) {
+  // give areas of 1e31 m2 and more as results), and the calculation stops.
+  if (stagnantEnd(r)) {
     notifyMessage(kMsgZeroVelocity);
+    gStagnant = true;
     return -1;
   }
 
