@@ -151,6 +151,26 @@ Json errorCodes() {
   return codes;
 }
 
+// The contradictions the check of the results found, each with its process
+// (null for a state's own relation), its state (null for a process value),
+// the variable and the values given and implied, in the units in force.
+Json conflictsJson() {
+  Json list = Json::array();
+  for (int k = 0; k < conflictCount(); ++k) {
+    const CalcConflict& c = *conflictAt(k);
+    const bool processValue = c.state < 0;
+    const int var = findVariable(processValue, c.variable);
+    const double factor = var >= 0 ? toDisplayFactor(var, processValue) : 1.0;
+    list.push_back({{"process", c.process >= 0 ? Json(c.process) : Json(nullptr)},
+                    {"state", c.state >= 0 ? Json(c.state) : Json(nullptr)},
+                    {"variable", c.variable},
+                    {"given", numberJson(static_cast<float>(c.given * factor))},
+                    {"implied", numberJson(static_cast<float>(c.implied * factor))},
+                    {"message", c.text}});
+  }
+  return list;
+}
+
 }  // namespace
 
 OrderedJson documentJson(const JsonRun& run) {
@@ -162,6 +182,7 @@ OrderedJson documentJson(const JsonRun& run) {
           {"result", run.calculated ? Json(result) : Json(nullptr)},
           {"abandoned", run.calculated && run.outcome < 0},
           {"messages", run.messages},
+          {"conflicts", run.calculated ? conflictsJson() : Json::array()},
           {"errorCodes", errorCodes()},
           {"units", gDoc.units == 1 ? "si" : "english"},
           {"names",
