@@ -58,7 +58,7 @@ TEST_F(Kxcalc, JsonOfTheBraytonChain) {
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> keys;
   for (auto& item : j.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "abandoned", "messages", "errorCodes", "units", "names",
+  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "abandoned", "messages", "conflicts", "errorCodes", "units", "names",
                                                "unitLabels", "states", "processes", "texts", "version", "view",
                                                "species"}));
   EXPECT_EQ(j["flowType"], 1);
