@@ -119,4 +119,5 @@ int checkCalculationInputs();              // compositions known, flow signs, co
 int checkCompositionsKnown();              // 0 (after a message) at the first state with an incomplete composition
 int checkFlowSigns();                      // 0 (after a message, code 12) at the first known negative mole flow
 void universeEntropyCheck(int mode);       // entropy change of the universe: 0 warn at the first decrease, 1 report all and the total
+int lastEntropyDecreases();                // groups the last universeEntropyCheck found decreasing it (0: none)
 float mixtureMolarRefEntropy(int state);   // molar reference entropy of the state's mixture, J/kg-mole/K

@@ -46,6 +46,8 @@ constexpr int kCodeNegativeFlow = 12;
 constexpr char kMissingSpecies[] = "Missing specie data at state %d.";
 constexpr char kNegativeFlow[] = "! Negative flow rates in process %d.";
 constexpr char kDecreaseMessage[] = "!Process %d decreases Univeral Entropy by %12.4e ";
+constexpr char kUnknownReservoir[] =
+    "Process %d: reservoir temperature TS unknown; left out of the entropy check.";
 constexpr char kTotalMessage[] = "Total change in Univeral Entropy = %12.4e ";
 constexpr char kSteadyUnits[] = "J/s/K.";
 constexpr char kUnsteadyUnits[] = "J/K.";
@@ -299,17 +301,34 @@ float mixtureMolarRefEntropy(int s) {
   return storable(sum) ? static_cast<float>(sum) : 0.0f;
 }
 
+namespace {
+
+int gEntropyDecreases = 0;  // groups the last check found decreasing the entropy of the universe
+
+// A process whose heat is known and not zero needs the temperature of the
+// reservoir it crosses to; without it the check cannot count the process.
+bool reservoirUnknown(int p) {
+  return pathKind(p) == PathKind::NotPath && !pKnown(p, kTS) && pKnown(p, kQ) && pVal(p, kQ) != 0.0;
+}
+
+}  // namespace
+
+int lastEntropyDecreases() { return gEntropyDecreases; }
+
 void universeEntropyCheck(int mode) {
   double total = 0.0;
   int members[kMaxProcesses];
+  gEntropyDecreases = 0;
   for (int p = 0; p < gDoc.processCount; ++p) {
+    if (reservoirUnknown(p)) messageNumber(kUnknownReservoir, p);
     if (!processComplete(p) || pathKind(p) != PathKind::NotPath) continue;
     int count;
     double dS, b, mass;
     if (!entropyGroup(p, members, count) || !groupEntropy(members, count, dS, b, mass)) continue;
     total += dS;
     if (decreasesUniverse(dS, b, mass)) {
-      entropyMessage(kDecreaseMessage, p, dS - b, true);
+      ++gEntropyDecreases;
+      entropyMessage(kDecreaseMessage, p, b - dS, true);  // the amount of the decrease, a positive number
       if (mode == 0) return;
     }
   }

@@ -9,8 +9,10 @@
 // is written. Message-box texts go to standard error one per line (questions
 // count as answered OK), and so do the diagnostic lines.
 //
-// Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
-// summary could not be evaluated), 2 bad arguments, an unreadable document or
+// Exit status: 0 the calculation finished, 1 it stopped (a failed input
+// check, a contradiction of the given values, an impossible balance), the
+// work/heat summary could not be evaluated or --entropy-check found a
+// decrease of the entropy of the universe, 2 bad arguments, an unreadable document or
 // an output that cannot be written.
 #include <cmath>
 #include <cstdio>
@@ -57,7 +59,8 @@ constexpr const char* kUsage =
     "  --show 'state|process N VAR' a value to show at every point (repeatable)\n"
     "  --log                        logarithmic sweep points\n"
     "  --plot FILE.svg              the sweep as a chart, one per --show value\n"
-    "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
+    "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check);\n"
+    "                               exit status 1 when a process decreases it\n"
     "  --help, --version\n"
     "\n"
     "DOCUMENT is a binary document (.kx1) or the JSON that --json writes.\n"
@@ -362,6 +365,8 @@ int run(const Options& o) {
   const bool delivered = deliver(text, o.output);
   std::fclose(text);
   if (!delivered) return kExitUsage;
+  // The entropy check found a process that decreases the entropy of the universe.
+  if (o.entropyCheck && o.calc && lastEntropyDecreases() > 0) return kExitStopped;
   return result == 1 ? kExitFinished : kExitStopped;
 }
 

@@ -336,7 +336,23 @@ TEST_F(EntropyCheck, ImpossibleProcessIsReported) {
   EXPECT_EQ(run(), 1);
   ASSERT_EQ(shownMessages().size(), 1u);
   const double amount = messageAmount(shownMessages()[0], "!Process 0 decreases Univeral Entropy by ", "J/s/K.");
-  EXPECT_NEAR(amount, kMoleWt * kCp * std::log(300.0 / 400.0), 1e-3 * std::fabs(amount));
+  EXPECT_NEAR(amount, -kMoleWt * kCp * std::log(300.0 / 400.0), 1e-3 * std::fabs(amount));  // the decrease, positive
+  EXPECT_EQ(lastEntropyDecreases(), 1);
+}
+
+// A process with a heat but no reservoir temperature cannot be counted: the
+// check says so instead of leaving it out in silence.
+TEST_F(EntropyCheck, UnknownReservoirTemperatureIsNoted) {
+  entropyCheckOn = 1;
+  airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(1, {{kP, 1e5f}, {kT, 400.0f}, {kVe, 0.0f}});
+  drawn(0, kIrreversible, 0, 1);
+  giveProcess(0, kW, 0.0f);
+  giveProcess(0, kMO, 1.0f);
+  gDoc.processes[0].varStatus[kTS] = kUnknown;
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(countShown("Process 0: reservoir temperature TS unknown; left out of the entropy check."), 1);
+  EXPECT_EQ(lastEntropyDecreases(), 0);
 }
 
 TEST_F(EntropyCheck, PossibleDiagramsAreNotReported) {

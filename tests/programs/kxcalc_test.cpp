@@ -197,12 +197,15 @@ TEST_F(Kxcalc, EntropyCheckNamesAProcessThatDecreasesTheUniverse) {
     gDoc.processes[0].var[kEff] = c.efficiency;
     ASSERT_EQ(writeDocument(doc.c_str()), 1);
     KxcalcRun r = kxcalc(dir, c.options + doc);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.named ? 1 : 0) << r.err;  // a decrease found is a failure of the check
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
     ASSERT_EQ(j["messages"].size(), c.named ? 1u : 0u) << j["messages"];
     if (!c.named) continue;
+    EXPECT_EQ(j["result"], 1);  // the calculation itself finished
     const std::string text = j["messages"][0].get<std::string>();
-    EXPECT_EQ(text.rfind("!Process 0 decreases Univeral Entropy by  -", 0), 0u) << text;
+    // The amount of the decrease, a positive number: no "by  -".
+    EXPECT_EQ(text.rfind("!Process 0 decreases Univeral Entropy by ", 0), 0u) << text;
+    EXPECT_EQ(text.find('-'), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 7), " J/s/K.") << text;
     EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
   }
