@@ -28,8 +28,23 @@ std::string letters(const int16_t* status, int n) {
   return s;
 }
 
-// A stored SI value in the units in force (the factors of the data windows).
-Json shown(float si, int var, bool process) { return numberJson(si * toDisplayFactor(var, process)); }
+// A stored SI value in the units in force (the factors of the data windows),
+// written so that reading it back gives the same float: the shortest decimal
+// x whose float(x * toSiFactor) is the stored value, which is what the reader
+// computes. A round trip through English units is exact, as in SI.
+constexpr int kMostDigits = 17;  // of a double: enough for any value
+Json shown(float si, int var, bool process) {
+  const double back = toSiFactor(var, process);
+  if (back == 1.0 || !std::isfinite(si)) return numberJson(si);
+  const double exact = static_cast<double>(si) / back;
+  char text[40];
+  for (int digits = 1; digits <= kMostDigits; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, exact);
+    const double x = std::strtod(text, nullptr);
+    if (static_cast<float>(x * back) == si) return x;
+  }
+  return exact;
+}
 
 Json cpJson(const float (&cp)[5]) {
   Json list = Json::array();
