@@ -112,6 +112,7 @@ struct Claim {
   std::string basis;     // what implies it ("exit T 500 K"); empty: "the other values"
   const char* givenWord = "given";
   bool plural = false;   // the basis names several values: "imply"
+  bool numberFirst = false;  // "implies 0.26 O atoms per mole of inlet; 0.39 enter."
 };
 
 bool pluralBasis(const std::string& basis) {
@@ -133,8 +134,10 @@ void conflict(const Claim& c) {
                                                std::to_string(c.process)
                                          : "State " + std::to_string(c.state);
   const std::string basis = c.basis.empty() ? "the other values" : c.basis;
-  const std::string text = who + ": " + basis + (c.basis.empty() || c.plural || pluralBasis(c.basis) ? " imply " : " implies ") + c.words + " " +
-                           withUnit(implied, c.unit) + "; " + withUnit(given, c.unit) + " " + c.givenWord + ".";
+  const std::string verb = c.basis.empty() || c.plural || pluralBasis(c.basis) ? " imply " : " implies ";
+  const std::string claim = c.numberFirst ? withUnit(implied, c.unit) + " " + c.words
+                                          : c.words + " " + withUnit(implied, c.unit);
+  const std::string text = who + ": " + basis + verb + claim + "; " + withUnit(given, c.unit) + " " + c.givenWord + ".";
   std::snprintf(k.text, sizeof k.text, "%s", text.c_str());
   gConflicts.push_back(k);
   notifyMessage(k.text);
@@ -615,17 +618,25 @@ bool checkReactor(const Ends& d) {
     den += el.out[k] * el.out[k];
   }
   if (!(den > 0.0)) return true;
+  // The row furthest off is named: the one the exit composition cannot carry.
   const double y = num / den;
+  int worst = -1;
+  double worstError = 0.0;
   for (int k = 0; k < el.count; ++k) {
     const double out = y * el.out[k];
-    if (std::fabs(el.in[k] - out) <= kElementBound * std::fmax(el.in[k], out)) continue;
-    Claim c{d.p, d.e, el.symbol[k], std::string(el.symbol[k]) + " atoms per mole of inlet", "", el.in[k], out,
-            "the exit composition"};
-    c.givenWord = "enter";
-    conflict(c);
-    return false;
+    const double error = std::fabs(el.in[k] - out) / std::fmax(std::fmax(el.in[k], out), 1e-30);
+    if (error > kElementBound && error > worstError) {
+      worst = k;
+      worstError = error;
+    }
   }
-  return true;
+  if (worst < 0) return true;
+  Claim c{d.p, d.e, el.symbol[worst], std::string(el.symbol[worst]) + " atoms per mole of inlet", "", el.in[worst],
+          y * el.out[worst], "the exit composition"};
+  c.givenWord = "enter";
+  c.numberFirst = true;
+  conflict(c);
+  return false;
 }
 
 // ===========================================================================
