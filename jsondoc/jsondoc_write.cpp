@@ -30,18 +30,19 @@ std::string letters(const int16_t* status, int n) {
 
 // A stored SI value in the units in force (the factors of the data windows),
 // written so that reading it back gives the same float: the shortest decimal
-// x whose float(x * toSiFactor) is the stored value, which is what the reader
-// computes. A round trip through English units is exact, as in SI.
+// x whose float(x / toDisplayFactor) is the stored value, which is what the
+// reader computes. A round trip through English units is exact, as in SI,
+// and a value that is round in English units stays round (1400 K: 2520).
 constexpr int kMostDigits = 17;  // of a double: enough for any value
 Json shown(float si, int var, bool process) {
-  const double back = toSiFactor(var, process);
-  if (back == 1.0 || !std::isfinite(si)) return numberJson(si);
-  const double exact = static_cast<double>(si) / back;
+  const double factor = toDisplayFactor(var, process);
+  if (factor == 1.0 || !std::isfinite(si)) return numberJson(si);
+  const double exact = static_cast<double>(si) * factor;
   char text[40];
   for (int digits = 1; digits <= kMostDigits; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, exact);
     const double x = std::strtod(text, nullptr);
-    if (static_cast<float>(x * back) == si) return x;
+    if (static_cast<float>(x / factor) == si) return x;
   }
   return exact;
 }
