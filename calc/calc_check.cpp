@@ -112,7 +112,7 @@ struct Claim {
   std::string basis;     // what implies it ("exit T 500 K"); empty: "the other values"
   const char* givenWord = "given";
   bool plural = false;   // the basis names several values: "imply"
-  bool numberFirst = false;  // "implies 0.26 O atoms per mole of inlet; 0.39 enter."
+  bool numberFirst = false;  // "the exit carries 0.26 O atoms per mole of inlet; 0.39 enter."
 };
 
 bool pluralBasis(const std::string& basis) {
@@ -134,7 +134,7 @@ void conflict(const Claim& c) {
                                                std::to_string(c.process)
                                          : "State " + std::to_string(c.state);
   const std::string basis = c.basis.empty() ? "the other values" : c.basis;
-  const std::string verb = c.basis.empty() || c.plural || pluralBasis(c.basis) ? " imply " : " implies ";
+  const std::string verb = c.numberFirst ? " carries " : c.basis.empty() || c.plural || pluralBasis(c.basis) ? " imply " : " implies ";
   const std::string claim = c.numberFirst ? withUnit(implied, c.unit) + " " + c.words
                                           : c.words + " " + withUnit(implied, c.unit);
   const std::string text = who + ": " + basis + verb + claim + "; " + withUnit(given, c.unit) + " " + c.givenWord + ".";
@@ -188,12 +188,12 @@ bool checkState(int s) {
       if (svGiven) {
         c.given = val(s, kSV);
         c.implied = rt / val(s, kP);
-        c.basis = "P " + numberText(val(s, kP)) + " Pa and T " + numberText(t) + " K";
+        c.basis = "P and T";
         c.plural = true;
       } else {
         c.given = t;
         c.implied = pv / r;
-        c.basis = "P " + numberText(val(s, kP)) + " Pa and SV " + numberText(val(s, kSV)) + " m3/kg";
+        c.basis = "P and SV";
         c.plural = true;
       }
       conflict(c);
@@ -213,7 +213,7 @@ bool checkState(int s) {
   if (known(s, kS) && known(s, kP) && val(s, kP) > 0.0) {
     const double e = quietEntropy(t, val(s, kP), s);
     if (usable(e) && !within(e - val(s, kS), cp, std::fabs(e) + std::fabs(st.refS), kInverseBound)) {
-      Claim c{-1, s, "S", "S", "J/kg/K", val(s, kS), e, "P " + numberText(val(s, kP)) + " Pa and T " + numberText(t) + " K"};
+      Claim c{-1, s, "S", "S", "J/kg/K", val(s, kS), e, "P and T"};
       c.plural = true;
       conflict(c);
       return false;
@@ -261,8 +261,7 @@ bool checkIsentrope(const Ends& d) {
   if (std::fabs(a - b) <= kSearchBound * cp + kStoredUlps * (std::fabs(a) + std::fabs(b)) + kInverseBound) return true;
   const double t = known(d.e, kP) ? isentropeTemperature(d, val(d.e, kP)) : NAN;
   if (usable(t) && !userValue(d.e, kS)) {
-    conflict({d.p, d.e, "T", "exit T", "K", val(d.e, kT), t,
-              "the isentrope from the inlet at exit P " + numberText(val(d.e, kP)) + " Pa"});
+    conflict({d.p, d.e, "T", "exit T", "K", val(d.e, kT), t, "inlet S with exit P"});
   } else {
     const int g = givenEnd(d, kS), other = g == d.e ? d.i : d.e;
     conflict({d.p, g, "S", endName(d, g, kS), "J/kg/K", val(g, kS), val(other, kS), endValue(d, other, kS)});
@@ -288,12 +287,10 @@ bool checkPolytrope(const Ends& d) {
   const double pe = std::exp(li - n * std::log(val(d.e, kSV)));
   const int g = userValue(d.e, kP) || !userValue(d.i, kP) ? d.e : d.i;
   if (g == d.e) {
-    conflict({d.p, d.e, "P", "exit P", "Pa", val(d.e, kP), pe,
-              "P SV^" + numberText(n) + " of the inlet with exit SV " + numberText(val(d.e, kSV)) + " m3/kg"});
+    conflict({d.p, d.e, "P", "exit P", "Pa", val(d.e, kP), pe, "inlet P SV^" + numberText(n)});
   } else {
     const double pi = std::exp(le - n * std::log(val(d.i, kSV)));
-    conflict({d.p, d.i, "P", "inlet P", "Pa", val(d.i, kP), pi,
-              "P SV^" + numberText(n) + " of the exit with inlet SV " + numberText(val(d.i, kSV)) + " m3/kg"});
+    conflict({d.p, d.i, "P", "inlet P", "Pa", val(d.i, kP), pi, "exit P SV^" + numberText(n)});
   }
   return false;
 }
@@ -347,9 +344,9 @@ bool checkSteadyPathWork(const Ends& d, PathKind kind) {
     return true;
   // A work found from a given heat: the heat is what the path contradicts.
   if (!userProcessValue(d.p, kW) && userProcessValue(d.p, kQ) && both(d, kH))
-    processValueConflict(d, kQ, implied + delta(d, kH) + deltaKinetic(d), "the path between the end states");
+    processValueConflict(d, kQ, implied + delta(d, kH) + deltaKinetic(d), "the path");
   else
-    processValueConflict(d, kW, implied, "the path between the end states");
+    processValueConflict(d, kW, implied, "the path");
   return false;
 }
 
@@ -391,9 +388,9 @@ bool checkUnsteadyPathWork(const Ends& d, PathKind kind) {
   const double absolute = std::fabs(w) + (both(d, kU) ? std::fabs(val(d.i, kU)) + std::fabs(val(d.e, kU)) : 0.0);
   if (within(w - work, std::fabs(w) + std::fabs(work), absolute, kInverseBound)) return true;
   if (!userProcessValue(d.p, kW) && userProcessValue(d.p, kQ) && both(d, kU) && both(d, kVe) && pKnown(d.p, kTW))
-    processValueConflict(d, kQ, work + pVal(d.p, kTW) + delta(d, kU) + deltaKinetic(d), "the path between the end states");
+    processValueConflict(d, kQ, work + pVal(d.p, kTW) + delta(d, kU) + deltaKinetic(d), "the path");
   else
-    processValueConflict(d, kW, work, "the path between the end states");
+    processValueConflict(d, kW, work, "the path");
   return false;
 }
 
@@ -412,7 +409,7 @@ bool checkEnergyBalance(const Ends& d) {
   const double absolute = std::fabs(q) + std::fabs(w) + std::fabs(val(d.i, e)) + std::fabs(val(d.e, e)) +
                           kinetic(d.i) + kinetic(d.e);
   if (within(residual, driving, absolute, kInverseBound)) return true;
-  const std::string balance = steady ? "the steady-flow energy balance" : "the closed-system energy balance";
+  const std::string balance = "the energy balance";
   const double exitEnergy = val(d.e, e) + residual;  // what the balance asks of the exit
   if (userValue(d.e, kT) && known(d.e, kT)) {
     const double t = quietTemperature(steady, exitEnergy, d.e);
@@ -563,13 +560,12 @@ bool checkRayleigh(const Ends& d) {
   if (!both(d, kVe) || !both(d, kSV) || !both(d, kP)) return true;
   const double g1 = val(d.i, kVe) / val(d.i, kSV), g2 = val(d.e, kVe) / val(d.e, kSV);
   if (!within(g1 - g2, std::fabs(g1) + std::fabs(g2), 0.0, 0.0)) {
-    conflict({d.p, d.e, "Ve", "exit Ve", "m/s", val(d.e, kVe), g1 * val(d.e, kSV),
-              "the mass flux " + numberText(g1) + " kg/m2/s of the inlet"});
+    conflict({d.p, d.e, "Ve", "exit Ve", "m/s", val(d.e, kVe), g1 * val(d.e, kSV), "the inlet's mass flux"});
     return false;
   }
   const double m1 = val(d.i, kP) + g1 * val(d.i, kVe), m2 = val(d.e, kP) + g2 * val(d.e, kVe);
   if (!within(m1 - m2, std::fabs(m1) + std::fabs(m2), 0.0, 0.0)) {
-    conflict({d.p, d.e, "P", "exit P", "Pa", val(d.e, kP), m1 - g2 * val(d.e, kVe), "the momentum of the inlet"});
+    conflict({d.p, d.e, "P", "exit P", "Pa", val(d.e, kP), m1 - g2 * val(d.e, kVe), "the inlet's momentum"});
     return false;
   }
   return true;
@@ -632,7 +628,7 @@ bool checkReactor(const Ends& d) {
   }
   if (worst < 0) return true;
   Claim c{d.p, d.e, el.symbol[worst], std::string(el.symbol[worst]) + " atoms per mole of inlet", "", el.in[worst],
-          y * el.out[worst], "the exit composition"};
+          y * el.out[worst], "the exit"};
   c.givenWord = "enter";
   c.numberFirst = true;
   conflict(c);
@@ -683,19 +679,23 @@ int noteTemperatureRanges() {
     if (!known(s, kT)) continue;
     const double t = val(s, kT);
     const StateRecord& st = gDoc.states[s];
-    std::string gases;
+    // The first gas whose data the temperature leaves, and how many more do.
+    std::string first;
+    int others = 0;
     for (int k = 0; k < st.specieCount && k < kMaxSpecies; ++k) {
       const CompositionEntry& c = st.composition[k];
       if (c.specie < 0 || c.specie >= gDoc.specieCount || !(c.fraction > 0.0f)) continue;
       const SpecieRecord& sp = gDoc.species[c.specie];
       if (!(sp.tMax > sp.tMin)) continue;
       if (t >= sp.tMin * (1.0 - kRangeMargin) && t <= sp.tMax * (1.0 + kRangeMargin)) continue;
-      gases += (gases.empty() ? "" : ", ") + std::string(sp.name) + " (" + numberText(sp.tMin) + " to " +
-               numberText(sp.tMax) + " K)";
+      if (first.empty())
+        first = std::string(sp.name) + " (" + numberText(sp.tMin) + " to " + numberText(sp.tMax) + " K)";
+      else
+        ++others;
     }
-    if (gases.empty()) continue;
-    const std::string text = "State " + std::to_string(s) + ": T " + numberText(t) +
-                             " K lies outside the cp data of " + gases + "; cp is held at the end of its range.";
+    if (first.empty()) continue;
+    const std::string text = "State " + std::to_string(s) + ": T " + numberText(t) + " K is outside the cp data of " +
+                             first + (others ? " and " + std::to_string(others) + " more" : "") + ".";
     notifyMessage(text.c_str());
     ++notes;
   }

@@ -174,7 +174,7 @@ const std::vector<Contradiction>& contradictions() {
          setStateValue(exitOf(p), kT, 400.0f);
          setStateValue(exitOf(p), kVe, 0.0f);
        }, 0, "T", 400, 300 + 50000 / kCp, 1e-4,
-       "Irreversible 0: the steady-flow energy balance implies exit T 349 K; 400 K given."},
+       "Irreversible 0: the energy balance implies exit T 349 K; 400 K given."},
       {"nozzle exit T, P and Ve without efficiency", [] {
          const int p = fromSource(kNozzle, 3e5f, 500.0f);
          setStateValue(exitOf(p), kP, 1e5f);
@@ -454,7 +454,7 @@ TEST_F(CheckTest, StateBeyondTheCpDataIsNoted) {
   setStateValue(exitOf(p), kVe, 0.0f);
   gDoc.species[0].tMax = 1000.0f;
   const std::string note =
-      "State 1: T 1500 K lies outside the cp data of AiR (50 to 1000 K); cp is held at the end of its range.";
+      "State 1: T 1500 K is outside the cp data of AiR (50 to 1000 K).";
   for (int run = 0; run < 2; ++run) {
     clearCollector(messages);
     EXPECT_EQ(calculateDocument(), 1) << all();
