@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -28,6 +29,19 @@ bool givenValuesInRange() {
         notifyMessage(why.c_str());
         return false;
       }
+    }
+  }
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    const StateRecord& st = gDoc.states[s];
+    for (int k = 0; k < st.specieCount && k < kMaxSpecies; ++k) {
+      const CompositionEntry& c = st.composition[k];
+      if (c.status != kUser || (c.fraction >= 0.0f && c.fraction <= 1.0f)) continue;
+      const char* name = c.specie >= 0 && c.specie < gDoc.specieCount ? gDoc.species[c.specie].name : "?";
+      char text[120];
+      std::snprintf(text, sizeof text, "State %d: mole fraction %.3e of %s is not between 0 and 1.", s,
+                    static_cast<double>(c.fraction), name);
+      notifyMessage(text);
+      return false;
     }
   }
   for (int p = 0; p < gDoc.processCount; ++p) {

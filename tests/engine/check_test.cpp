@@ -444,6 +444,16 @@ TEST_F(CheckTest, GivenValuesOutOfRangeStop) {
   gDoc.processes[p].var[kMO] = 0.0f;
   EXPECT_EQ(calculateDocument(), 0);
   EXPECT_EQ(shown("Process 0: mole flow 0.000e+00 kg-mole/s is not positive."), 1) << all();
+  // Fractions that add up to 1 with one of them negative.
+  resetEngine();
+  collectMessages(messages, notifier);
+  fromSource(kCompressor, 1e5f, 300.0f);
+  const int species[] = {findSpecie("O2"), findSpecie("N2")};
+  const float fractions[] = {1.2f, -0.2f};
+  gDoc.states[0].specieCount = 2;
+  for (int k = 0; k < 2; ++k) gDoc.states[0].composition[k] = {static_cast<int16_t>(species[k]), fractions[k], kUser};
+  EXPECT_EQ(calculateDocument(), 0);
+  EXPECT_EQ(shown("State 0: mole fraction 1.200e+00 of O2 is not between 0 and 1."), 1) << all();
 }
 
 // A state beyond the temperature range of a gas's cp data: one note per

@@ -298,3 +298,15 @@ TEST_F(StudyTest, FollowingTheAdviceCompletesWithoutConflicts) {
       EXPECT_NEAR(gDoc.states[s].var[kT], reference.states[s].var[kT], 2e-3 * reference.states[s].var[kT]) << s;
   }
 }
+
+// A Mixer branch without its flow is named by its process; the mixed state
+// cannot be advised on before it (its energy needs every branch).
+TEST_F(StudyTest, AMixerBranchWithoutFlowIsNamed) {
+  follow::mixer();
+  gDoc.processes[1].varStatus[kMO] = kUnknown;
+  gDoc.processes[1].var[kMO] = 0.0f;
+  coupleFlowRates(1, kMO);
+  const auto lines = explainAfterCalculating(messages);
+  EXPECT_TRUE(has(lines, "process 1 (Mixer): give MO (or MA or VR), the flow of this branch into state 1")) << joined(lines);
+  EXPECT_FALSE(has(lines, "process 0 (Mixer): give MO (or MA or VR), the flow of this branch into state 1")) << joined(lines);
+}
