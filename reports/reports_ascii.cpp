@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPageColumns = 4;
 constexpr int kLandscapeColumns = 20;
+constexpr const char* kUnknownValue = "unknown";
 constexpr const char* kMissingMassFlow = "Can't evaluate Work/Heat. Missing mass flow data.";
 
 // ===========================================================================
@@ -112,7 +113,11 @@ void stateBlock(const Writer& w, int a, int b) {
   std::fputs("\n", w.out);
   for (int i = 0; i < kStateVars; ++i) {
     std::fprintf(w.out, "%-8s%-12s ", varLabel(i, false), unitsLabel(i, false));
-    for (int j = a; j <= b; ++j) number(w, stateValue(j, i));
+    for (int j = a; j <= b; ++j) {
+      // A temperature of 0 K is no state: an unknown one says so.
+      if (i == kT && !isKnown(gDoc.states[j].varStatus[i])) blank(w, kUnknownValue);
+      else number(w, stateValue(j, i));
+    }
     std::fputs("\n", w.out);
   }
   compositionBlock(w, a, b, false);

@@ -12,6 +12,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
 #include "thermo/thermo.h"
@@ -229,7 +230,7 @@ bool clearProcessLine(int process, int var) {
 
 void recalculateAfterEntry() {
   if (autoCalculate != 1) return;
-  calculate();
+  recalculate();
   drawAllWindows();
 }
 

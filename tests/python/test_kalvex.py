@@ -79,7 +79,7 @@ class Module(unittest.TestCase):
         compressor_chain()
         kalvex.clear("process 0 Eff")
         kalvex.calculate()
-        self.assertIn("process 0 (Compressor): give Effic, W, or the exit's T, H or S", kalvex.explain())
+        self.assertIn("process 0 (Compressor): give one of W or Effic", kalvex.explain())
         text = kalvex.to_json()
         doc = json.loads(text)
         self.assertEqual(doc["processes"][0]["name"], "Compressor")
