@@ -225,12 +225,13 @@ int main(int argc, char** argv) {
   std::error_code folderError;
   const fs::path userFolder = fs::current_path(folderError);
   // every path of the command line is taken from the folder the tool was started in
+  const std::string shownOutDir = o.outDir;
   o.outDir = fs::absolute(o.outDir, folderError).string();
   if (!o.document.empty()) o.document = fs::absolute(o.document, folderError).string();
   if (const char* shots = std::getenv("KX_LESSON_SHOTS"); shots && *shots)
     setenv("KX_LESSON_SHOTS", fs::absolute(shots, folderError).c_str(), 1);
   if (!o.check && !fs::is_directory(o.outDir, folderError)) {
-    std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", o.outDir.c_str());
+    std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", shownOutDir.c_str());
     return kSystemError;
   }
   const std::string folder = shortProgramFolder(argv[0]);
@@ -288,12 +289,13 @@ int main(int argc, char** argv) {
   }
   for (int ega = 0; ega <= 1; ++ega) {
     const LessonResult& result = results[ega];
-    const std::string path = o.outDir + "/" + (ega ? "ega" : "vga") + o.name + ".rec";
+    const std::string file = std::string(ega ? "ega" : "vga") + o.name + ".rec";
+    const std::string path = o.outDir + "/" + file, shown = shownOutDir + "/" + file;
     if (!o.check && !writeRecording(path.c_str(), ega ? 0.7292f : 1.0f, result.events)) {
-      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", path.c_str(), lastWriteFailure());
+      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", shown.c_str(), lastWriteFailure());
       return kSystemError;
     }
-    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : path.c_str(),
+    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : shown.c_str(),
                 result.events.size(), result.seconds,
                 result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
     std::fflush(stdout);
