@@ -64,7 +64,7 @@ std::vector<uint8_t> recoveryBytes() {
 void removeOwnCopy() {
   if (gRecovery.written) {
     removeFile(gRecovery.path);
-    removeEmptyFolder(gRecovery.folder);
+    if (removeEmptyFolder(gRecovery.folder)) gRecovery.path[0] = '\0';  // made again when next needed
   }
   gRecovery.written = false;
   gRecovery.lastBytes.clear();
