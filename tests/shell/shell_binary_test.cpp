@@ -70,3 +70,15 @@ TEST(Executable, KalvexHeadlessWithAMissingRecordingExitsOne) {
     EXPECT_NE(std::string(said.begin(), said.end()).find("Can't open playback file."), std::string::npos) << arguments;
   }
 }
+
+// KX_DOCUMENT_OUT that cannot be written fails the run.
+TEST(Executable, ADocumentOutThatCannotBeWrittenFailsTheRun) {
+  kxtest::TempFolder folder;
+  kxtest::Recording rec;
+  rec.move(300, 200).press(320, 240).release(320, 240);
+  kxtest::RunOptions options;
+  options.environment = {{"KX_DOCUMENT_OUT", folder.file("no/such/folder/left.kx1")}};
+  const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, &rec, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
