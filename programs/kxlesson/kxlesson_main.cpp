@@ -258,6 +258,11 @@ int main(int argc, char** argv) {
       setenv("KX_DOCUMENT_OUT", documentOut.c_str(), 1);
     else
       unsetenv("KX_DOCUMENT_OUT");
+    if (const int sig = terminationSignal()) {  // noted before this run, which would forget it
+      std::error_code ec;
+      fs::remove_all(cleanup.dir, ec);
+      endOnSignal(sig);
+    }
     const fs::path work = fs::path(folder) / (ega ? "work-ega" : "work-vga");
     if (!makeWorkFolder(work, script, userFolder)) {
       std::fprintf(stderr, "kxlesson: cannot make a working folder in %s\n", folder.c_str());
@@ -299,6 +304,11 @@ int main(int argc, char** argv) {
                 result.events.size(), result.seconds,
                 result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
     std::fflush(stdout);
+  }
+  if (const int sig = terminationSignal()) {
+    std::error_code ec;
+    fs::remove_all(cleanup.dir, ec);
+    endOnSignal(sig);
   }
   return 0;
 }
