@@ -109,6 +109,37 @@ TEST(LiveRecord, ProposesOnlyTheUsersOwnLastRecording) {
   fs::remove_all(r.folder);
 }
 
+// The close button ends a recording as Stop does: the file is complete.
+TEST(LiveRecord, TheCloseButtonEndsTheRecordingWithItsFileWritten) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] { typeName("closed.rec"); })
+      .then([] { kxtest::pushClick(200, 200); })            // an Infinite Source
+      .then([] { kxtest::pushQuit(); })                     // the window's close button
+      .then([] { enter(); });                               // "! File Not Saved.  Quit?" OK
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+  EXPECT_TRUE(s.allUsed());
+  const std::vector<uint8_t> written = kxtest::readFile(r.folder + "closed.rec");
+  EXPECT_GT(written.size(), 4u + 10u * 3u);
+  EXPECT_EQ((written.size() - 4) % 10, 0u);
+  for (const auto& entry : fs::directory_iterator(r.folder))
+    EXPECT_EQ(entry.path().filename().string().find(".kxtmp"), std::string::npos) << entry.path();
+  fs::remove_all(r.folder);
+}
+
+// Playback of a typed name that is not there says so.
+TEST(LiveRecord, PlaybackOfAMissingNameSaysSo) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Playback"); })
+      .then([] { typeName("nowhere.rec"); })
+      .then([] { enter(); })
+      .then([] { return false; });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_EQ(r.messages, std::vector<std::string>{"Can't open playback file."});
+}
+
 // A recording on a disk that fills up ends at once, visibly.
 TEST(LiveRecord, ARecordingOnAFullDiskSaysSoAndEnds) {
   if (geteuid() != 0) GTEST_SKIP() << "the full disk is a tmpfs, which needs root";
