@@ -48,7 +48,8 @@ mode_t currentUmask() {
   }
   const mode_t mask = umask(022);
   umask(mask);
-  return mask;
+  // a mask that takes the owner's own bits is no real one (the browser's is 0777)
+  return (mask & 0700) ? 022 : mask;
 }
 
 // The file a path finally names: every symbolic link on the way followed
@@ -159,7 +160,9 @@ bool ReplacingFile::commit() {
   bool ok = std::ferror(file_) == 0;
   if (!ok) keepReason(reason_, errno ? std::strerror(errno) : "write error");
   if (ok && std::fflush(file_) != 0) ok = false, keepReason(reason_, std::strerror(errno));
+#ifndef __EMSCRIPTEN__  // the browser's file system is memory (and its fd_sync fails under Asyncify)
   if (ok && temp_[0] && fsync(fileno(file_)) != 0 && errno != EINVAL) ok = false, keepReason(reason_, std::strerror(errno));
+#endif
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (ok && closed != 0) ok = false, keepReason(reason_, std::strerror(errno));
