@@ -256,6 +256,56 @@ TEST_F(Kxcalc, HelpAndVersion) {
   EXPECT_EQ(version.out, "kxcalc (Kalvex) " KX_RELEASE "\n");
 }
 
+// The command line as people type it: -h, --opt=value, "-o -" for standard
+// output, "--" before a document whose name starts with a dash.
+TEST_F(Kxcalc, OptionsAsPeopleTypeThem) {
+  const std::string doc = saveBrayton(dir);
+  const KxcalcRun plain = kxcalc(dir, "--report flow " + doc);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto sameReport = [&](const KxcalcRun& r) {
+    // the "Time:" line differs from run to run
+    const auto body = [](const std::string& t) { return t.substr(t.find('\n', t.find("Time:"))); };
+    return r.status == 0 && !r.out.empty() && body(r.out) == body(plain.out);
+  };
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report=flow " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report=flow -o - " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report flow --output=- " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, doc + " --report=flow")));
+  const KxcalcRun help = kxcalc(dir, "-h");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kxcalc [options] DOCUMENT\n", 0), 0u);
+  // a document named like an option
+  std::filesystem::copy_file(doc, dir.file("-cycle.kx1"));
+  const std::string dashed = "cd " + dir.path() + " && " KX_RUNTIME_DIR "/kxcalc --report=flow -- -cycle.kx1 >" +
+                             dir.file("dashed.txt") + " 2>/dev/null";
+  EXPECT_EQ(std::system(dashed.c_str()), 0);
+  EXPECT_NE(readText(dir.file("dashed.txt")).find("Process Flow Summary"), std::string::npos) << readText(dir.file("dashed.txt"));
+  const KxcalcRun unknown = kxcalc(dir, "--report=flow --frob=3 " + doc);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("kxcalc: unknown option '--frob'"), std::string::npos) << unknown.err;
+}
+
+// Nothing is written until the calculation and the report exist: a report
+// that cannot be made, or an -o that cannot be written, saves no document.
+TEST_F(Kxcalc, NoOutputBeforeTheReportExists) {
+  const std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  gDoc.processes[0].varStatus[kMO] = kUnknown;  // no mass flow: the work/heat summary cannot be evaluated
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  const std::string saved = dir.file("saved.kx1"), report = dir.file("report.txt");
+  KxcalcRun r = kxcalc(dir, "--report workheat -o " + report + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "--save waited for the report";
+  EXPECT_FALSE(std::filesystem::exists(report));
+  r = kxcalc(dir, "-o " + dir.file("no/such/folder.txt") + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "--save waited for -o";
+  r = kxcalc(dir, "-o " + report + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_TRUE(std::filesystem::exists(report));
+}
+
 TEST_F(Kxcalc, JsonNamesTextLabelsAndUnits) {
   std::string doc = saveBrayton(dir);
   ASSERT_EQ(readDocument(doc.c_str()), 1);
