@@ -13,6 +13,7 @@
 #include "calc/calc.h"
 #include "notify/notify.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "thermo/thermo.h"
 
 namespace {
@@ -218,7 +219,7 @@ bool valueInRange(bool process, int index, int var, double si, std::string* why)
   if (why) {
     char number[40];
     if (std::isfinite(si))  // '.' whatever the host's locale
-      *std::to_chars(number, number + sizeof number - 1, si, std::chars_format::scientific, 3).ptr = '\0';
+      *writeNumber(number, number + sizeof number - 1, si, std::chars_format::scientific, 3) = '\0';
     else
       std::snprintf(number, sizeof number, "%s", std::isnan(si) ? "NaN" : (si > 0 ? "inf" : "-inf"));
     const char* unit = siUnit(process, var);

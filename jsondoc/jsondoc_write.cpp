@@ -7,6 +7,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "jsondoc/jsondoc.h"
 #include "notify/notify.h"
 
@@ -14,11 +15,7 @@ using Json = OrderedJson;
 
 OrderedJson numberJson(float v) {
   if (!std::isfinite(v)) return nullptr;
-  char text[32];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
-  double shortest = 0.0;
-  std::from_chars(text, r.ptr, shortest);  // not strtod: a host's decimal-comma locale would cut the decimals off
-  return shortest;
+  return nearestShortest(v);
 }
 
 namespace {

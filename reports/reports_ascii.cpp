@@ -15,6 +15,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "notify/notify.h"
 #include "reports/reports.h"
 
@@ -45,9 +46,7 @@ bool isSource(int state) {
 
 // Numbers as printf writes them in the C locale, whatever the host's locale.
 std::string cNumber(double v, std::chars_format format, int precision) {
-  char text[64];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format, precision);
-  return std::string(text, r.ptr);
+  return numberText(v, format, precision);
 }
 
 void writeHeader(FILE* out, const ReportFormat& format) {
