@@ -3,9 +3,11 @@
 // the flow-rate coupling and the check of the entropy change of the universe.
 //
 //   1. Options
-//   2. Discarding calculated values, input checks
-//   3. Propagation sweep and calculate()
-//   4. Entropy change of the universe
+//   2. Propagation sweep (the rules of one sweep and the rounds of them)
+//   3. Entropy change of a process group
+//   4. Discarding calculated values, input checks
+//   5. calculate()
+//   6. Entropy change of the universe
 //
 // The calculation always ends: sweeps and path-iteration rounds are bounded,
 // and only positive rule results count as progress, so an error answer (-1)
@@ -62,7 +64,7 @@ constexpr double kEntropyResolution = 2.0;    // J/kg/K
 constexpr double kEntropyRelative = 1.0e-6;
 
 // ---------------------------------------------------------------------------
-// 3. Propagation sweep
+// 2. Propagation sweep
 // ---------------------------------------------------------------------------
 enum class SweepResult { Progress, Settled, Stopped };
 enum class RunResult { Finished, Stopped };
@@ -169,7 +171,7 @@ RunResult runOnce() {
 }
 
 // ---------------------------------------------------------------------------
-// 4. Entropy change of the universe
+// 3. Entropy change of a process group
 // ---------------------------------------------------------------------------
 // Members of the group that p heads: p alone, or every Mixer into p's exit
 // when p is the lowest of them. False when the group is not evaluated here.
@@ -229,7 +231,7 @@ void entropyMessage(const char* head, int index, double amount, bool withIndex) 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// 2. Discarding calculated values, input checks
+// 4. Discarding calculated values, input checks
 // ---------------------------------------------------------------------------
 void clearCalculatedState(int s) {
   if (!validState(s)) return;
@@ -272,7 +274,7 @@ int checkCalculationInputs() {
 }
 
 // ---------------------------------------------------------------------------
-// 3. calculate
+// 5. calculate()
 // ---------------------------------------------------------------------------
 namespace {
 
@@ -312,7 +314,7 @@ int calculate() {
 }
 
 // ---------------------------------------------------------------------------
-// 4. Entropy change of the universe
+// 6. Entropy change of the universe
 // ---------------------------------------------------------------------------
 float mixtureMolarRefEntropy(int s) {
   if (!validState(s)) return 0.0f;
