@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kUnrealistic = "Unrealistic data set.";
 constexpr int kCodeUnrealistic = 0;
 
 // A value the user gave (or the process type preset) that the data window
@@ -100,7 +99,7 @@ int calculateDocument() {
     return calculateAll();
   } catch (const CalcAbort&) {
     clearFloatingPoint();
-    notifyMessage(kUnrealistic, kCodeUnrealistic);
+    notifyMessage(msg::kUnrealisticData, kCodeUnrealistic);
     return -1;
   }
 }

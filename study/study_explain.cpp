@@ -14,6 +14,7 @@
 #include "calc/calc.h"
 #include "document/document.h"
 #include "engine/engine.h"
+#include "notify/notify.h"
 #include "study/study.h"
 
 namespace {
@@ -286,10 +287,10 @@ void explainOverSpecified(const std::vector<std::string>& messages, std::vector<
   }
   for (const std::string& m : messages) {
     int s = -1;
-    if (std::sscanf(m.c_str(), "Species over-specified in state %d", &s) == 1)
+    if (std::sscanf(m.c_str(), msg::kSpeciesOverSpecified, &s) == 1)
       out.push_back(stateName(s) + ": its species are over-specified (the given fractions leave nothing for the "
                                    "unknown ones, or add up to more than 1): clear one of them");
-    else if (std::sscanf(m.c_str(), "Species under-specified in state %d", &s) == 1)
+    else if (std::sscanf(m.c_str(), msg::kSpeciesUnderSpecified, &s) == 1)
       out.push_back(stateName(s) + ": its species are under-specified (more than one fraction unknown): give all but one");
   }
 }
