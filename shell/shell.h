@@ -29,6 +29,7 @@ struct EditionRules {
   bool prints;                             // File > Print writes or sends a report (else it does nothing)
   bool documentTitle;                      // the window title shows the document name and a modified mark
   int windowScale;                         // window scale at start; 0: the largest that fits the display
+  bool desktopWidgets;                     // fields select their value, take units and refuse bad entries; undo several steps; questions that cannot lose work
 };
 enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running

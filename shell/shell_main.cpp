@@ -69,11 +69,13 @@ char gPrivateFolder[96];             // made when the program folder cannot be w
 constexpr EditionRules kTutorialEdition = {
     "kxtutor", "Tutorial Version",
     /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
-    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2};
+    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2,
+    /*desktopWidgets*/ false};
 constexpr EditionRules kLiveEdition = {
     "kalvex", "Live Version",
     /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
-    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0};
+    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0,
+    /*desktopWidgets*/ true};
 const EditionRules* gEdition = &kTutorialEdition;
 
 // What the live edition was asked to do at start-up.
@@ -231,12 +233,18 @@ bool routePress(int x, int y) {
   } else if (const int window = windowAt(x, y); window >= 0) {
     // Released within 100 ms: a click that opens the window's object;
     // still held: the window follows the pointer.
-    delay(100);
-    if (leftButtonUp()) {
+    bool click;
+    if (liveInputNow()) {
+      click = !pressIsDrag(x, y);
+    } else {
+      delay(100);
+      click = leftButtonUp() != 0;
+    }
+    if (click) {
       const WindowRecord& record = gWindows[window];
       openDataDialog(record.index, record.kind, window);
     } else {
-      dragWindow(window);
+      dragWindow(window, liveInputNow() ? x : -1, y);
     }
   } else {
     gDoc.modified = 1;
@@ -464,6 +472,9 @@ void installInputHost() {
   host.titleChanged = showDocumentTitle;
   host.textEntryPace = [] { return currentTool == kTextTool; };
   setInputHost(host);
+  UiRules rules;
+  rules.desktopFields = gEdition->desktopWidgets;
+  setUiRules(rules);
 }
 
 namespace {

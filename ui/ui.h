@@ -64,6 +64,7 @@ void hidePointer();
 void setPointerShape(int request, bool remember);  // 0,1,3,4 a shape; 2 the remembered tool shape
 void setPointerPosition(int x, int y);
 int leftButtonUp();                         // 1 when the left button is not held (the event stream tells, leftButtonHeld)
+int repeatStepUp();                         // a repeating arrow: 1 when the button is let go before the next step (live: 400 ms, then 15 a second)
 void resetPointer();                        // remembered tool shape 0
 int pointerShape();                         // the shape last set (0, 1, 3 or 4)
 struct PointerShape {
@@ -127,7 +128,7 @@ void scrollBarPress(int x, int y);          // pan the diagram
 void onDrawingAreaClick(int x, int y);      // act with currentTool
 void redrawDrawingArea();                   // background, diagram, compact windows
 int windowAt(int x, int y);                 // topmost compact window containing the point, or -1
-void dragWindow(int i);
+void dragWindow(int i, int fromX = -1, int fromY = -1);  // the window follows the held button (from the press point when given)
 int openDataDialog(int index, int kind, int window);  // 1 OK, -1 CANCEL, 2 REDUCE (kind 0 process, 1 state)
 struct WindowRecord {
   int16_t left, right, top, bottom;
@@ -195,7 +196,25 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
 // Text field editor
 // ===========================================================================
 extern int16_t insertMode;                  // 0 overwrite, 1 insert; kept for the whole run
-int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart);  // 13, 27, 26 or -1 (press outside)
+// What an entry must be before a field takes it: false refuses it with the
+// reason (the field ends as with Esc, the old value kept); true may rewrite
+// the text into the form the field stores (a unit converted).
+struct FieldCheck {
+  bool (*accept)(char* text, int capacity, char* why, int whyCapacity, void* context) = nullptr;
+  void* context = nullptr;
+};
+int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart,
+              const FieldCheck* check = nullptr);  // 13, 27, 26, 9 (Tab, live fields) or -1 (press outside)
+// The edition's widget rules (installed by the program): desktop fields
+// select the whole value when they open, insert what is typed, refuse what
+// their check refuses; while a recording plays, fields work as they were
+// recorded whatever the rule.
+struct UiRules {
+  bool desktopFields = false;
+};
+void setUiRules(const UiRules& rules);
+const UiRules& uiRules();
+bool desktopFieldsNow();                    // the rule holds and the live user types
 void drawFieldText(const char* text, int x, int y, int capacity, int background, int textColour, bool padToCapacity);  // text on its cells (one more when capacity > 0)
 void drawFieldChar(int character, int x, int y, int background, int textColour);  // one character cell
 
@@ -214,6 +233,11 @@ void drawProcessIcon(int type, int x, int y, float s, int colour, int labelColou
 // Object kinds of data dialogs: 0 process, 1 state, 2 specie table.
 int visibleLines(int kind, int index, int* vars);  // variables shown for a process (0) or state (1), in order; count
 float parseNumber(const char* text);        // typed number: decimal, or mantissa 'e' exponent (exponent at most 35)
+// Live entries (ui_entry.cpp): the text must be wholly a number, with an optional unit after it.
+bool readEntryNumber(const char* text, double& value, char* unit, size_t unitCapacity);  // false: not wholly a number (unit lower-cased, "" when none)
+void shortestNumberText(double value, char* out, int capacity);  // the shortest text parseNumber reads as the same float
+bool acceptValueEntry(bool process, int index, int var, char* text, int capacity, char* why, int whyCapacity);  // unit converted, range asked of the rules room; text rewritten
+bool acceptPlainNumber(char* text, int capacity, double low, double high, char* why, int whyCapacity);  // a number without unit within low..high
 float clampStateValue(int state, float value, int var);  // SI value limited to the variable's range for that mixture
 float clampProcessValue(float value, int var);  // W, Q, eff within +-1.01e30; the others within 1e-10..1.01e30
 bool stateLineEditable(int state, int var);  // a data-dialog press may edit it (input checks may show messages)

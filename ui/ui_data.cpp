@@ -411,7 +411,17 @@ void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   const float value = objectValue(process, index, var);
   char text[32];
   std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
-  const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1);
+  struct Entry {
+    bool process;
+    int index, var;
+  } entry{process, index, var};
+  FieldCheck check;
+  check.context = &entry;
+  check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void* context) {
+    const Entry& e = *static_cast<const Entry*>(context);
+    return acceptValueEntry(e.process, e.index, e.var, typed, capacity, why, whyCapacity);
+  };
+  const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1, &check);
   if (key != pckey::kEsc) {
     if (process)
       storeProcessEntry(index, var, text);

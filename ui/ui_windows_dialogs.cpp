@@ -366,7 +366,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       for (int repeat = 0; repeat < 10000; ++repeat) {
         s.first = std::clamp(s.first + step, 0, count - 1);
         drawList(g, s);
-        if (leftButtonUp()) break;
+        if (repeatStepUp()) break;
       }
       continue;
     }

@@ -189,23 +189,26 @@ TEST(LiveInput, ADoublePressOpensAFileOnlyWhenQuick) {
   }
 }
 
-// A press on a scroll arrow steps once for every held pointer event that
-// follows it, and once more for the press itself.
-TEST(LiveInput, AHeldScrollArrowRepeatsWhileTheStreamHoldsTheButton) {
-  for (const int held : {0, 3}) {
+// A press on a scroll arrow steps once; held, it repeats 400 ms after the
+// press and then 15 times a second, by the time the user held it (the
+// pointer may wander on the arrow meanwhile), however fast the program runs.
+TEST(LiveInput, AHeldScrollArrowRepeatsAtAHumanRate) {
+  // hold in ms, steps: 1 for the press, then one at 400 ms and every 66 ms after
+  for (const auto& [holdMs, steps] : {std::pair{80, 1}, {399, 1}, {400, 2}, {470, 3}, {1000, 11}}) {
     Steps s;
     int16_t panY = 0;
-    s.then([held] {
+    s.then([holdMs = holdMs] {
       const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;  // the down arrow
-      kxtest::pushPointer(x, y);
-      kxtest::pushButtons(x, y, 1);
-      for (int k = 0; k < held; ++k) kxtest::pushPointer(x, y - 1 - 5 * k, 1);  // beyond the press jitter
-      kxtest::pushButtons(x, y, 0);
+      const long t = inputClockMs();  // the times it happened come with the events: nothing waits for the clock
+      kxtest::pushPointer(x, y, 0, t);
+      kxtest::pushButtons(x, y, 1, t);
+      for (int k = 0; k < 3; ++k) kxtest::pushPointer(x, y - 1 - 5 * k, 1, t + holdMs * k / 4);
+      kxtest::pushButtons(x, y, 0, t + holdMs);
     });
     s.then([&] { panY = gDoc.panY; });
     kxtest::runKalvex({}, s.driver());
     ASSERT_TRUE(s.allUsed());
-    EXPECT_EQ(panY, (held + 1) * 20) << held;  // 20 world units a step
+    EXPECT_EQ(panY, steps * 20) << holdMs << " ms";  // 20 world units a step
   }
 }
 
@@ -336,10 +339,11 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
       })
       .then([] {
         const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;
-        kxtest::pushPointer(x, y);
-        kxtest::pushButtons(x, y, 1);
-        for (int k = 0; k < 4; ++k) kxtest::pushPointer(x, y - 5 * k - 4, 1);
-        kxtest::pushButtons(x, y - 20, 0);
+        const long t = inputClockMs();
+        kxtest::pushPointer(x, y, 0, t);
+        kxtest::pushButtons(x, y, 1, t);
+        for (int k = 0; k < 4; ++k) kxtest::pushPointer(x, y - 5 * k - 4, 1, t + 100 * k);
+        kxtest::pushButtons(x, y - 20, 0, t + 700);  // held 700 ms: the press and 5 repeats
       })
       .then([] { kxtest::pushQuit(); });
   kxtest::RunOptions options;
@@ -348,7 +352,7 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
   const int16_t livePan = gDoc.panY;
   const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "held.rec");
   std::filesystem::remove_all(live.folder);
-  EXPECT_EQ(livePan, 5 * 20);
+  EXPECT_EQ(livePan, 6 * 20);
   ASSERT_GT(recording.size(), 4u);
 
   kxtest::RunOptions replay;

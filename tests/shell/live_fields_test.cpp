@@ -1,0 +1,190 @@
+// The live user's value fields, in-process: the whole value is selected when
+// a field opens and the first key replaces it; text after the number may be
+// a unit the field knows; what is not wholly a number, or not a value the
+// variable can hold, is refused with a message and the old value kept. A
+// recording of it replays in the tutorial edition to the same document.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "harness/harness.h"
+#include "live_support.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+namespace {
+
+using live_test::clickMenu;
+using live_test::clickTarget;
+using live_test::enter;
+using live_test::Steps;
+
+// A fresh Infinite Source at (200, 200) with its data dialog open.
+void placeSourceAndOpen(Steps& s) {
+  s.then([] { kxtest::pushClick(200, 200); })
+      .then([] { kxtest::pushClick(gDoc.states[0].x, gDoc.states[0].y); });
+}
+
+// One press on the value of `var` of state 0, then the text and Enter, as
+// a person types over the value shown (no emptying first).
+void typeOver(Steps& s, int var, const std::string& text) {
+  s.then([var, text] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(dataDialogValuePoint(1, 0, var, x, y));
+    kxtest::pushClick(x, y);
+    kxtest::pushText(text.c_str());
+    enter();
+  });
+}
+
+struct Typed {
+  int var;
+  const char* text;
+  double si;  // the value stored, SI
+};
+
+TEST(LiveFields, TypingOverAValueStoresWhatWasTypedInTheFieldsUnit) {
+  // expected SI values from the unit definitions
+  const Typed cases[] = {
+      {kT, "300", 300.0},                      // into a fresh T
+      {kP, "100 kPa", 1.0e5},
+      {kP, "1 MPa", 1.0e6},
+      {kP, "1.2 bar", 1.2e5},
+      {kT, "300 C", 573.15},
+      {kT, "80 F", (80.0 + 459.67) * 5.0 / 9.0},
+      {kT, "4.000e+02", 400.0},
+      {kP, " 2.5e5 ", 2.5e5},
+  };
+  for (const Typed& c : cases) {
+    Steps s;
+    placeSourceAndOpen(s);
+    typeOver(s, c.var, c.text);
+    s.then([] { clickTarget("OK"); });
+    kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+    ASSERT_TRUE(s.allUsed()) << c.text;
+    EXPECT_TRUE(r.messages.empty()) << c.text << ": " << r.lastMessage;
+    EXPECT_NEAR(gDoc.states[0].var[c.var], c.si, 1e-6 * c.si) << c.text;
+    EXPECT_EQ(gDoc.states[0].varStatus[c.var], 'U') << c.text;
+  }
+}
+
+TEST(LiveFields, TheFirstKeyReplacesTheValueAndTheCaretKeysEdit) {
+  struct Edit {
+    std::vector<std::string> texts;  // typed into T one after the other
+    double kelvin;
+  };
+  const Edit edits[] = {
+      {{"300", "4"}, 4.0},             // 4 over 300 is 4, not 4300
+      {{"300", "4.000e+02"}, 400.0},
+  };
+  for (const Edit& e : edits) {
+    Steps s;
+    placeSourceAndOpen(s);
+    for (const std::string& t : e.texts) typeOver(s, kT, t);
+    s.then([] { clickTarget("OK"); });
+    kxtest::runKalvex({}, s.driver());
+    ASSERT_TRUE(s.allUsed());
+    EXPECT_NEAR(gDoc.states[0].var[kT], e.kelvin, 1e-9) << e.texts.back();
+  }
+
+  // caret keys on the value shown, +3.000e+02: End, Backspace and 1 give
+  // +3.000e+01; Home, Delete and 9 give 93.000e+01
+  Steps s;
+  placeSourceAndOpen(s);
+  typeOver(s, kT, "300");
+  s.then([] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(dataDialogValuePoint(1, 0, kT, x, y));
+    kxtest::pushClick(x, y);
+    kxtest::pushKey(0, pckey::kScanEnd);
+    kxtest::pushKey(pckey::kBackspace, pckey::kScanBackspace);
+    kxtest::pushText("1");
+    kxtest::pushKey(0, pckey::kScanHome);
+    kxtest::pushKey(0, pckey::kScanDelete);
+    kxtest::pushText("9");
+    enter();
+  });
+  s.then([] { clickTarget("OK"); });
+  kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_NEAR(gDoc.states[0].var[kT], 930.0, 1e-9);
+}
+
+TEST(LiveFields, WhatIsNotANumberOrNotAValueIsRefusedAndTheOldValueKept) {
+  const struct {
+    int var;
+    const char* text;
+    const char* message;
+  } refusals[] = {
+      {kP, "abc", "\"abc\" is not a number."},
+      {kP, "12abc", "Unknown unit \"abc\" for Pressure [Pa]."},
+      {kP, "1e5x3", "Unknown unit \"x3\" for Pressure [Pa]."},
+      {kP, "1e5 kPa kPa", "\"1e5 kPa kPa\" is not a number."},
+      {kP, "1,5", "\"1,5\" is not a number."},
+      {kP, "-5", "State 0: pressure -5.000e+00 Pa is not positive."},
+      {kP, "0", "State 0: pressure 0.000e+00 Pa is not positive."},
+      {kP, "-100 kPa", "State 0: pressure -1.000e+05 Pa is not positive."},
+      {kP, "3 furlongs", "Unknown unit \"furlongs\" for Pressure [Pa]."},
+      {kT, "-300 C", "State 0: temperature -2.685e+01 K is not positive."},
+  };
+  for (const auto& c : refusals) {
+    Steps s;
+    placeSourceAndOpen(s);
+    typeOver(s, c.var, c.var == kP ? "100 kPa" : "300");
+    typeOver(s, c.var, c.text);
+    s.then([] { enter(); });  // the message
+    s.then([] { clickTarget("OK"); });
+    kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+    ASSERT_TRUE(s.allUsed()) << c.text;
+    EXPECT_TRUE(r.shown(c.message)) << c.text << " showed: " << r.lastMessage;
+    EXPECT_EQ(gDoc.states[0].var[c.var], c.var == kP ? 1.0e5f : 300.0f) << c.text << ": the old value is kept";
+    EXPECT_EQ(gDoc.states[0].varStatus[c.var], 'U') << c.text;
+  }
+}
+
+// What the live user typed (a unit, a refusal, a replaced value) is recorded
+// as its meaning: kxtutor plays the recording to the same document.
+TEST(LiveFields, ARecordingOfTypedValuesReplaysToTheSameDocument) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("typed.rec");
+        enter();
+        enter();
+      });
+  placeSourceAndOpen(s);
+  typeOver(s, kP, "100 kPa");
+  typeOver(s, kT, "300");
+  typeOver(s, kT, "4");
+  typeOver(s, kP, "abc");
+  s.then([] { enter(); });
+  typeOver(s, kVe, "12.5");
+  s.then([] { clickTarget("OK"); }).then([] { kxtest::pushQuit(); }).then([] { enter(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult live = kxtest::runKalvex({}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  const StateRecord liveState = gDoc.states[0];
+  const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "typed.rec");
+  std::filesystem::remove_all(live.folder);
+  EXPECT_EQ(liveState.var[kP], 1.0e5f);
+  EXPECT_EQ(liveState.var[kT], 4.0f);
+  EXPECT_EQ(liveState.var[kVe], 12.5f);
+
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  kxtest::RunResult played = kxtest::runKxtutor(kxtest::Recording{}, replay);
+  EXPECT_EQ(played.status, 0);
+  for (int v = 0; v < kStateVars; ++v) {
+    EXPECT_EQ(gDoc.states[0].var[v], liveState.var[v]) << v;
+    EXPECT_EQ(gDoc.states[0].varStatus[v], liveState.varStatus[v]) << v;
+  }
+}
+
+}  // namespace
