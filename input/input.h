@@ -36,6 +36,7 @@ struct ProgramObservers {
   void (*shutdown)() = nullptr;            // the orderly end, before the screen is cleared
   void (*mainLoop)(int kind) = nullptr;    // the main loop handled an event of that kind
   bool (*liveWait)() = nullptr;            // live input waits; false ends the input
+  void (*status)(const char* text) = nullptr;  // every feedback line the status area shows
 };
 extern ProgramObservers gObservers;
 

@@ -91,4 +91,5 @@ extern ErrorLog gErrorLog;
 void resetErrorLog();                     // empty log
 int recordError(int code);                 // store a code 0..18 as the most recent; returns it
 const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
+long errorsRecorded();                     // how many codes were recorded since the log was emptied
 

@@ -8,6 +8,7 @@
 #include "reports/reports.h"
 #include "shell/shell.h"
 #include "shell/shell_commands_internal.h"
+#include "shell/shell_internal.h"
 #include "ui/ui.h"
 
 int16_t printerPort = 1;
@@ -86,6 +87,7 @@ void resetCommands() {
   xVariable = kS;
   yVariable = kT;
   resetClipboard();
+  undoForget();
   lastTopic[0] = '\0';
 }
 
@@ -131,6 +133,7 @@ void commandPrintSetup() {
 void commandCalculate() {
   calculateAll();
   drawAllWindows();
+  if (edition().desktopWidgets) reportCalculation();
 }
 
 void commandClearStateVariables() {

@@ -55,6 +55,10 @@ void undoSnapshotPath(char* out, size_t capacity) { temporaryFilePath(out, capac
 // Commands
 // ===========================================================================
 void commandUndo() {
+  if (undoHistoryInUse()) {
+    if (!undoStep(false)) showStatusMessage("Nothing to undo.");
+    return;
+  }
   if (gClip.undoValid == 1) {
     char path[kFileNameSize];
     undoSnapshotPath(path, sizeof path);

@@ -53,6 +53,7 @@ void commandOpen() {
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     gDoc.modified = 0;
     documentReplaced();
+    undoForget();
     return;
   }
   if (edition().failedOpenEnds) commandStop();
@@ -64,6 +65,7 @@ void commandClose() {
   if (gDoc.modified && MessageBox("! Delete Current File?", 0) == 0) return;
   clearDocument();
   documentReplaced();
+  undoForget();
 }
 
 void commandSave() {
@@ -73,10 +75,14 @@ void commandSave() {
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     drawStatusBoxes();
   }
-  if (writeDocument(gDoc.fileName) == 1)
+  if (writeDocument(gDoc.fileName) == 1) {
     gDoc.modified = 0;
-  else
+    char said[kFileNameSize + 8];
+    std::snprintf(said, sizeof said, "Saved %s", gDoc.fileName);
+    showStatusMessage(said);
+  } else {
     MessageBox("Can't Save File.", 1);
+  }
 }
 
 void commandSaveAs() {
@@ -110,8 +116,14 @@ void commandWriteAscii() {
     if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
-  writeChosenReport(path, format);
-  if (dxf) convertToDxf(path);
+  const int written = writeChosenReport(path, format);
+  if (dxf) {
+    convertToDxf(path);
+    return;
+  }
+  char said[kFileNameSize + 16];
+  std::snprintf(said, sizeof said, written == 1 ? "Wrote %s" : "Not written: %s", path);
+  showStatusMessage(said);
 }
 
 int writeChosenReport(const char* path, const ReportFormat& format) {

@@ -26,3 +26,12 @@ void commandCopy();
 void commandPaste();
 void resetClipboard();                     // empty clipboard, no undo snapshot
 void documentReplaced();                   // after Open, Close, Undo: no undo snapshot, label tables, view, tool check
+
+// The live edition's undo history in memory (shell_undo.cpp)
+bool undoHistoryInUse();                   // the live edition, no recording being made (a recording keeps the snapshot file)
+void undoActionBegins();                   // before what one press or key of the main loop sets off
+void undoActionEnds();                     // after it: a step when the document changed
+void undoForget();                         // another document: no steps either way
+bool undoStep(bool redo);                  // the document as before the last action (or again after it); false when none
+int undoSteps();
+int redoSteps();

@@ -14,3 +14,9 @@ bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int
 constexpr int kQuitCommand = 6;            // File > Quit (menu 0, item 6)
 void deleteTemporaryFiles();               // every file noted with noteTemporaryFile, list emptied
 void resetTemporaryFiles();                // forget the list without deleting
+
+// The live edition's main loop (shell_live.cpp)
+void liveActionBegins();                   // before a press or key is acted on: status cleared, undo snapshot
+void liveActionEnds();                     // after it: an undo step when the document changed, a logged refusal said
+int liveShortcut(int character, int scan); // Ctrl+N/O/S/Z/Y, F1: 1 done, -1 Quit confirmed, 0 not a shortcut
+void reportCalculation();                  // "Calculated: all known." or how many values remain unknown

@@ -271,13 +271,19 @@ void handleNextEvent() {
   gMainLoopReading = false;
   clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
+    if (buttons & kLeftButton) liveActionBegins();
     if ((buttons & kLeftButton) && !routePress(x, y)) {
       if (gObservers.mainLoop) gObservers.mainLoop(kind);
       return;  // the menu bar outside every title: no status check, no pointer change
     }
+    if (buttons & kLeftButton) liveActionEnds();
     checkGraphicsStatus();
   } else if (kind == 0 && buttons == kQuitKey) {
     if (runCommand(kQuitCommand) < 0) quitConfirmed();  // Ctrl+Q and the window's close button
+  } else if (kind == 0 && gEdition->desktopWidgets) {
+    liveActionBegins();
+    if (liveShortcut(buttons, key) < 0) quitConfirmed();
+    liveActionEnds();
   } else if (kind == -2) {
     if (gEdition->liveInput) shutdown();  // no one is left to give input (no display)
     MessageBox(kBadPlayback, 1);
@@ -423,6 +429,12 @@ void startUp(int argc, char** argv) {
   resetState(0);
   resetProcess(0);
   if (!gEdition->liveInput) showLessonTitle(lessonNumber(argv[1]));
+  if (gEdition->liveInput && !platformStart(true)) {
+    // the live edition is nothing without a window to work in
+    char said[96];
+    std::snprintf(said, sizeof said, "kalvex needs a display (%s)\n", platformNoWindowReason());
+    exitEarly(said, 1, stderr);
+  }
   if (!platformStart()) exitEarly(kNoGraphics);
   screenStartUp(true);
   setPointerShape(0, false);
@@ -474,6 +486,7 @@ void installInputHost() {
   setInputHost(host);
   UiRules rules;
   rules.desktopFields = gEdition->desktopWidgets;
+  rules.statusMessages = gEdition->desktopWidgets;
   setUiRules(rules);
 }
 

@@ -130,6 +130,13 @@ void commandPrint() {
     const char* argv[] = {kPrintQueue, "-t", name, path, nullptr};
     const int status = spawnAndWait(argv);
     removeFile(path);
-    if (status != 0) MessageBox(kNoPrinter, 1);
+    if (status != 0)
+      MessageBox(kNoPrinter, 1);
+    else
+      showStatusMessage("Sent to the printer.");
+    return;
   }
+  char said[kFileNameSize + 16];
+  std::snprintf(said, sizeof said, "Printed to %s", path);
+  showStatusMessage(said);
 }

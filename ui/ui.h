@@ -110,6 +110,8 @@ void drawPaletteEntry(int tool, int colour);  // one palette entry (colour 1 nor
 void selectTool(int tool);                  // make `tool` current: name box, pointer shape, palette highlight
 int toolPointerShape(int tool);             // pointer shape chosen with a tool (0, 1 or 4)
 void showToolName(const char* text);        // tool name box at the bottom left
+void showStatusMessage(const char* text);   // live feedback across the tool and document boxes, until the next press or key (tutorial: nothing)
+void clearStatusMessage();                  // the boxes again, when a message shows
 void showDocumentName(const char* text);    // document name box beside it
 void drawScrollBars();                      // both bars with arrows and thumbs
 bool inDrawingArea(int x, int y);           // drawLeft..drawRight, drawTop..drawBottom inclusive
@@ -211,6 +213,7 @@ int editField(int x, int y, char* buffer, int n, int background, int textColour,
 // recorded whatever the rule.
 struct UiRules {
   bool desktopFields = false;
+  bool statusMessages = false;              // feedback in the status area; the document box shows the name's start
 };
 void setUiRules(const UiRules& rules);
 const UiRules& uiRules();

@@ -151,6 +151,10 @@ void collectMessage(const char* text, int kind) {
   gCollecting->messageKinds.push_back(kind);
 }
 
+void collectStatus(const char* text) {
+  if (gCollecting) gCollecting->statuses.emplace_back(text);
+}
+
 void collectScreen() {
   if (!gCollecting) return;
   gCollecting->width = grWidth();
@@ -368,6 +372,8 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   auto* const previousShutdown = gObservers.shutdown;
   auto* const previousEvent = gObservers.mainLoop;
   auto* const previousWait = gObservers.liveWait;
+  auto* const previousStatus = gObservers.status;
+  gObservers.status = collectStatus;
   gCollecting = &result;
   gAfterEvent = &options.afterEvent;
   gObservers.message = collectMessage;
@@ -383,6 +389,7 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   gObservers.shutdown = previousShutdown;
   gObservers.mainLoop = previousEvent;
   gObservers.liveWait = previousWait;
+  gObservers.status = previousStatus;
   gCollecting = nullptr;
   gAfterEvent = nullptr;
 

@@ -188,3 +188,82 @@ TEST(LiveFields, ARecordingOfTypedValuesReplaysToTheSameDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo and Redo several steps deep: a value changed in a dialog, a second
+// source placed, each undone in turn (Ctrl+Z and Edit > Undo) and redone
+// (Ctrl+Y); each step leaves the document as it was.
+TEST(LiveUndo, UndoAndRedoStepThroughEveryEdit) {
+  constexpr int kCtrlZ = 26, kCtrlY = 25;
+  Steps s;
+  std::vector<int> counts;
+  std::vector<float> pressures;
+  auto look = [&] {
+    counts.push_back(gDoc.stateCount);
+    pressures.push_back(gDoc.stateCount > 0 ? gDoc.states[0].var[kP] : -1.0f);
+  };
+  placeSourceAndOpen(s);
+  typeOver(s, kP, "100 kPa");
+  s.then([] { clickTarget("OK"); });
+  s.then([] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(paletteToolPoint(kInfiniteSource, x, y));
+    kxtest::pushClick(x, y);
+    kxtest::pushClick(200, 330);  // a second source
+  });
+  s.then([&] {
+    look();                       // 2 states, 1e5
+    kxtest::pushKey(kCtrlZ);      // the second source goes
+  });
+  s.then([&] {
+    look();
+    clickMenu("Edit", "Undo");    // the pressure goes
+  });
+  s.then([&] {
+    look();
+    kxtest::pushKey(kCtrlY);      // the pressure again
+  });
+  s.then([&] {
+    look();
+    kxtest::pushKey(kCtrlY);      // the second source again
+  });
+  s.then([&] {
+    look();
+    kxtest::pushKey(kCtrlY);      // nothing more to redo
+  });
+  s.then([&] { look(); });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_EQ(counts, (std::vector<int>{2, 1, 1, 1, 2, 2}));
+  ASSERT_EQ(pressures.size(), 6u);
+  EXPECT_EQ(pressures[0], 1e5f);
+  EXPECT_EQ(pressures[1], 1e5f);
+  EXPECT_EQ(pressures[2], 0.0f) << "the value as it was before the dialog";
+  EXPECT_EQ(pressures[3], 1e5f);
+  EXPECT_EQ(r.statuses.back(), "Nothing to redo.");
+}
+
+// The status area says what Calculate left and that a save was made.
+TEST(LiveFeedback, CalculateAndSaveSayWhatTheyDid) {
+  Steps s;
+  placeSourceAndOpen(s);
+  typeOver(s, kP, "100 kPa");
+  s.then([] { clickTarget("OK"); });
+  s.then([] { clickMenu("Misc", "Calculate"); });
+  s.then([] { clickMenu("File", "Save As..."); });
+  s.then([] {
+    clickTarget("name field");
+    kxtest::pushText("fb.kx1");
+    enter();
+    enter();
+  });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  ASSERT_GE(r.statuses.size(), 2u);
+  EXPECT_NE(r.statuses[0].find("Calculated: "), std::string::npos) << r.statuses[0];
+  EXPECT_NE(r.statuses[0].find(" unknown."), std::string::npos) << "T is not given: " << r.statuses[0];
+  EXPECT_EQ(r.statuses.back(), "Saved fb.kx1");
+}
+
+}  // namespace

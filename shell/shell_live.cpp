@@ -1,0 +1,96 @@
+// What the live edition's main loop adds around each action: the undo step
+// it makes, the keyboard shortcuts, and the feedback line of the status area
+// (a refusal that only went into the error log, what Calculate left unknown).
+#include <cstdio>
+
+#include "document/document.h"
+#include "input/input.h"
+#include "notify/notify.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "shell/shell_commands_internal.h"
+#include "shell/shell_internal.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kCtrlN = 14, kCtrlO = 15, kCtrlS = 19, kCtrlY = 25, kCtrlZ = 26;
+
+long gErrorsBefore = 0;
+
+struct Shortcut {
+  int character, scan;
+  const char* menu;
+  const char* item;
+  int code;
+};
+constexpr Shortcut kShortcuts[] = {
+    {kCtrlN, 0, "File", "Close", 1},       {kCtrlO, 0, "File", "Open", 0},   {kCtrlS, 0, "File", "Save", 3},
+    {kCtrlZ, 0, "Edit", "Undo", 256},      {0, pckey::kScanF1, "Help", "Index", 1280},
+};
+
+// A recording being made gets the shortcut as the menu choice it stands
+// for, which the tutorial edition plays back.
+void recordMenuChoice(const char* menu, const char* item) {
+  if (!recordingRunning()) return;
+  int tx = 0, ty = 0, ix = 0, iy = 0;
+  if (!menuTitlePoint(menu, tx, ty) || !menuItemPoint(menu, item, ix, iy)) return;
+  RecordMeaning meaning;
+  meaning.event({1, 1, static_cast<int16_t>(tx), static_cast<int16_t>(ty), 0});
+  meaning.event({1, 0, static_cast<int16_t>(tx), static_cast<int16_t>(ty), 0});
+  meaning.event({1, 1, static_cast<int16_t>(ix), static_cast<int16_t>(iy), 0});
+}
+
+}  // namespace
+
+void liveActionBegins() {
+  if (!edition().desktopWidgets) return;
+  clearStatusMessage();
+  gErrorsBefore = errorsRecorded();
+  undoActionBegins();
+}
+
+void liveActionEnds() {
+  if (!edition().desktopWidgets) return;
+  undoActionEnds();
+  // a refusal the program only logged is said where the user looks
+  if (errorsRecorded() != gErrorsBefore && gErrorLog.count > 0) showStatusMessage(errorSuggestion(gErrorLog.codes[0]));
+}
+
+int liveShortcut(int character, int scan) {
+  if (!edition().desktopWidgets || lastEventRecorded()) return 0;
+  if (character == kCtrlY) {
+    if (!undoHistoryInUse())
+      showStatusMessage("No redo while recording.");
+    else if (!undoStep(true))
+      showStatusMessage("Nothing to redo.");
+    return 1;
+  }
+  for (const Shortcut& s : kShortcuts) {
+    if (character != s.character || (character == 0 && scan != s.scan)) continue;
+    recordMenuChoice(s.menu, s.item);
+    return runCommand(s.code) < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+void reportCalculation() {
+  int unknown = 0;
+  int vars[kStateVars];
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    const int n = visibleLines(1, s, vars);
+    for (int k = 0; k < n; ++k)
+      if (gDoc.states[s].varStatus[vars[k]] == kUnknown) ++unknown;
+  }
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const int n = visibleLines(0, p, vars);
+    for (int k = 0; k < n; ++k)
+      if (gDoc.processes[p].varStatus[vars[k]] == kUnknown) ++unknown;
+  }
+  char text[64];
+  if (unknown == 0)
+    std::snprintf(text, sizeof text, "Calculated: all known.");
+  else
+    std::snprintf(text, sizeof text, "Calculated: %d unknown.", unknown);
+  showStatusMessage(text);
+}
