@@ -130,7 +130,8 @@ long inputClockMs();                       // milliseconds on the input clock
 // ---------------------------------------------------------------------------
 // Presenter, screenshots, sound, clock
 // ---------------------------------------------------------------------------
-bool platformStart();                      // choose window or headless (KX_DISPLAY=window|headless; default: a window when DISPLAY is set and it opens)
+bool platformStart(bool windowNeeded = false);  // choose window or headless (KX_DISPLAY=window|headless; default: a window when DISPLAY is set and it opens); windowNeeded: false instead of headless unless headless was asked for
+const char* platformNoWindowReason();      // after a failed platformStart(true): "DISPLAY is not set" or "DISPLAY cannot be opened"
 void platformStop();
 bool platformHeadless();
 void present();                            // show the framebuffer (+pointer) if it changed, at most 60 times a second; pumps window events

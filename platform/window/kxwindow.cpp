@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -355,6 +356,16 @@ bool winOpen() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display server SDL falls back to drivers that show nothing
+  // (a console framebuffer, an off-screen surface): no window then, unless
+  // the user chose the driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if ((chosen == nullptr || chosen[0] == '\0') &&
+      (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    SDL_Quit();
+    return false;
+  }
   SdlState fresh{};
   fresh.requestedScale = gSdl.requestedScale;
   fresh.ownPointer = gSdl.ownPointer;
