@@ -143,6 +143,7 @@ bool writePng(const char* path);           // the current picture, pointer inclu
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent
 
+bool workingFolder(char* out, size_t capacity);  // the current working folder ("" and false when unknown)
 void windowScale(int scale);               // integer scale of the window when it opens; 0: the largest that fits the display
 void windowTitle(const char* title);       // text of the window's title bar
 bool windowCloseRequested();               // the window's close button was pressed (it stays so; false headless)

@@ -39,11 +39,46 @@ static void readablePath(char* out, size_t capacity, const char* name) {
   if (fileExists(beside)) copyName(out, capacity, beside);
 }
 
+// The live edition's question before the document goes: Save, Don't Save or
+// Cancel (the default). True when the user goes on: saved, or not wanted.
+// A recording being made keeps the tutorial's question, which it replays.
+static bool changesMayGo(const char* tutorialQuestion) {
+  if (!gDoc.modified) return true;
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return MessageBox(tutorialQuestion, 0) != 0;
+  const char* name = gDoc.fileName[0] ? gDoc.fileName : kUntitledName;
+  if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+  char question[kFileNameSize + 32];
+  std::snprintf(question, sizeof question, "Save changes to %s?", name);
+  static const char* const kAnswers[3] = {"Save", "Don't Save", "Cancel"};
+  const int answer = askChoice(question, kAnswers, 2);
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  commandSave();
+  return !gDoc.modified;
+}
+
+// The live edition's name for a document to save: ".kx1" when the name has
+// no extension, and a question before another existing file is replaced.
+// False: the user would rather not.
+static bool liveSaveName(char* path, size_t capacity) {
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return true;
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash ? slash + 1 : path;
+  if (base[0] != '\0' && !std::strchr(base, '.') && std::strlen(path) + 4 < capacity) std::strcat(path, ".kx1");
+  if (std::strcmp(path, gDoc.fileName) != 0 && fileExists(path)) {
+    const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    char question[kFileNameSize + 40];
+    std::snprintf(question, sizeof question, "! %s exists. Replace it?", name);
+    return MessageBox(question, 0) == 1;
+  }
+  return true;
+}
+
 void commandOpen() {
-  if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
+  if (!changesMayGo("! Overwrite Current File?")) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, "Open a document") < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the document it has when the file will not load.
@@ -62,7 +97,7 @@ void commandOpen() {
 }
 
 void commandClose() {
-  if (gDoc.modified && MessageBox("! Delete Current File?", 0) == 0) return;
+  if (!changesMayGo("! Delete Current File?")) return;
   clearDocument();
   documentReplaced();
   undoForget();
@@ -71,7 +106,8 @@ void commandClose() {
 void commandSave() {
   if (gDoc.fileName[0] == '\0') {
     char path[kFileNameSize] = "";
-    if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kDocumentPattern, path, sizeof path, false, "Save the document") < 0) return;
+    if (!liveSaveName(path, sizeof path)) return;
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     drawStatusBoxes();
   }
@@ -88,7 +124,8 @@ void commandSave() {
 void commandSaveAs() {
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, "Save the document as") < 0) return;
+  if (!liveSaveName(path, sizeof path)) return;
   if (writeDocument(path) != 1) {
     MessageBox("Can't Save File.", 1);
     return;
@@ -113,7 +150,7 @@ void commandWriteAscii() {
     removeFile(path);
   } else {
     joinFileName(path, sizeof path, "", gDoc.fileName[0] ? gDoc.fileName : kUntitledName, "TXT");
-    if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kAnyPattern, path, sizeof path, false, "Write the report to") < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
   const int written = writeChosenReport(path, format);
@@ -146,7 +183,7 @@ ReportFormat chosenReportFormat(char* timeText, size_t capacity) {
 void convertToDxf(const char* reportPath) {
   char path[kFileNameSize];
   suggestDxfName(gDoc.fileName, path, sizeof path);
-  if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kAnyPattern, path, sizeof path, false, "Convert to DXF as") < 0) return;
   if (fileExists(path) && MessageBox("! Replace File?", 0) != 1) return;
   // the report first, so that a missing report leaves an existing output alone
   FileHandle report(reportPath ? std::fopen(reportPath, "r") : nullptr);
@@ -160,7 +197,7 @@ void convertToDxf(const char* reportPath) {
 }
 
 int commandQuit() {
-  if (gDoc.modified && MessageBox("! File Not Saved.  Quit?", 0) == 0) return 1;
+  if (!changesMayGo("! File Not Saved.  Quit?")) return 1;
   if (offerSpeciesSave() == 0) return 1;
   return -1;
 }
@@ -184,7 +221,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero) {
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
-  if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false, "Read specie data") < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the table it has when the file will not load (the

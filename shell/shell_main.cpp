@@ -487,6 +487,8 @@ void installInputHost() {
   UiRules rules;
   rules.desktopFields = gEdition->desktopWidgets;
   rules.statusMessages = gEdition->desktopWidgets;
+  rules.fileDialogs = gEdition->desktopWidgets;
+  rules.programFolder = programDir;
   setUiRules(rules);
 }
 

@@ -109,7 +109,7 @@ void commandPrint() {
   char path[kFileNameSize];
   if (printerPort == kPortFile) {
     joinFileName(path, sizeof path, "", name, postScript ? "ps" : "txt");
-    if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kAnyPattern, path, sizeof path, false, "Print to the file") < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   } else {
     temporaryFilePath(path, sizeof path, "print", "xxx");

@@ -16,7 +16,7 @@ void commandRecord() {
     return;
   }
   closeRecordingFiles();
-  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false) < 0) return;
+  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false, "Record into") < 0) return;
   // The tutorial edition writes only the header, the live edition every
   // event consumed from here on; the file is closed by Record, Playback,
   // Stop or the end of the program.
@@ -25,7 +25,7 @@ void commandRecord() {
 
 void commandPlayback() {
   closeRecordingFiles();
-  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, true) < 0) return;
+  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, true, "Play the recording") < 0) return;
   openPlayback(recordingPath);
 }
 

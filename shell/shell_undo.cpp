@@ -82,7 +82,7 @@ bool gOpen = false;
 
 }  // namespace
 
-bool undoHistoryInUse() { return edition().desktopWidgets && !recordingRunning(); }
+bool undoHistoryInUse() { return edition().desktopWidgets && !recordingRunning() && liveInputNow(); }
 
 void undoActionBegins() {
   if (!edition().desktopWidgets) return;

@@ -37,6 +37,7 @@ void drawButton(int left, int top, int right, int bottom, int innerColour, const
 // Message box
 // ===========================================================================
 int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK/acknowledged, 0 CANCEL, -1 not shown
+int askChoice(const char* text, const char* const labels[3], int defaultAnswer);  // 0, 1 or 2 (the last also Esc); Enter gives the default, an answer's first letter chooses it
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, kExtendedKey | scan code for an extended key, or 0 for a left press
 constexpr int kExtendedKey = 0x100;          // waitPressOrKey: an arrow, function or other key without a character
 void setMessageEcho(bool on);                // headless: every message and answered question on standard error (on at start)
@@ -214,6 +215,8 @@ int editField(int x, int y, char* buffer, int n, int background, int textColour,
 struct UiRules {
   bool desktopFields = false;
   bool statusMessages = false;              // feedback in the status area; the document box shows the name's start
+  bool fileDialogs = false;                 // file dialogs as described at chooseFile
+  const char* programFolder = "";           // where the example documents are (with fileDialogs)
 };
 void setUiRules(const UiRules& rules);
 const UiRules& uiRules();
@@ -321,7 +324,11 @@ void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from t
 // ===========================================================================
 constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
 constexpr int16_t kStartLineHeight = 14;
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, const char* title = nullptr);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
+// The live file dialog (uiRules().fileDialogs): its title and folder shown,
+// the folder of the suggested path listed (and the program folder's files of
+// the pattern beside it), Enter in the name field is OK, an empty name says why.
+void setListSelectorCaption(const char* title, const char* folder);  // the next listSelector shows them (nullptr: none)
 int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
 extern int16_t charWidth;                  // data font: average character width, px
 extern int16_t lineHeight;                 // data font: pixel height

@@ -293,8 +293,45 @@ int lineAt(const ListGeometry& g, const ListState& s, int x, int y) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kNameNeeded = "Type a name, or choose one from the list.";
+char gCaptionTitle[64];
+char gCaptionFolder[160];
+
+// In the free space right of the list, under OK: the title and the folder
+// (its end, when it does not fit), one line of text each as wide as fits.
+void drawCaption(const ListGeometry& g) {
+  if (!gCaptionTitle[0] && !gCaptionFolder[0]) return;
+  const int left = g.bar.right + 8, right = g.box.right - 8;
+  const int fits = std::max(1, (right - left) / cw());
+  int y = g.ok.bottom + 6;
+  HiddenPointer hidden;
+  grSetColor(1);
+  char line[64];
+  std::snprintf(line, sizeof line, "%.*s", std::min(fits, 63), gCaptionTitle);
+  grOutText(left, y, line);
+  y += g.pitch + 4;
+  grSetColor(8);
+  const int length = static_cast<int>(std::strlen(gCaptionFolder));
+  const int lines = std::max(1, (g.cancel.top - 4 - y) / g.pitch);
+  int start = std::max(0, length - lines * fits);
+  for (int k = 0; k < lines && start < length; ++k, start += fits, y += g.pitch) {
+    std::snprintf(line, sizeof line, "%.*s", std::min(fits, 63), gCaptionFolder + start);
+    grOutText(left, y, line);
+  }
+}
+}  // namespace
+
+void setListSelectorCaption(const char* title, const char* folder) {
+  std::snprintf(gCaptionTitle, sizeof gCaptionTitle, "%s", title ? title : "");
+  std::snprintf(gCaptionFolder, sizeof gCaptionFolder, "%s", folder ? folder : "");
+}
+
 int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable) {
   if (!name || nameCapacity <= 0) return -1;
+  struct CaptionOnce {
+    ~CaptionOnce() { setListSelectorCaption(nullptr, nullptr); }
+  } captionOnce;
   if (count < 0 || !names) count = 0;
   ListState s{count, names, name, nameCapacity, 0};
   if (name[0] == '\0') {
@@ -321,6 +358,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
   drawNameField(g, name, editable);
   drawLabelledButton(g.ok, "OK");
   drawLabelledButton(g.cancel, "CANCEL");
+  drawCaption(g);
   showPointer();
 
   bool accepted = false;
@@ -381,9 +419,23 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       }
       if (key != kEsc) copyName(name, nameCapacity, copy);
       drawNameField(g, name, editable);
+      // the live field's Enter means OK, as in every desktop dialog
+      if (key == kEnter && uiRules().fileDialogs && !lastEventRecorded()) {
+        if (name[0] != '\0') {
+          RecordMeaning meaning;  // the tutorial's dialog takes OK from a second Enter
+          meaning.key(kEnter, pckey::kScanEnter);
+          accepted = true;
+          break;
+        }
+        if (!recordingRunning()) MessageBox(kNameNeeded, 1);
+      }
       continue;
     }
     if (g.ok.contains(in.x, in.y)) {
+      if (name[0] == '\0' && editable && uiRules().fileDialogs && !lastEventRecorded() && !recordingRunning()) {
+        MessageBox(kNameNeeded, 1);
+        continue;
+      }
       accepted = true;
       break;
     }

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";
+constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";  // the tutorial's, which a recording answers
+constexpr const char* kSaveQuestion = "Save changes to untitled?";  // the live user's
 constexpr const char* kCantOpen = "File not found, or could not be read.";
 
 using live_test::clickMenu;
@@ -39,13 +40,15 @@ TEST(LiveQuit, CtrlQAndTheCloseButtonAskFileQuit) {
   Steps s;
   s.then([] { kxtest::pushClick(200, 200); })   // an Infinite Source: the document changes
       .then([] { kxtest::pushQuit(); })         // the close button
-      .then([] { escape(); })                   // CANCEL: the program goes on
+      .then([] { escape(); })                   // Cancel: the program goes on
       .then([] { kxtest::pushKey(17, 16); })    // Ctrl+Q
-      .then([] { enter(); });                   // OK: the program ends
+      .then([] { enter(); })                    // Enter is Cancel, the default: still on
+      .then([] { kxtest::pushKey(17, 16); })
+      .then([] { clickTarget("button:Don't Save"); });  // the program ends
   kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(s.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion, kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion, kSaveQuestion, kSaveQuestion}));
   EXPECT_EQ(gDoc.stateCount, 1);
 }
 
@@ -59,7 +62,7 @@ TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
         clickTarget("option:English");
         kxtest::pushQuit();
       })
-      .then([] { enter(); })  // Units marks the document changed: the question
+      .then([] { kxtest::pushKey('d'); })  // Units marks the document changed: the question, Don't Save
       .then([] {});           // never reached: the program has ended
   kxtest::LiveDriver counting = [&, inner = s.driver()] {
     ++calls;
@@ -68,7 +71,7 @@ TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
   kxtest::RunResult r = kxtest::runKalvex({}, counting);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion}));
   EXPECT_EQ(gDoc.units, 1) << "the cancelled Units dialog changed nothing";
 }
 
@@ -83,12 +86,12 @@ TEST(LiveQuit, TheCloseButtonCancelsAFieldBeingEditedAndItsDialog) {
         kxtest::pushText("abc");
         kxtest::pushQuit();
       })
-      .then([] { enter(); })  // the question: OK
+      .then([] { clickTarget("button:Don't Save"); })  // the question
       .then([] {});           // never reached: the program has ended
   kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(s.next, 4u) << "the close button needed more than one press";
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion}));
   EXPECT_STREQ(gDoc.fileName, "") << "the cancelled Save As named the document";
 }
 
@@ -122,7 +125,7 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   Steps s;
   s.then([] { kxtest::pushClick(200, 200); })
       .then([] { clickMenu("File", "Open"); })
-      .then([] { enter(); })                    // "! Overwrite Current File?" OK
+      .then([] { clickTarget("button:Don't Save"); })  // "Save changes to untitled?"
       .then([] {
         clickTarget("list:bad.kx1");
         enter();
@@ -139,7 +142,7 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   std::filesystem::remove_all(r.folder);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(s.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion, kCantOpen}));
   EXPECT_EQ(gDoc.stateCount, 2);
   EXPECT_EQ(after, damaged);
 }

@@ -327,7 +327,7 @@ TEST(LiveWindow, LessonOneHandsTheDiagramToTheStudent) {
   window.act({Action::Click, tx, ty, 0, 0, ""});
   window.act({Action::Click, 500, 380, 0, 0, ""});
   window.act({Action::Quit, 0, 0, 0, 0, ""});
-  window.act(enter);                                          // "! File Not Saved.  Quit?"
+  window.act({Action::Key, 0, 0, 'd', 0, ""});                 // "Save changes to untitled?": Don't Save
   ASSERT_TRUE(window.ended());
   EXPECT_EQ(window.status, 0);
 
