@@ -107,7 +107,7 @@ inline int16_t readLe16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (
 // ===========================================================================
 // Delays and sounds (input_timing.cpp)
 // ===========================================================================
-void delay(int ms);                        // about ms milliseconds (busy loop, calibrated)
+void delay(int ms);                        // about ms milliseconds, slept until the deadline (CPU_COUNT=N: a busy loop)
 int delayOrInput(int ms);                  // the live user's delay: ends early on a key or a press, which it takes (a quit request stays queued); 1 cut short
 void microDelay(int us);                   // about us microseconds
 void playSound(int kind);                  // the four sounds 1..4; nothing when sound is off

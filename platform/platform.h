@@ -144,7 +144,7 @@ bool windowShot(const char* path);         // what the window shows now (read ba
 bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent
 
 bool workingFolder(char* out, size_t capacity);  // the current working folder ("" and false when unknown)
-void windowScale(int scale);               // integer scale of the window when it opens; 0: the largest that fits the display
+void windowScale(double scale);            // scale of the window when it opens (whole or a half: 1.5, 2.5); 0: the largest that fits the display
 void windowTitle(const char* title);       // text of the window's title bar
 bool windowCloseRequested();               // the window's close button was pressed (it stays so; false headless)
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio

@@ -94,7 +94,7 @@ bool workingFolder(char* out, size_t capacity) {
   return !text.empty() && text.size() < capacity;
 }
 
-void windowScale(int scale) { kxplat::sdlScale(scale); }
+void windowScale(double scale) { kxplat::sdlScale(scale); }
 void windowTitle(const char* title) { kxplat::sdlTitle(title); }
 
 bool windowCloseRequested() {

@@ -37,7 +37,7 @@ constexpr const char* kLiveHelp =
     "  DOCUMENT         open this document (.kx1) at start-up\n"
     "  --lesson N       play lesson N (1..5), then the diagram is yours\n"
     "  --play FILE.rec  play a recording, then the diagram is yours\n"
-    "  --scale N        window scale 1..16 (default: the largest that fits the display)\n"
+    "  --scale N        window scale 1..16, or a half step such as 1.5 (default: what fits the display)\n"
     "  --help           this text\n"
     "  --version        the program version\n";
 constexpr const char* kCantOpenDocument = "File not found, or could not be read.";
@@ -346,10 +346,20 @@ bool numberArgument(const char* text, int low, int high, int& value) {
   return true;
 }
 
+// A whole scale 1..16, or one and a half steps between (1.5, 2.5 ...).
+bool scaleArgument(const char* text, double& value) {
+  char* end = nullptr;
+  const double n = text ? std::strtod(text, &end) : 0.0;
+  if (!text || end == text || *end != '\0' || !(n >= 1.0 && n <= kMaxWindowScale)) return false;
+  if (n * 2.0 != static_cast<int>(n * 2.0)) return false;
+  value = n;
+  return true;
+}
+
 // kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]
 void readLiveArguments(int argc, char** argv) {
   gLiveStart = LiveStart{};
-  int scale = gEdition->windowScale;
+  double scale = gEdition->windowScale;
   int starts = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -364,7 +374,7 @@ void readLiveArguments(int argc, char** argv) {
     }
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(a, "--scale") == 0) {
-      if (!hasValue || !numberArgument(argv[++i], 1, kMaxWindowScale, scale)) exitEarly(kLiveUsage, kUsageStatus, stderr);
+      if (!hasValue || !scaleArgument(argv[++i], scale)) exitEarly(kLiveUsage, kUsageStatus, stderr);
     } else if (std::strcmp(a, "--lesson") == 0) {
       if (!hasValue || !numberArgument(argv[++i], 1, 99, gLiveStart.lesson)) exitEarly(kLiveUsage, kUsageStatus, stderr);
       ++starts;

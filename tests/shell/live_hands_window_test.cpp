@@ -43,21 +43,21 @@ struct Hands : live_test::Steps {
   std::vector<Move> moves;
 
   void click(int x, int y) {
-    moves.push_back({Move::Click, x, y, 0, 0, kClickMs});
+    moves.push_back({Move::Click, x, y, 0, 0, kClickMs, 0, 0, ""});
     kxtest::pushPointer(x, y);
     const long t = inputClockMs();
     kxtest::pushButtons(x, y, 1, t);
     kxtest::pushButtons(x, y, 0, t + kClickMs);
   }
   void hold(int x, int y, int ms) {
-    moves.push_back({Move::Hold, x, y, 0, 0, ms});
+    moves.push_back({Move::Hold, x, y, 0, 0, ms, 0, 0, ""});
     kxtest::pushPointer(x, y);
     const long t = inputClockMs();
     kxtest::pushButtons(x, y, 1, t);
     kxtest::pushButtons(x, y, 0, t + ms);
   }
   void drag(int x, int y, int x2, int y2) {
-    moves.push_back({Move::Drag, x, y, x2, y2, 0});
+    moves.push_back({Move::Drag, x, y, x2, y2, 0, 0, 0, ""});
     kxtest::pushPointer(x, y);
     long t = inputClockMs();
     kxtest::pushButtons(x, y, 1, t);

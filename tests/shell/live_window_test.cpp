@@ -357,7 +357,7 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
                " </dev/null");
   };
   const char* usage = "Usage: kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]\n";
-  for (const char* bad : {"--scale 0", "--scale 17", "--scale", "--lesson x", "--lesson 0", "--play", "a.kx1 b.kx1",
+  for (const char* bad : {"--scale 0", "--scale 17", "--scale", "--scale 1.25", "--scale 1,5", "--lesson x", "--lesson 0", "--play", "a.kx1 b.kx1",
                           "--lesson 1 --play a.rec", "--frobnicate"}) {
     EXPECT_EQ(kalvex(bad), 2) << bad;
     const std::vector<uint8_t> said = kxtest::readFile(err);
@@ -375,11 +375,12 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
 // fits the display (two on the private server's 1400x1100 screen).
 TEST(LiveWindow, OpensAtTheScaleAskedForOrTheLargestThatFits) {
   for (const auto& [arguments, width] :
-       {std::pair<std::vector<std::string>, int>{{"--scale", "1"}, 640}, {{}, 1280}}) {
+       {std::pair<std::vector<std::string>, int>{{"--scale", "1"}, 640}, {{"--scale", "1.5"}, 960}, {{}, 1280}}) {
     WindowProgram window;
     if (!window.available()) GTEST_SKIP() << window.why;
     ASSERT_TRUE(window.start(arguments));
-    EXPECT_EQ(window.scale * 640, width);
+    const std::string geometry = output(window.x + "getwindowgeometry --shell " + window.id);
+    EXPECT_NE(geometry.find("WIDTH=" + std::to_string(width) + "\n"), std::string::npos) << geometry;
     window.act({Action::Quit, 0, 0, 0, 0, ""});
     EXPECT_TRUE(window.ended());
     EXPECT_EQ(window.status, 0);
