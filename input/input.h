@@ -23,6 +23,7 @@ struct InputHost {
   bool (*mainLoopWaiting)() = nullptr;     // the event being read goes to the main loop
   void (*pointerMoved)(int x, int y) = nullptr;       // the on-screen pointer follows a delivered event
   void (*titleChanged)() = nullptr;        // playing or recording started or stopped
+  void (*handedOver)() = nullptr;          // a recording ended and the live user takes the diagram (before the message)
   bool (*textEntryPace)() = nullptr;       // the Text tool types: recorded pauses at a fixed pace
 };
 void setInputHost(const InputHost& host);  // copied; the event source asks it from then on

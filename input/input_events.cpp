@@ -380,6 +380,7 @@ int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
     gHandOverDue = false;
     inputFlush();  // what the user did while the recording played is not theirs to act on
     if (gHost.titleChanged) gHost.titleChanged();
+    if (gHost.handedOver) gHost.handedOver();
     if (!gQuitPending) hostMessage(kHandOver);
   }
   ScriptedEvent e;

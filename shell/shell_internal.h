@@ -19,4 +19,5 @@ void resetTemporaryFiles();                // forget the list without deleting
 void liveActionBegins();                   // before a press or key is acted on: status cleared, undo snapshot
 void liveActionEnds();                     // after it: an undo step when the document changed, a logged refusal said
 int liveShortcut(int character, int scan); // Ctrl+N/O/S/Z/Y, F1: 1 done, -1 Quit confirmed, 0 not a shortcut
+void removeNarration();                    // the lesson's narration labels leave the diagram the student takes over
 void reportCalculation();                  // "Calculated: all known." or how many values remain unknown

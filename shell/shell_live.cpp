@@ -74,6 +74,27 @@ int liveShortcut(int character, int scan) {
   return 0;
 }
 
+// A lesson speaks through three text labels at the foot of the drawing area
+// (where the lesson compiler types them); they are the lesson's, not the
+// student's, and would be saved into the student's file.
+void removeNarration() {
+  constexpr int kNarrationLines = 3;
+  const int x = gLayout.drawLeft + 10;
+  bool removed = false;
+  for (int t = gDoc.textCount - 1; t >= 0; --t) {
+    const TextLabel& label = gDoc.texts[t];
+    for (int i = 0; i < kNarrationLines; ++i) {
+      const int y = gLayout.drawBottom - kNarrationLines * gLayout.charHeight - 6 + i * gLayout.charHeight;
+      if (label.x == x && label.y == y) {
+        deleteText(t);
+        removed = true;
+        break;
+      }
+    }
+  }
+  if (removed) redrawDrawingArea();
+}
+
 void reportCalculation() {
   int unknown = 0;
   int vars[kStateVars];

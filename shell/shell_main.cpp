@@ -492,6 +492,7 @@ void installInputHost() {
   host.mainLoopWaiting = mainLoopWaiting;
   host.pointerMoved = [](int x, int y) { setPointerPosition(x, y); };
   host.titleChanged = showDocumentTitle;
+  host.handedOver = removeNarration;
   host.textEntryPace = [] { return currentTool == kTextTool; };
   setInputHost(host);
   UiRules rules;

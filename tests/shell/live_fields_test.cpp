@@ -267,3 +267,38 @@ TEST(LiveFeedback, CalculateAndSaveSayWhatTheyDid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lesson's narration labels do not stay in the diagram the student takes
+// over (the tutorial edition's lesson ends with them on the screen).
+TEST(LiveHandOver, TheLessonsNarrationLeavesTheStudentsDiagram) {
+  const std::vector<uint8_t> lesson = kxtest::readFile(KX_RUNTIME_DIR "/vgatuto1.rec");
+  if (lesson.empty()) GTEST_SKIP() << "lesson 1 is not built";
+  auto narration = [] {
+    int n = 0;
+    for (int t = 0; t < gDoc.textCount; ++t)
+      if (gDoc.texts[t].x == gLayout.drawLeft + 10 && gDoc.texts[t].y > gLayout.drawBottom - 4 * gLayout.charHeight) ++n;
+    return n;
+  };
+  kxtest::RunOptions options;
+  options.files = {{"vgatuto1.rec", lesson}};
+  int atHandOver = -1, statesAtHandOver = -1;
+  Steps s;
+  s.then([&] {
+    atHandOver = narration();
+    statesAtHandOver = gDoc.stateCount;
+    enter();
+  });
+  kxtest::RunResult r = kxtest::runKalvex({"--lesson", "1"}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_EQ(atHandOver, 0);
+  EXPECT_GE(statesAtHandOver, 2) << "the lesson's diagram stays";
+
+  kxtest::RunOptions tutorial;
+  tutorial.rawRecording = lesson;
+  kxtest::runKxtutor(kxtest::Recording{}, tutorial);
+  EXPECT_GT(narration(), 0) << "the tutorial's lesson ends with its narration";
+}
+
+}  // namespace
