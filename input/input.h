@@ -24,6 +24,7 @@ struct InputHost {
   void (*pointerMoved)(int x, int y) = nullptr;       // the on-screen pointer follows a delivered event
   void (*titleChanged)() = nullptr;        // playing or recording started or stopped
   void (*handedOver)() = nullptr;          // a recording ended and the live user takes the diagram (before the message)
+  bool (*quitWhileBusy)() = nullptr;       // the close button while a dialog or menu is open: false keeps the program (and the dialog) going
   bool (*textEntryPace)() = nullptr;       // the Text tool types: recorded pauses at a fixed pace
 };
 void setInputHost(const InputHost& host);  // copied; the event source asks it from then on

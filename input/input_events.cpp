@@ -202,6 +202,8 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
         gQuitPending = false;
         gQuitCancels = 0;
         e = liveKey(kCtrlQ, kScanQ, in.ms);
+      } else if (gHost.quitWhileBusy && !gQuitPending && !gHost.quitWhileBusy()) {
+        return false;  // the user would rather go on: the open dialog keeps its edits
       } else {
         gQuitPending = true;
         gQuitCancels = 1;

@@ -196,8 +196,23 @@ void convertToDxf(const char* reportPath) {
   if (!dxf.commit()) MessageBox(kCantOpen, 1);
 }
 
+// The close button pressed while a dialog was open asks at once, before the
+// dialog is cancelled; its answer stands for File > Quit's question.
+static bool gQuitAnswered = false;
+
+bool quitWhileBusy() {
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return true;
+  gQuitAnswered = false;
+  if (!gDoc.modified) return true;  // nothing to lose now: File > Quit asks later if the dialog changes that
+  if (!changesMayGo("! File Not Saved.  Quit?")) return false;
+  gQuitAnswered = true;
+  return true;
+}
+
 int commandQuit() {
-  if (!changesMayGo("! File Not Saved.  Quit?")) return 1;
+  const bool answered = gQuitAnswered;
+  gQuitAnswered = false;
+  if (!answered && !changesMayGo("! File Not Saved.  Quit?")) return 1;
   if (offerSpeciesSave() == 0) return 1;
   return -1;
 }

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "shell/shell_commands_internal.h"
 #include "shell/shell_internal.h"
 #include "ui/ui.h"
 
@@ -493,6 +494,7 @@ void installInputHost() {
   host.pointerMoved = [](int x, int y) { setPointerPosition(x, y); };
   host.titleChanged = showDocumentTitle;
   host.handedOver = removeNarration;
+  host.quitWhileBusy = quitWhileBusy;
   host.textEntryPace = [] { return currentTool == kTextTool; };
   setInputHost(host);
   UiRules rules;

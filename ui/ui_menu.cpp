@@ -99,7 +99,16 @@ int pullDownMenu(int menu, int left) {
     int16_t x = 0, y = 0, buttons = 0, key = 0;
     int kind = readEvent(x, y, buttons, key);
     if (kind == -2) break;  // the input has ended: nothing chosen
-    if (kind == 0) continue;
+    if (kind == 0) {
+      // the live user's Esc closes the menu (recorded as the press outside
+      // it that closes it in the tutorial edition)
+      if (buttons == pckey::kEsc && uiRules().desktopFields && !lastEventRecorded()) {
+        RecordMeaning meaning;
+        meaning.event({1, 1, static_cast<int16_t>(left + 2), static_cast<int16_t>(bottom + itemHeight), 0});
+        break;
+      }
+      continue;
+    }
     int item = itemUnder(x, y);
     if (buttons & 1) {
       result = item;

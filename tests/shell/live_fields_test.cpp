@@ -302,3 +302,55 @@ TEST(LiveHandOver, TheLessonsNarrationLeavesTheStudentsDiagram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Esc closes a pulled-down menu; a menu chosen by pressing on its title,
+// dragging down and letting go over the item runs the item.
+TEST(LiveMenus, EscClosesAMenuAndPressDragReleaseChooses) {
+  Steps s;
+  s.then([] {
+     int x = 0, y = 0;
+     ASSERT_TRUE(menuTitlePoint("Setup", x, y));
+     kxtest::pushClick(x, y);  // click: the menu stays down
+   })
+      .then([] { live_test::escape(); })       // ... and Esc closes it
+      .then([] { kxtest::pushClick(200, 200); })  // the drawing area takes presses again: a source
+      .then([] {
+        int x = 0, y = 0, ix = 0, iy = 0;
+        ASSERT_TRUE(menuTitlePoint("Setup", x, y) && menuItemPoint("Setup", "Units", ix, iy));
+        const long t = inputClockMs();
+        kxtest::pushPointer(x, y, 0, t);
+        kxtest::pushButtons(x, y, 1, t);
+        for (int k = 1; k <= 5; ++k) kxtest::pushPointer(x + (ix - x) * k / 5, y + (iy - y) * k / 5, 1, t + 30 * k);
+        kxtest::pushButtons(ix, iy, 0, t + 180);
+      })
+      .then([] {
+        clickTarget("option:English");
+        enter();
+      });
+  kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_EQ(gDoc.stateCount, 1) << "the press after Esc placed a source";
+  EXPECT_EQ(gDoc.units, 0) << "Units chosen by press, drag and release";
+}
+
+// The close button while a data dialog is open asks at once; Cancel keeps the
+// dialog and what was typed in it.
+TEST(LiveQuit, CancellingTheCloseButtonKeepsTheOpenDialogsEdits) {
+  Steps s;
+  placeSourceAndOpen(s);
+  typeOver(s, kP, "100 kPa");
+  s.then([] { kxtest::pushQuit(); })
+      .then([] { clickTarget("button:Cancel"); })
+      .then([] { clickTarget("OK"); })  // the dialog is still open
+      .then([] { kxtest::pushQuit(); })
+      .then([] { clickTarget("button:Don't Save"); });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(gDoc.states[0].var[kP], 1.0e5f) << "the dialog's edit survived the cancelled Quit";
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Save changes to untitled?", "Save changes to untitled?"}));
+}
+
+}  // namespace
