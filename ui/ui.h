@@ -207,7 +207,8 @@ struct FieldCheck {
   void* context = nullptr;
 };
 int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart,
-              const FieldCheck* check = nullptr);  // 13, 27, 26, 9 (Tab, live fields) or -1 (press outside)
+              const FieldCheck* check = nullptr);  // 13, 27, 26, 9 (Tab, live fields), kFieldBackTab or -1 (press outside)
+constexpr int kFieldBackTab = 0x100 + 15;   // a live field ended by Shift+Tab
 // The edition's widget rules (installed by the program): desktop fields
 // select the whole value when they open, insert what is typed, refuse what
 // their check refuses; while a recording plays, fields work as they were

@@ -130,6 +130,10 @@ int editDesktopField(int x, int y, char* buffer, int n, int background, int text
       else if (scan == pckey::kScanRight) f.caret = f.selected ? len : (f.caret < len ? f.caret + 1 : len);
       else if (scan == pckey::kScanHome) f.caret = 0;
       else if (scan == pckey::kScanEnd) f.caret = len;
+      else if (scan == pckey::kScanTab) {  // Shift+Tab
+        result = kFieldBackTab;
+        break;
+      }
       else if (scan == pckey::kScanDelete) {
         if (f.selected) clearAll(f);
         else if (f.caret < len) removeAt(f.text, f.caret);

@@ -42,13 +42,14 @@ struct DialogInput {
   int character;
   int x, y;
   bool pressed;                             // kind 1 from a button change: the left button went down
+  int scan = 0;                             // kind 0: the scan code
 };
 
 DialogInput nextInput() {
   int16_t x = 0, y = 0, buttons = 0, key = 0;
   int kind = readEvent(x, y, buttons, key);
   if (kind == -2) return {-2, 0, x, y, false};
-  if (kind == 0) return {0, buttons, x, y, false};
+  if (kind == 0) return {0, buttons, x, y, false, key};
   if ((kind == 1 || kind == -1) && (buttons & 1)) return {1, 0, x, y, kind == 1};
   return {2, 0, x, y, false};
 }
@@ -373,6 +374,18 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
         break;
       }
       if (in.character == kEsc) break;
+      // the live user's Up and Down walk the list (not while recording:
+      // the tutorial's list takes no keys)
+      const int step = in.character != 0 ? 0 : (in.scan == pckey::kScanDown ? 1 : (in.scan == pckey::kScanUp ? -1 : 0));
+      if (step != 0 && count > 0 && uiRules().fileDialogs && !lastEventRecorded() && !recordingRunning()) {
+        const int at = indexOf(s, name);
+        const int to = std::clamp(at < 0 ? 0 : at + step, 0, count - 1);
+        copyName(name, nameCapacity, names[to]);
+        if (to < s.first) s.first = to;
+        if (to >= s.first + g.visible) s.first = to - g.visible + 1;
+        drawList(g, s);
+        drawNameField(g, name, editable);
+      }
       continue;
     }
     const bool newPress = in.pressed;

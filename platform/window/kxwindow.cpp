@@ -162,6 +162,10 @@ void handleKey(const SDL_KeyboardEvent& key) {
     gHost->keyPush(letter + 1, gHost->scanCodeOf('a' + letter));
     return;
   }
+  if (sym == SDLK_TAB && (key.keysym.mod & KMOD_SHIFT) != 0) {
+    gHost->keyPush(0, kScanTab);  // Shift+Tab, as the PC gives it: no character, the Tab scan code
+    return;
+  }
   for (const KeyCode& k : kSpecialKeys)
     if (k.key == sym) gHost->keyPush(k.character, k.scan);
 }

@@ -354,3 +354,75 @@ TEST(LiveQuit, CancellingTheCloseButtonKeepsTheOpenDialogsEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab takes the value and opens the next line's field, Shift+Tab the one
+// before; a recording of it replays to the same values.
+TEST(LiveFields, TabAndShiftTabMoveBetweenTheFields) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("tab.rec");
+        enter();
+      });
+  placeSourceAndOpen(s);
+  s.then([] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(dataDialogValuePoint(1, 0, kP, x, y));
+    kxtest::pushClick(x, y);
+    kxtest::pushText("100 kPa");
+    kxtest::pushKey(pckey::kTab, pckey::kScanTab);  // to T
+    kxtest::pushText("350");
+    kxtest::pushKey(pckey::kTab, pckey::kScanTab);  // to v
+    kxtest::pushKey(0, pckey::kScanTab);            // Shift+Tab: back to T
+    kxtest::pushText("360");
+    enter();
+  });
+  // while a recording is made the tutorial's question is asked (it replays)
+  s.then([] { clickTarget("OK"); }).then([] { kxtest::pushQuit(); }).then([] { enter(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult live = kxtest::runKalvex({}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_TRUE(live.shown("! File Not Saved.  Quit?"));
+  const StateRecord state = gDoc.states[0];
+  const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "tab.rec");
+  std::filesystem::remove_all(live.folder);
+  EXPECT_EQ(state.var[kP], 1.0e5f);
+  EXPECT_EQ(state.var[kT], 360.0f);
+
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  kxtest::runKxtutor(kxtest::Recording{}, replay);
+  EXPECT_EQ(gDoc.states[0].var[kP], state.var[kP]);
+  EXPECT_EQ(gDoc.states[0].var[kT], state.var[kT]);
+  EXPECT_EQ(gDoc.states[0].varStatus[kSV], state.varStatus[kSV]);
+}
+
+}  // namespace
+
+namespace {
+
+// The file dialog: Up and Down walk the list, Enter takes the name.
+TEST(LiveFiles, ArrowsWalkTheList) {
+  const std::vector<uint8_t> chain = kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1");
+  ASSERT_FALSE(chain.empty());
+  kxtest::RunOptions options;
+  options.files = {{"0a.kx1", chain}, {"0b.kx1", chain}, {"0c.kx1", chain}, {"0d.kx1", chain}};  // before the examples
+  Steps s;
+  s.then([] { clickMenu("File", "Open"); })
+      .then([&] {
+        kxtest::pushKey(0, pckey::kScanDown);
+        kxtest::pushKey(0, pckey::kScanDown);
+        kxtest::pushKey(0, pckey::kScanUp);
+        kxtest::pushKey(0, pckey::kScanDown);
+        enter();
+      });
+  kxtest::runKalvex({}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_STREQ(gDoc.fileName, "0c.kx1") << "0a, down 0b, down 0c, up 0b, down 0c";
+}
+
+}  // namespace
