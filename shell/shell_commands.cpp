@@ -201,6 +201,7 @@ constexpr Command kCommands[] = {
     {1026, always<entropyReport>},
     {1280, always<showHelp>},
     {1281, always<showErrorSuggestions>},
+    {1282, always<commandLessons>},
 };
 
 }  // namespace

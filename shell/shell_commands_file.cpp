@@ -74,6 +74,8 @@ static bool liveSaveName(char* path, size_t capacity) {
   return true;
 }
 
+bool documentMayGo() { return changesMayGo("! Overwrite Current File?"); }
+
 void commandOpen() {
   if (!changesMayGo("! Overwrite Current File?")) return;
   char path[kFileNameSize];

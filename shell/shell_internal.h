@@ -19,5 +19,9 @@ void resetTemporaryFiles();                // forget the list without deleting
 void liveActionBegins();                   // before a press or key is acted on: status cleared, undo snapshot
 void liveActionEnds();                     // after it: an undo step when the document changed, a logged refusal said
 int liveShortcut(int character, int scan); // Ctrl+N/O/S/Z/Y, F1: 1 done, -1 Quit confirmed, 0 not a shortcut
-void removeNarration();                    // the lesson's narration labels leave the diagram the student takes over
+void removeNarration();
+int lessonCount();                         // lessons the build compiled
+const char* lessonTitle(int lesson);       // "Lesson 1: States and a process" ("" when none)
+void openLessonRecording(int lesson);      // plays lesson N's recording for this display
+void commandLessons();                     // Help > Lessons (live edition): choose a lesson, play it, hand over                    // the lesson's narration labels leave the diagram the student takes over
 void reportCalculation();                  // "Calculated: all known." or how many values remain unknown

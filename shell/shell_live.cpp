@@ -1,7 +1,9 @@
 // What the live edition's main loop adds around each action: the undo step
 // it makes, the keyboard shortcuts, and the feedback line of the status area
 // (a refusal that only went into the error log, what Calculate left unknown).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "document/document.h"
 #include "input/input.h"
@@ -93,6 +95,33 @@ void removeNarration() {
     }
   }
   if (removed) redrawDrawingArea();
+}
+
+// The five lessons by title; the chosen one plays from an empty diagram (the
+// user's changes are offered for saving first) and hands its diagram over.
+void commandLessons() {
+  if (!edition().desktopWidgets) return;
+  char titles[16][80];
+  const char* names[16];
+  const int count = std::min(lessonCount(), 16);
+  for (int k = 0; k < count; ++k) {
+    // the list shows 13 characters: "2 A Brayton c" tells them apart
+    const char* title = lessonTitle(k + 1);
+    const char* colon = std::strchr(title, ':');
+    std::snprintf(titles[k], sizeof titles[k], "%d %s", k + 1, colon ? colon + 2 : title);
+    names[k] = titles[k];
+  }
+  char chosen[80] = "";
+  setListSelectorCaption("Play a lesson", "It plays, then the diagram is yours.");
+  const int lesson = listSelector(count, names, chosen, sizeof chosen, false);
+  if (lesson < 0 || lesson >= count) return;
+  if (!documentMayGo()) return;
+  clearDocument();
+  documentReplaced();
+  undoForget();
+  gDoc.modified = 0;
+  openLessonRecording(lesson + 1);
+  showDocumentTitle();
 }
 
 void reportCalculation() {

@@ -170,6 +170,13 @@ void showLessonTitle(int lesson) {
   windowTitle(title);
 }
 
+}  // namespace
+
+int lessonCount() { return kLessonCount; }
+const char* lessonTitle(int lesson) {
+  return lesson >= 1 && lesson <= kLessonCount ? kLessonTitles[lesson - 1] : "";
+}
+
 void openLessonRecording(int lesson) {
   char name[40];
   lessonFileName(name, sizeof name, gDoc.screenScale, lesson);
@@ -178,8 +185,6 @@ void openLessonRecording(int lesson) {
   pathInProgramDir(path, sizeof path, name, "");
   openPlayback(path);
 }
-
-}  // namespace
 
 // The window title of the live edition: the document's name, a '*' while it
 // has changes that are not saved, and whether a recording plays or is made.
@@ -501,6 +506,7 @@ void installInputHost() {
   rules.desktopFields = gEdition->desktopWidgets;
   rules.statusMessages = gEdition->desktopWidgets;
   rules.fileDialogs = gEdition->desktopWidgets;
+  rules.lessonsMenu = gEdition->desktopWidgets;
   rules.programFolder = programDir;
   setUiRules(rules);
 }

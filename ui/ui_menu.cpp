@@ -14,13 +14,17 @@ const MenuRecord kMenus[6] = {
     {"Setup", 6, 150, {"Units", "X Plot", "Y Plot", "Misc.", "Print", "Read Specie Data"}},
     {"Misc", 6, 80, {"Calculate", "Plot", "Redraw", "Record", "Playback", "Stop"}},
     {"List", 3, 130, {"PFSummary", "WQSummary", "Univ. S Change"}},
-    {"Help", 2, 80, {"Index", "Error"}},
+    {"Help", 2, 80, {"Index", "Error", "Lessons"}},  // Lessons: the live edition's third item
 };
 
 namespace {
 
 constexpr int kMenuCount = 6;
 constexpr int kTitleWidth = 60;
+constexpr int kHelpMenu = 5;
+
+// The items a menu shows: the live edition's Help has Lessons too.
+int menuItems(int menu) { return kMenus[menu].itemCount + (menu == kHelpMenu && uiRules().lessonsMenu ? 1 : 0); }
 
 // Item rectangle of a pull-down: one menu-bar height per item below the bar.
 void itemBounds(int item, int& top, int& bottom) {
@@ -68,7 +72,8 @@ int pullDownMenu(int menu, int left) {
   const int itemHeight = gLayout.menuBarHeight;
   const int top = gLayout.menuBarHeight;
   const int right = left + m.width;
-  const int bottom = top + m.itemCount * itemHeight;
+  const int items = menuItems(menu);
+  const int bottom = top + items * itemHeight;
 
   hidePointer();
   SavedBoxGuard saved(openSavedBox(left, right, top, bottom));
@@ -76,7 +81,7 @@ int pullDownMenu(int menu, int left) {
     showPointer();
     return -1;
   }
-  for (int i = 0; i < m.itemCount; ++i) {
+  for (int i = 0; i < items; ++i) {
     int itemTop, itemBottom;
     itemBounds(i, itemTop, itemBottom);
     fillRect(left, itemTop, right, itemBottom, 15);
@@ -88,7 +93,7 @@ int pullDownMenu(int menu, int left) {
 
   auto itemUnder = [&](int x, int y) {
     if (x <= left || x >= right || y <= top) return -1;
-    for (int i = 0; i < m.itemCount; ++i)
+    for (int i = 0; i < items; ++i)
       if (top + (i + 1) * itemHeight > y) return i;
     return -1;
   };
@@ -148,7 +153,7 @@ static bool sameItemText(const char* shown, const char* written) {
 bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
   const int m = menuIndex(title);
   if (m < 0) return false;
-  for (int i = 0; i < kMenus[m].itemCount; ++i) {
+  for (int i = 0; i < menuItems(m); ++i) {
     if (!sameItemText(kMenus[m].items[i], item)) continue;
     int top, bottom;
     itemBounds(i, top, bottom);

@@ -426,3 +426,50 @@ TEST(LiveFiles, ArrowsWalkTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help > Lessons lists the lessons and plays the chosen one, which hands its
+// diagram over; Help > Index shows the live edition's own topics.
+TEST(LiveHelp, LessonsFromTheHelpMenuAndTheLiveEditionsTopics) {
+  const std::vector<uint8_t> lesson = kxtest::readFile(KX_RUNTIME_DIR "/vgatuto1.rec");
+  if (lesson.empty()) GTEST_SKIP() << "lesson 1 is not built";
+  kxtest::RunOptions options;
+  options.files = {{"vgatuto1.rec", lesson}};
+  int lessonsListed = 0, statesAtHandOver = -1;
+  bool liveTopics = false, tutorialTopic = true;
+  Steps s;
+  s.then([] { clickMenu("Help", "Index"); })
+      .then([&] {
+        int x = 0, y = 0;
+        liveTopics = targetPoint("list:Typing values", x, y) && targetPoint("list:Undo, Redo", x, y);
+        tutorialTopic = targetPoint("list:The lessons", x, y);
+        live_test::escape();
+      })
+      .then([] { clickMenu("Help", "Lessons"); })
+      .then([&] {
+        for (int k = 1; k <= 5; ++k) {
+          int x = 0, y = 0;
+          const std::string prefix = std::to_string(k) + " ";
+          for (const char* name : {"1 States and a process", "2 A Brayton cycle", "3 Closed systems",
+                                   "4 Mixing and combustion", "5 High-speed flow and charts"})
+            if (std::string(name).rfind(prefix, 0) == 0 && targetPoint((std::string("list:") + name).c_str(), x, y))
+              ++lessonsListed;
+        }
+        clickTarget("list:1 States and a process");
+        enter();
+      })
+      .then([&] {  // the hand-over message
+        statesAtHandOver = gDoc.stateCount;
+        enter();
+      });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_TRUE(liveTopics);
+  EXPECT_FALSE(tutorialTopic) << "the tutorial's own topic is not the live edition's";
+  EXPECT_EQ(lessonsListed, 5);
+  EXPECT_GE(statesAtHandOver, 2) << "lesson 1 played";
+  EXPECT_TRUE(r.shown("The recording has ended: the diagram is yours now."));
+}
+
+}  // namespace
