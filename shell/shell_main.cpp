@@ -507,6 +507,7 @@ void installInputHost() {
   rules.statusMessages = gEdition->desktopWidgets;
   rules.fileDialogs = gEdition->desktopWidgets;
   rules.lessonsMenu = gEdition->desktopWidgets;
+  rules.chartLabelsApart = gEdition->desktopWidgets;
   rules.programFolder = programDir;
   setUiRules(rules);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "ui/ui.h"
 
 namespace {
+
+// KX_KEEP_SHOTS=DIR keeps the picture the program shows now as DIR/NAME.
+void keepPicture(const char* name) {
+  if (const char* keep = std::getenv("KX_KEEP_SHOTS")) writePng((std::string(keep) + "/" + name).c_str());
+}
 
 using live_test::clickMenu;
 using live_test::clickTarget;
@@ -342,7 +348,10 @@ TEST(LiveQuit, CancellingTheCloseButtonKeepsTheOpenDialogsEdits) {
   placeSourceAndOpen(s);
   typeOver(s, kP, "100 kPa");
   s.then([] { kxtest::pushQuit(); })
-      .then([] { clickTarget("button:Cancel"); })
+      .then([] {
+        keepPicture("save-changes.png");
+        clickTarget("button:Cancel");
+      })
       .then([] { clickTarget("OK"); })  // the dialog is still open
       .then([] { kxtest::pushQuit(); })
       .then([] { clickTarget("button:Don't Save"); });
@@ -442,7 +451,9 @@ TEST(LiveHelp, LessonsFromTheHelpMenuAndTheLiveEditionsTopics) {
   s.then([] { clickMenu("Help", "Index"); })
       .then([&] {
         int x = 0, y = 0;
-        liveTopics = targetPoint("list:Typing values", x, y) && targetPoint("list:Undo, Redo", x, y);
+        liveTopics = targetPoint("list:Start here", x, y) && targetPoint("list:Typing values", x, y) &&
+                     targetPoint("list:Undo, Redo", x, y) && targetPoint("list:SSSF flow", x, y);
+        keepPicture("help-index.png");
         tutorialTopic = targetPoint("list:The lessons", x, y);
         live_test::escape();
       })
@@ -470,6 +481,45 @@ TEST(LiveHelp, LessonsFromTheHelpMenuAndTheLiveEditionsTopics) {
   EXPECT_EQ(lessonsListed, 5);
   EXPECT_GE(statesAtHandOver, 2) << "lesson 1 played";
   EXPECT_TRUE(r.shown("The recording has ended: the diagram is yours now."));
+}
+
+}  // namespace
+
+namespace {
+
+// The chart's labels at the origin: the first x label starts at the corner
+// where the lowest y label ends, so the two never overlap (T-s of the
+// example Brayton cycle, whose first x label is wide). Below the lowest y
+// label's rows, nothing is written left of the corner.
+TEST(LiveChart, TheOriginLabelsStayApart) {
+  std::vector<uint8_t> picture;
+  Steps s;
+  s.then([] { clickMenu("File", "Open"); })
+      .then([] {
+        clickTarget("list:brayton.kx1");
+        enter();
+      })
+      .then([] { clickMenu("Misc", "Plot"); })
+      .then([&] {
+        picture = kxtest::screenCopy();
+        keepPicture("chart-live.png");
+        enter();
+      });
+  kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  ASSERT_EQ(picture.size(), 640u * 480u);
+  const int w = 640, h = 480, ch = gLayout.charHeight;
+  const int cornerX = static_cast<int>((w - 1) * 0.25), cornerY = (h - 1) - static_cast<int>((h - 1) * 0.3);
+  const int yLabelBottom = (h - 1) - static_cast<int>((h - 1) * (0.3 - 0.012));  // its baseline
+  int leftOfCorner = 0, xLabel = 0;
+  for (int y = yLabelBottom + 1; y <= cornerY + 3 * ch && y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (picture[static_cast<size_t>(y) * w + x] != 4) continue;  // the labels' colour
+      if (x < cornerX - 1) ++leftOfCorner;
+      else if (x < cornerX + 10 * gLayout.charWidth) ++xLabel;
+    }
+  EXPECT_GT(xLabel, 0) << "the first x label is there";
+  EXPECT_EQ(leftOfCorner, 0) << "the first x label runs under the lowest y label";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ int copyHelp(const char* path, std::FILE* out, const std::vector<std::string>& w
 
 // helpgen INPUT OUTPUT, or helpgen -o OUTPUT INPUT... [--without TITLE]...:
 // the inputs one after the other (the text before a file's first topic is
-// its comment), without the topics named.
+// its comment), the later ones without the topics named.
 int main(int argc, char** argv) {
   std::vector<std::string> inputs, without;
   std::string output;
@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
   for (const std::string& in : inputs) {
     // the lines before a file's first topic are its comment: only the first
     // file's reach the output (the viewer skips them there)
-    status = copyHelp(in.c_str(), out, without, &in == &inputs.front(), topics);
+    // the topics left out are the later files': the first one's are all its own
+    const bool first = &in == &inputs.front();
+    status = copyHelp(in.c_str(), out, first && inputs.size() > 1 ? std::vector<std::string>{} : without, first, topics);
     if (status != 0) break;
   }
   if (std::fclose(out) != 0) status = 1;
