@@ -381,7 +381,7 @@ struct WindowPress {
   std::vector<std::string> messages;
 };
 
-WindowPress pressCompactWindow(bool drag) {
+WindowPress pressCompactWindow(bool drag, bool jump = false) {
   WindowPress w;
   Steps s;
   s.then([] { clickMenu("Misc", "Record"); })
@@ -394,12 +394,16 @@ WindowPress pressCompactWindow(bool drag) {
       .then([] { kxtest::pushClick(200, 200); })
       .then([] { kxtest::pushClick(gDoc.states[0].x, gDoc.states[0].y); })  // SHOW/MODIFY: the data dialog
       .then([] { clickTarget("REDUCE"); })
-      .then([&w, drag] {
+      .then([&w, drag, jump] {
         w.before = gWindows[0];
         const int x = (w.before.left + w.before.right) / 2, y = (w.before.top + w.before.bottom) / 2;
         kxtest::pushPointer(x, y);
         kxtest::pushButtons(x, y, 1);
-        if (drag) {
+        if (jump) {  // a fast hand: the first motion the window hears is already far from the press
+          kxtest::pushPointer(x + 40, y + 30, 1);
+          kxtest::pushPointer(x + 60, y + 40, 1);
+          kxtest::pushButtons(x + 60, y + 40, 0);
+        } else if (drag) {
           for (int k = 0; k <= 3; ++k) kxtest::pushPointer(x + 10 * k, y + 20 * k / 3, 1);
           kxtest::pushButtons(x + 30, y + 20, 0);
         } else {
@@ -435,6 +439,13 @@ TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
   EXPECT_EQ(drag.after.top, drag.before.top + 20);
   EXPECT_EQ(drag.replayed.left, drag.after.left) << "kxtutor replays the drag";
   EXPECT_EQ(drag.replayed.top, drag.after.top);
+
+  // the window follows the pointer exactly, its first movement too
+  const WindowPress jump = pressCompactWindow(true, true);
+  EXPECT_EQ(jump.after.left, jump.before.left + 60);
+  EXPECT_EQ(jump.after.top, jump.before.top + 40);
+  EXPECT_EQ(jump.replayed.left, jump.after.left) << "kxtutor replays the drag";
+  EXPECT_EQ(jump.replayed.top, jump.after.top);
 
   const WindowPress click = pressCompactWindow(false);
   EXPECT_EQ(click.windows, 0) << "the click opened the data dialog in the window's place";

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
+#include "ui/ui_data_internal.h"
 
 namespace {
 
@@ -520,6 +521,75 @@ TEST(LiveChart, TheOriginLabelsStayApart) {
     }
   EXPECT_GT(xLabel, 0) << "the first x label is there";
   EXPECT_EQ(leftOfCorner, 0) << "the first x label runs under the lowest y label";
+}
+
+}  // namespace
+
+namespace {
+
+// A process dragged from a state to a point too close to it is refused, and
+// the refusal stays on the screen until it is read: the drag that caused it
+// does not close it.
+TEST(LiveInput, ARefusalOutlivesTheDragThatCausedIt) {
+  bool boxOpen = false, backInMainLoop = false;
+  Steps s;
+  s.then([] { kxtest::pushClick(200, 200); })
+      .then([] {
+        int x = 0, y = 0;
+        ASSERT_TRUE(paletteToolPoint(kCompressor, x, y));
+        kxtest::pushClick(x, y);
+        const int sx = gDoc.states[0].x, sy = gDoc.states[0].y;
+        const long t = inputClockMs();
+        kxtest::pushPointer(sx, sy, 0, t);
+        kxtest::pushButtons(sx, sy, 1, t);
+        for (int k = 1; k <= 4; ++k) kxtest::pushPointer(sx + 2 * k, sy + k, 1, t + 20 * k);
+        kxtest::pushButtons(sx + 8, sy + 4, 0, t + 100);
+      })
+      .then([&] {
+        boxOpen = !mainLoopWaiting();
+        enter();  // read
+      })
+      .then([&] { backInMainLoop = mainLoopWaiting(); });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_TRUE(r.shown("Inlet and exit states too close."));
+  EXPECT_TRUE(boxOpen) << "the refusal was closed by the drag";
+  EXPECT_TRUE(backInMainLoop);
+  EXPECT_EQ(gDoc.processCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The specie table's numbers are typed the same way: 2 over Cp0 1030 is 2,
+// not 21030; text that is no number is refused.
+TEST(LiveFields, TheSpecieTableTakesTypedNumbersTheSameWay) {
+  constexpr int kCp0Line = 3;
+  float cp0 = -1.0f, afterRefusal = -1.0f;
+  auto typeCp0 = [](const char* text) {
+    const datadialog::DialogLayout g = datadialog::layoutFor(2);
+    kxtest::pushClick(g.box.l + 4 * charWidth, datadialog::lineTop(g, kCp0Line) + g.pitch / 2);
+    kxtest::pushText(text);
+    enter();
+  };
+  Steps s;
+  s.then([] { clickMenu("Edit", "Edit Specie Data"); })
+      .then([&] { typeCp0("2"); })
+      .then([&] {
+        cp0 = gDoc.species[0].cp[0];
+        typeCp0("x2");
+      })
+      .then([] { enter(); })  // the refusal
+      .then([&] {
+        afterRefusal = gDoc.species[0].cp[0];
+        live_test::escape();
+      })
+      .then([] { enter(); });  // "Too many changes--cannot restore data."
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_EQ(cp0, 2.0f);
+  EXPECT_EQ(afterRefusal, 2.0f);
+  EXPECT_TRUE(r.shown("\"x2\" is not a number."));
 }
 
 }  // namespace
