@@ -19,6 +19,35 @@ namespace {
 constexpr int kCtrlN = 14, kCtrlO = 15, kCtrlS = 19, kCtrlY = 25, kCtrlZ = 26;
 
 long gErrorsBefore = 0;
+long gDialogsBefore = 0;
+struct Selected {
+  int kind = -1, index = -1;  // the object whose data dialog the last action opened
+} gSelected;
+
+// Delete: the object selected by opening its data dialog goes, with what
+// depends on it (a state takes its processes). A recording being made gets
+// nothing of it: Edit > Cut is the tutorial's way, and the status says so.
+void deleteSelected() {
+  const Selected s = gSelected;
+  gSelected = {};
+  if (s.kind == 1 ? s.index < 0 || s.index >= gDoc.stateCount : s.index < 0 || s.index >= gDoc.processCount) {
+    showStatusMessage("Open an object first.");
+    return;
+  }
+  if (recordingRunning()) {
+    showStatusMessage("While recording: Edit > Cut.");
+    return;
+  }
+  if (s.kind == 1)
+    deleteState(s.index);
+  else
+    deleteProcess(s.index);
+  gDoc.modified = 1;
+  redrawDrawingArea();
+  char said[40];
+  std::snprintf(said, sizeof said, "%s %d deleted.", s.kind == 1 ? "State" : "Process", s.index);
+  showStatusMessage(said);
+}
 
 struct Shortcut {
   int character, scan;
@@ -49,18 +78,30 @@ void liveActionBegins() {
   if (!edition().desktopWidgets) return;
   clearStatusMessage();
   gErrorsBefore = errorsRecorded();
+  int kind = 0, index = 0;
+  gDialogsBefore = dataDialogsOpened(kind, index);
   undoActionBegins();
 }
 
 void liveActionEnds() {
   if (!edition().desktopWidgets) return;
   undoActionEnds();
+  // the object whose dialog this action opened is the selected one, until the next action
+  int kind = -1, index = -1;
+  if (dataDialogsOpened(kind, index) != gDialogsBefore)
+    gSelected = {kind, index};
+  else
+    gSelected = {};
   // a refusal the program only logged is said where the user looks
   if (errorsRecorded() != gErrorsBefore && gErrorLog.count > 0) showStatusMessage(errorSuggestion(gErrorLog.codes[0]));
 }
 
 int liveShortcut(int character, int scan) {
   if (!edition().desktopWidgets || lastEventRecorded()) return 0;
+  if (character == 0 && scan == pckey::kScanDelete) {
+    deleteSelected();
+    return 1;
+  }
   if (character == kCtrlY) {
     if (!undoHistoryInUse())
       showStatusMessage("No redo while recording.");

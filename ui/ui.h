@@ -251,6 +251,7 @@ float clampStateValue(int state, float value, int var);  // SI value limited to 
 float clampProcessValue(float value, int var);  // W, Q, eff within +-1.01e30; the others within 1e-10..1.01e30
 bool stateLineEditable(int state, int var);  // a data-dialog press may edit it (input checks may show messages)
 bool processLineEditable(int process, int var);
+long dataDialogsOpened(int& kind, int& index);  // how many data dialogs of states and processes opened so far; the last one's object
 void storeStateEntry(int state, int var, const char* text);  // shown units -> SI, clamped, status 'U'
 void storeProcessEntry(int process, int var, const char* text);  // the same, flow coupling, polytropic check
 bool clearStateLine(int state, int var);    // 'C'/'U' -> 0.0 '?'; false when the press may not clear it

@@ -480,9 +480,23 @@ bool validObject(int index, int kind) {
 
 }  // namespace
 
+namespace {
+long gDialogsOpened = 0;
+int gOpenedKind = -1, gOpenedIndex = -1;
+}  // namespace
+
+long dataDialogsOpened(int& kind, int& index) {
+  kind = gOpenedKind;
+  index = gOpenedIndex;
+  return gDialogsOpened;
+}
+
 int openDataDialog(int index, int kind, int window) {
   if (kind == 2) return openSpecieDialog(index);
   if (!validObject(index, kind)) return -1;
+  ++gDialogsOpened;
+  gOpenedKind = kind;
+  gOpenedIndex = index;
   StateRecord savedState{};
   ProcessRecord savedProcess{};
   if (kind == 1) {

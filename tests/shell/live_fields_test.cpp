@@ -593,3 +593,31 @@ TEST(LiveFields, TheSpecieTableTakesTypedNumbersTheSameWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Delete removes the object whose data window was opened last (a state with
+// its processes); Undo brings it back.
+TEST(LiveKeys, DeleteRemovesTheObjectOpenedLastAndUndoBringsItBack) {
+  int afterDelete = -1, afterUndo = -1;
+  Steps s;
+  placeSourceAndOpen(s);
+  s.then([] { clickTarget("OK"); })
+      .then([] { kxtest::pushKey(0, pckey::kScanDelete); })
+      .then([&] {
+        afterDelete = gDoc.stateCount;
+        kxtest::pushKey(26);
+      })
+      .then([&] {
+        afterUndo = gDoc.stateCount;
+        kxtest::pushKey(0, pckey::kScanDelete);  // nothing is selected any more
+      });
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  EXPECT_EQ(afterDelete, 0);
+  EXPECT_EQ(afterUndo, 1);
+  EXPECT_EQ(gDoc.stateCount, 1);
+  EXPECT_EQ(r.statuses.back(), "Open an object first.");
+}
+
+}  // namespace
