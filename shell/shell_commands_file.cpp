@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kDocumentPattern = "*.kx?";
 constexpr const char* kSpeciesPattern = "*.sp?";
 constexpr const char* kAnyPattern = "*.*";
-constexpr const char* kSpeciesSuggestion = "Kalvex.sp1";  // a name "*.sp?" lists again
-constexpr const char* kSaveSpecies = "! Save changes to specie data?";
 constexpr const char* kCantOpen = "Can't Open Input/Output File";
 
 // Write ASCII options (the order of the list in shell_commands.cpp)
