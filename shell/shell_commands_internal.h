@@ -17,7 +17,8 @@ ReportFormat chosenReportFormat(char* timeText, size_t capacity);  // delimiters
 int writeChosenReport(const char* path, const ReportFormat& format);   // the report the Write ASCII list names; 1 written (an old file is replaced only then)
 int commandQuit();                         // -1 when Quit is confirmed
 bool quitWhileBusy();
-bool documentMayGo();                      // before another document replaces this one: its changes saved or not wanted                      // live: the close button during a dialog asks at once; false: go on
+bool documentMayGo();
+bool takeRepress(int& x, int& y);          // live: the press that ended Cut or Copy, for the main loop to route                      // before another document replaces this one: its changes saved or not wanted                      // live: the close button during a dialog asks at once; false: go on
 void commandReadSpecies();                 // Setup > Read Specie Data
 bool keepTableSpecies(StateRecord& s, bool dropZero);  // keeps the entries whose specie the table has (with dropZero: and a fraction); true when any left
 

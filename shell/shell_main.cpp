@@ -283,6 +283,13 @@ void handleNextEvent() {
       return;  // the menu bar outside every title: no status check, no pointer change
     }
     if (buttons & kLeftButton) liveActionEnds();
+    // the press that ended Cut or Copy is also an action of its own
+    int rx = 0, ry = 0;
+    for (int n = 0; n < 4 && takeRepress(rx, ry); ++n) {
+      liveActionBegins();
+      routePress(rx, ry);
+      liveActionEnds();
+    }
     checkGraphicsStatus();
   } else if (kind == 0 && buttons == kQuitKey) {
     if (runCommand(kQuitCommand) < 0) quitConfirmed();  // Ctrl+Q and the window's close button

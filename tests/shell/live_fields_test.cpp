@@ -621,3 +621,55 @@ TEST(LiveKeys, DeleteRemovesTheObjectOpenedLastAndUndoBringsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// After Edit > Cut, the press on a menu title that ends the cutting also
+// opens that menu; a recording of it replays to the same document.
+TEST(LiveInput, ThePressThatEndsCutOpensTheMenuPressed) {
+  Steps s;
+  s.then([] { clickMenu("Misc", "Record"); })
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("cut.rec");
+        enter();
+      })
+      .then([] { kxtest::pushClick(200, 200); })
+      .then([] {
+        int x = 0, y = 0;
+        ASSERT_TRUE(paletteToolPoint(kInfiniteSource, x, y));
+        kxtest::pushClick(x, y);
+        kxtest::pushClick(200, 330);
+      })
+      .then([] { clickMenu("Edit", "Cut"); })
+      .then([] { kxtest::pushClick(gDoc.states[1].x, gDoc.states[1].y); })  // the second source goes
+      .then([] {
+        int x = 0, y = 0, ix = 0, iy = 0;
+        ASSERT_TRUE(menuTitlePoint("Setup", x, y) && menuItemPoint("Setup", "Units", ix, iy));
+        kxtest::pushClick(x, y);    // ends Cut and opens Setup
+        kxtest::pushClick(ix, iy);  // Units
+      })
+      .then([] {
+        clickTarget("option:English");
+        enter();
+      })
+      .then([] { kxtest::pushQuit(); })
+      .then([] { enter(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult live = kxtest::runKalvex({}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  const int states = gDoc.stateCount, units = gDoc.units;
+  const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "cut.rec");
+  std::filesystem::remove_all(live.folder);
+  EXPECT_EQ(states, 1);
+  EXPECT_EQ(units, 0) << "the press that ended Cut opened Setup";
+
+  kxtest::RunOptions replay;
+  replay.rawRecording = recording;
+  kxtest::runKxtutor(kxtest::Recording{}, replay);
+  EXPECT_EQ(gDoc.stateCount, states);
+  EXPECT_EQ(gDoc.units, units);
+}
+
+}  // namespace
