@@ -251,7 +251,8 @@ TEST(LiveUndo, UndoAndRedoStepThroughEveryEdit) {
   EXPECT_EQ(r.statuses.back(), "Nothing to redo.");
 }
 
-// The status area says what Calculate left and that a save was made.
+// The status area says what Calculate left, that a save was made and a
+// report written.
 TEST(LiveFeedback, CalculateAndSaveSayWhatTheyDid) {
   Steps s;
   placeSourceAndOpen(s);
@@ -265,12 +266,20 @@ TEST(LiveFeedback, CalculateAndSaveSayWhatTheyDid) {
     enter();
     enter();
   });
+  s.then([] { clickMenu("File", "Write ASCII"); })
+      .then([] { enter(); })  // the options as they are
+      .then([] {
+        clickTarget("name field");
+        kxtest::pushText("fb.txt");
+        enter();
+      });
   kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
   ASSERT_TRUE(s.allUsed());
-  ASSERT_GE(r.statuses.size(), 2u);
+  ASSERT_GE(r.statuses.size(), 3u);
   EXPECT_NE(r.statuses[0].find("Calculated: "), std::string::npos) << r.statuses[0];
   EXPECT_NE(r.statuses[0].find(" unknown."), std::string::npos) << "T is not given: " << r.statuses[0];
-  EXPECT_EQ(r.statuses.back(), "Saved fb.kx1");
+  EXPECT_EQ(r.statuses[1], "Saved fb.kx1");
+  EXPECT_EQ(r.statuses[2], "Wrote fb.txt");
 }
 
 }  // namespace
@@ -670,6 +679,26 @@ TEST(LiveInput, ThePressThatEndsCutOpensTheMenuPressed) {
   kxtest::runKxtutor(kxtest::Recording{}, replay);
   EXPECT_EQ(gDoc.stateCount, states);
   EXPECT_EQ(gDoc.units, units);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's close button works while a menu is pulled down.
+TEST(LiveQuit, TheCloseButtonWorksWithAMenuDown) {
+  Steps s;
+  s.then([] {
+     int x = 0, y = 0;
+     ASSERT_TRUE(menuTitlePoint("Edit", x, y));
+     kxtest::pushClick(x, y);
+   })
+      .then([] { kxtest::pushQuit(); })
+      .then([] {});  // never reached: the unchanged document goes without a question
+  kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(s.next, 2u) << "the close button did not end the program";
+  EXPECT_TRUE(r.messages.empty());
 }
 
 }  // namespace
