@@ -184,6 +184,7 @@ constexpr Command kCommands[] = {
     {261, always<zoomOut>},
     {262, always<commandClearStateVariables>},
     {263, always<editSpecieData>},
+    {264, always<commandRedo>},
     {512, always<commandUnits>},
     {513, always<xPlot>},
     {514, always<yPlot>},

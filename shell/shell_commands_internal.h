@@ -24,6 +24,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero);  // keeps the entries whos
 
 // Edit menu (shell_commands_clip.cpp)
 void commandUndo();
+void commandRedo();                        // the live edition's Edit > Redo and Ctrl+Y
 void commandCut();
 void commandCopy();
 void commandPaste();

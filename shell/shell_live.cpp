@@ -74,6 +74,13 @@ void recordMenuChoice(const char* menu, const char* item) {
 
 }  // namespace
 
+void commandRedo() {
+  if (!undoHistoryInUse())
+    showStatusMessage("No redo while recording.");
+  else if (!undoStep(true))
+    showStatusMessage("Nothing to redo.");
+}
+
 void liveActionBegins() {
   if (!edition().desktopWidgets) return;
   clearStatusMessage();
@@ -103,10 +110,7 @@ int liveShortcut(int character, int scan) {
     return 1;
   }
   if (character == kCtrlY) {
-    if (!undoHistoryInUse())
-      showStatusMessage("No redo while recording.");
-    else if (!undoStep(true))
-      showStatusMessage("Nothing to redo.");
+    commandRedo();
     return 1;
   }
   for (const Shortcut& s : kShortcuts) {

@@ -217,7 +217,7 @@ struct UiRules {
   bool desktopFields = false;
   bool statusMessages = false;              // feedback in the status area; the document box shows the name's start
   bool fileDialogs = false;                 // file dialogs as described at chooseFile
-  bool lessonsMenu = false;                 // Help > Lessons
+  bool lessonsMenu = false;                 // Help > Lessons and Edit > Redo
   bool chartLabelsApart = false;            // the chart's origin labels never overlap
   const char* programFolder = "";           // where the example documents are (with fileDialogs)
 };

@@ -34,14 +34,16 @@ struct DesktopField {
   char text[kMaxText + 1];
   int caret = 0;
   bool selected = true;
+  int cells = 1;  // cells painted so far: what a shorter text must paint over
   int length() const { return static_cast<int>(std::strlen(text)); }
 };
 
-void draw(const DesktopField& f) {
+void draw(DesktopField& f) {
   HiddenPointer hidden;
   const int cw = ::cw(), chh = ch();
-  fillRect(f.x, f.y, f.x + (f.n + 1) * cw - 1, f.y + chh - 1, f.background);
   const int len = f.length();
+  if (len + 1 > f.cells) f.cells = len + 1;
+  fillRect(f.x, f.y, f.x + f.cells * cw - 1, f.y + chh - 1, f.background);
   if (f.selected && len > 0) {
     fillRect(f.x, f.y, f.x + len * cw - 1, f.y + chh - 1, f.colour);
     grSetColor(f.background);
@@ -78,7 +80,7 @@ int editDesktopField(int x, int y, char* buffer, int n, int background, int text
   if (n > kMaxText) n = kMaxText;
   RecordMeaning meaning;
   const int oldLength = static_cast<int>(strnlen(buffer, static_cast<size_t>(n)));
-  DesktopField f{x, y, n, background, textColour, {}, 0, true};
+  DesktopField f{x, y, n, background, textColour, {}, 0, true, oldLength + 1};
   // a number's text is padded to its width: the value starts after the blanks
   const char* start = buffer;
   while (*start == ' ') ++start;
@@ -96,7 +98,7 @@ int editDesktopField(int x, int y, char* buffer, int n, int background, int text
     if (kind == 1) {
       if (!(buttons & 1)) continue;
       const int len = f.length();
-      if (y - 2 < py && py < y + ch() + 2 && x - ch() < px && px < x + (n + 1) * cw()) {
+      if (y - 2 < py && py < y + ch() + 2 && x - ch() < px && px < x + f.cells * cw() + 5) {
         int to = static_cast<int>(static_cast<double>(px - x) / cw() + 0.5);
         f.caret = to < 0 ? 0 : (to > len ? len : to);
         f.selected = false;
@@ -175,7 +177,7 @@ int editDesktopField(int x, int y, char* buffer, int n, int background, int text
   {
     // the caret goes; the field shows what it ends with
     HiddenPointer hidden;
-    fillRect(x, y, x + (n + 1) * cw() - 1, y + ch() - 1, background);
+    fillRect(x, y, x + f.cells * cw() - 1, y + ch() - 1, background);
     grSetColor(textColour);
     grOutText(x, y, result == kEsc ? buffer : f.text);
   }

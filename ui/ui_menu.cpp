@@ -10,7 +10,8 @@
 const MenuRecord kMenus[6] = {
     {"File", 7, 110, {"Open", "Close", "Save As...", "Save", "Write ASCII", "Print", "Quit"}},
     {"Edit", 8, 155,
-     {"Undo", "Cut", "Copy", "Paste", "Zoom In", "Zoom Out", "Clear\tState Varbls", "Edit\tSpecie Data"}},
+     {"Undo", "Cut", "Copy", "Paste", "Zoom In", "Zoom Out", "Clear\tState Varbls", "Edit\tSpecie Data",
+      "Redo"}},  // Redo: the live edition's ninth item
     {"Setup", 6, 150, {"Units", "X Plot", "Y Plot", "Misc.", "Print", "Read Specie Data"}},
     {"Misc", 6, 80, {"Calculate", "Plot", "Redraw", "Record", "Playback", "Stop"}},
     {"List", 3, 130, {"PFSummary", "WQSummary", "Univ. S Change"}},
@@ -21,10 +22,13 @@ namespace {
 
 constexpr int kMenuCount = 6;
 constexpr int kTitleWidth = 60;
-constexpr int kHelpMenu = 5;
+constexpr int kEditMenu = 1, kHelpMenu = 5;
 
-// The items a menu shows: the live edition's Help has Lessons too.
-int menuItems(int menu) { return kMenus[menu].itemCount + (menu == kHelpMenu && uiRules().lessonsMenu ? 1 : 0); }
+// The items a menu shows: the live edition's Edit has Redo too, its Help Lessons.
+int menuItems(int menu) {
+  const bool more = uiRules().lessonsMenu && (menu == kEditMenu || menu == kHelpMenu);
+  return kMenus[menu].itemCount + (more ? 1 : 0);
+}
 
 // Item rectangle of a pull-down: one menu-bar height per item below the bar.
 void itemBounds(int item, int& top, int& bottom) {

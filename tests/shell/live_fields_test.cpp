@@ -233,7 +233,7 @@ TEST(LiveUndo, UndoAndRedoStepThroughEveryEdit) {
   });
   s.then([&] {
     look();
-    kxtest::pushKey(kCtrlY);      // the second source again
+    clickMenu("Edit", "Redo");    // the second source again
   });
   s.then([&] {
     look();
@@ -699,6 +699,32 @@ TEST(LiveQuit, TheCloseButtonWorksWithAMenuDown) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(s.next, 2u) << "the close button did not end the program";
   EXPECT_TRUE(r.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Text labels are typed in the live field too: two lines, Enter between,
+// Esc after the last; the labels hold what was typed.
+TEST(LiveFields, TextLabelsAreTypedLineByLine) {
+  Steps s;
+  s.then([] {
+     int x = 0, y = 0;
+     ASSERT_TRUE(paletteToolPoint(kTextTool, x, y));
+     kxtest::pushClick(x, y);
+     kxtest::pushClick(220, 200);
+     kxtest::pushText("Air in");
+     enter();
+     kxtest::pushText("at 300 K");
+     enter();
+     live_test::escape();
+   }).then([] { keepPicture("labels.png"); });
+  kxtest::runKalvex({}, s.driver());
+  ASSERT_TRUE(s.allUsed());
+  ASSERT_GE(gDoc.textCount, 2);
+  EXPECT_STREQ(gDoc.texts[0].text, "Air in");
+  EXPECT_STREQ(gDoc.texts[1].text, "at 300 K");
 }
 
 }  // namespace
