@@ -140,6 +140,7 @@ void removeNarration() {
     }
   }
   if (removed) redrawDrawingArea();
+  undoForget();  // the student's history starts with the diagram handed over
 }
 
 // The five lessons by title; the chosen one plays from an empty diagram (the
