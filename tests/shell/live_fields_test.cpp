@@ -728,3 +728,38 @@ TEST(LiveFields, TextLabelsAreTypedLineByLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document box of the status area shows the start of a long name.
+TEST(LiveFiles, TheStatusAreaShowsTheNamesStart) {
+  kxtest::RunOptions options;
+  options.files = {{"after-lesson2.kx1", kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1")}};
+  std::vector<uint8_t> live;
+  Steps s;
+  s.then([&] {
+    live = kxtest::screenCopy();
+    keepPicture("long-name.png");
+  });
+  kxtest::runKalvex({"after-lesson2.kx1"}, s.driver(), options);
+  ASSERT_TRUE(s.allUsed());
+  ASSERT_EQ(live.size(), 640u * 480u);
+  // the box's text begins as "after-l" does in the data font: compare with
+  // the same name's start drawn by the program itself
+  kxtest::RunOptions other;
+  other.files = {{"after-l.kx1", kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1")}};
+  std::vector<uint8_t> shortName;
+  Steps t;
+  t.then([&] { shortName = kxtest::screenCopy(); });
+  kxtest::runKalvex({"after-l.kx1"}, t.driver(), other);
+  ASSERT_TRUE(t.allUsed());
+  // the box's first seven characters are alike in both pictures
+  const int left = gLayout.drawLeft + 127 + 4, top = gLayout.drawBottom + 2, cw = gLayout.charWidth;
+  int differing = 0;
+  for (int y = top; y < 480; ++y)
+    for (int x = left; x < left + 6 * cw; ++x)
+      if (live[static_cast<size_t>(y) * 640 + x] != shortName[static_cast<size_t>(y) * 640 + x]) ++differing;
+  EXPECT_EQ(differing, 0) << "the box shows another start than \"after-l\"";
+}
+
+}  // namespace
