@@ -72,6 +72,7 @@ constexpr double kMaxScaleRatio = 1.03;
 constexpr int kMsPerPauseUnit = 10;       // a pause unit at the initial pace
 constexpr int kMaxPause = 32767;
 constexpr int kPressSlop = 3;             // pixels a held pointer may wander before it counts as a drag
+constexpr int kDragDistance = 6;          // a drag let go nearer its press point is a sloppy click: its release stays one
 constexpr int kLiveWaitMs = 50;
 constexpr int kFirstRepeatMs = 400;       // a held button repeats after this
 constexpr int kRepeatMs = 1000 / 15;      // then 15 steps a second
@@ -225,7 +226,8 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
       // The end of a drag is the point it was made for: a loop waiting for a
       // point (a process's exit, a menu item) gets it as a press there. The
       // main loop and a loop that follows the held button get a release.
-      if (gDragging && !mainLoop && gFollowHeld == 0) {
+      if (gDragging && !mainLoop && gFollowHeld == 0 &&
+          (std::abs(in.x - gPressX) > kDragDistance || std::abs(in.y - gPressY) > kDragDistance)) {
         gDragging = false;
         e = livePointer(1, kLeftButton, in.x, in.y, in.ms);
         return true;

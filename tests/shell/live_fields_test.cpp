@@ -763,3 +763,34 @@ TEST(LiveFiles, TheStatusAreaShowsTheNamesStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click whose pointer wanders a few pixels on a menu title is still a
+// click: the menu stays down for the item.
+TEST(LiveMenus, ASloppyClickOnATitleKeepsTheMenuDown) {
+  Steps s;
+  s.then([] {
+     int x = 0, y = 0;
+     ASSERT_TRUE(menuTitlePoint("Setup", x, y));
+     const long t = inputClockMs();
+     kxtest::pushPointer(x, y, 0, t);
+     kxtest::pushButtons(x, y, 1, t);
+     kxtest::pushPointer(x + 4, y + 1, 1, t + 40);  // beyond the press jitter
+     kxtest::pushButtons(x + 5, y + 1, 0, t + 80);
+   })
+      .then([] {
+        int x = 0, y = 0;
+        ASSERT_TRUE(menuItemPoint("Setup", "Units", x, y));
+        kxtest::pushClick(x, y);
+      })
+      .then([] {
+        clickTarget("option:English");
+        enter();
+      });
+  kxtest::runKalvex({}, s.driver());
+  EXPECT_TRUE(s.allUsed());
+  EXPECT_EQ(gDoc.units, 0);
+}
+
+}  // namespace
