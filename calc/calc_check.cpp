@@ -696,7 +696,7 @@ int noteTemperatureRanges() {
     if (first.empty()) continue;
     const std::string text = "State " + std::to_string(s) + ": T " + numberText(t) + " K is outside the cp data of " +
                              first + (others ? " and " + std::to_string(others) + " more" : "") + ".";
-    notifyMessage(text.c_str());
+    notifyNote(text.c_str());
     ++notes;
   }
   return notes;

@@ -23,6 +23,8 @@ struct InputHost {
   bool (*mainLoopWaiting)() = nullptr;     // the event being read goes to the main loop
   void (*pointerMoved)(int x, int y) = nullptr;       // the on-screen pointer follows a delivered event
   void (*titleChanged)() = nullptr;        // playing or recording started or stopped
+  void (*handedOver)() = nullptr;          // a recording ended and the live user takes the diagram (before the message)
+  bool (*quitWhileBusy)() = nullptr;       // the close button while a dialog or menu is open: false keeps the program (and the dialog) going
   bool (*textEntryPace)() = nullptr;       // the Text tool types: recorded pauses at a fixed pace
   void (*idle)() = nullptr;                // the live input waits (every 50 ms): the program's own upkeep
 };
@@ -37,6 +39,7 @@ struct ProgramObservers {
   void (*shutdown)() = nullptr;            // the orderly end, before the screen is cleared
   void (*mainLoop)(int kind) = nullptr;    // the main loop handled an event of that kind
   bool (*liveWait)() = nullptr;            // live input waits; false ends the input
+  void (*status)(const char* text) = nullptr;  // every feedback line the status area shows
 };
 extern ProgramObservers gObservers;
 
@@ -45,6 +48,34 @@ extern ProgramObservers gObservers;
 // ===========================================================================
 int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key);  // next event: 1 mouse, -1 pointer only, 0 key, -2 end
 bool leftButtonHeld();                     // the left button is still held: answered by the event stream (a held pointer event is taken)
+bool leftButtonRepeat();                   // held for one more repeat step: live, 400 ms after the press, then 15 a second; a recording, as leftButtonHeld
+bool pressIsDrag(int pressX, int pressY);  // live input: the press just delivered becomes a drag (it moves, or is held still)
+bool liveInputNow();                       // the live user's input is read now (no recording plays)
+struct ScriptedEvent;
+// While one lives, a loop follows the held button itself: the live pointer
+// keeps its button while it moves and the release stays a release (a window
+// dragged). Otherwise a live drag moves the pointer without a press and its
+// release is a press at the release point for every loop but the main one.
+struct FollowHeldButton {
+  FollowHeldButton();
+  ~FollowHeldButton();
+  FollowHeldButton(const FollowHeldButton&) = delete;
+  FollowHeldButton& operator=(const FollowHeldButton&) = delete;
+};
+// While one lives, the live events consumed are not written into the
+// recording being made; the widget writes instead the events that give the
+// same result in the tutorial edition's widgets (a field's final text).
+struct RecordMeaning {
+  RecordMeaning();
+  ~RecordMeaning();
+  RecordMeaning(const RecordMeaning&) = delete;
+  RecordMeaning& operator=(const RecordMeaning&) = delete;
+  void key(int character, int scan);       // one key event
+  void text(const char* text);             // one key event per character
+  void event(const ScriptedEvent& e);      // an event as it was delivered
+ private:
+  void write(ScriptedEvent e);
+};
 long eventClock();                         // time of the last event delivered, pace units (10 ms at the initial pace)
 bool openPlayback(const char* path);       // open a recording; on failure a message, then the end (tutorial) or false (live)
 bool lastEventRecorded();                  // the last event delivered came from a recording
@@ -81,7 +112,7 @@ inline int16_t readLe16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (
 // ===========================================================================
 // Delays and sounds (input_timing.cpp)
 // ===========================================================================
-void delay(int ms);                        // about ms milliseconds (busy loop, calibrated)
+void delay(int ms);                        // about ms milliseconds, slept until the deadline (CPU_COUNT=N: a busy loop)
 int delayOrInput(int ms);                  // the live user's delay: ends early on a key or a press, which it takes (a quit request stays queued); 1 cut short
 void microDelay(int us);                   // about us microseconds
 void playSound(int kind);                  // the four sounds 1..4; nothing when sound is off

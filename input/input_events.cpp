@@ -59,6 +59,13 @@ bool gHandOverDue = false;            // a playback ended: tell the user the dia
 long gLastLiveMs = -1;                // input clock of the last live event delivered
 bool gPressed = false;                // the left button went down and has not left its press point
 int gPressX = 0, gPressY = 0;
+long gPressMs = 0;                    // input clock of the last live press
+bool gDragging = false;               // the held button has left its press point: a drag
+int gFollowHeld = 0;                  // a loop that follows the held button itself (a window dragged)
+long gRepeatDeadline = 0;             // when the held button gives its next repeat step
+bool gRepeatArmed = false;            // the deadline belongs to the press being held
+int gRecordHold = 0;                  // events consumed now are written as their meaning, not one by one
+long gHeldPause = 0;                  // pause units of the events consumed under the hold
 
 constexpr int kInitialPace = 10;
 constexpr int kMaxPace = 20;
@@ -69,7 +76,11 @@ constexpr double kMaxScaleRatio = 1.03;
 constexpr int kMsPerPauseUnit = 10;       // a pause unit at the initial pace
 constexpr int kMaxPause = 32767;
 constexpr int kPressSlop = 3;             // pixels a held pointer may wander before it counts as a drag
+constexpr int kDragDistance = 6;          // a drag let go nearer its press point is a sloppy click: its release stays one
 constexpr int kLiveWaitMs = 50;
+constexpr int kFirstRepeatMs = 400;       // a held button repeats after this
+constexpr int kRepeatMs = 1000 / 15;      // then 15 steps a second
+constexpr int kHoldIsDragMs = 300;        // a press held this long without moving is a drag
 constexpr int kLeftButton = 1;
 
 constexpr int kKeyFaster = 'f';
@@ -211,6 +222,8 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
         gQuitPending = false;
         gQuitCancels = 0;
         e = liveKey(kCtrlQ, kScanQ, in.ms);
+      } else if (gHost.quitWhileBusy && !gQuitPending && !gHost.quitWhileBusy()) {
+        return false;  // the user would rather go on: the open dialog keeps its edits
       } else {
         gQuitPending = true;
         gQuitCancels = 1;
@@ -220,11 +233,25 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
     case InputKind::Button:
       if (in.buttons & kLeftButton) {
         gPressed = true;
+        gDragging = false;
         gPressX = in.x;
         gPressY = in.y;
-      } else {
-        gPressed = false;
+        gPressMs = in.ms;
+        gRepeatArmed = false;
+        e = livePointer(1, in.buttons, in.x, in.y, in.ms);
+        return true;
       }
+      gPressed = false;
+      // The end of a drag is the point it was made for: a loop waiting for a
+      // point (a process's exit, a menu item) gets it as a press there. The
+      // main loop and a loop that follows the held button get a release.
+      if (gDragging && !mainLoop && gFollowHeld == 0 &&
+          (std::abs(in.x - gPressX) > kDragDistance || std::abs(in.y - gPressY) > kDragDistance)) {
+        gDragging = false;
+        e = livePointer(1, kLeftButton, in.x, in.y, in.ms);
+        return true;
+      }
+      gDragging = false;
       e = livePointer(1, in.buttons, in.x, in.y, in.ms);
       return true;
     case InputKind::Pointer:
@@ -232,7 +259,10 @@ bool translateLive(const InputEvent& in, bool mainLoop, ScriptedEvent& e) {
           std::abs(in.y - gPressY) <= kPressSlop)
         return false;
       gPressed = false;
-      e = livePointer(-1, in.buttons, in.x, in.y, in.ms);
+      if (in.buttons & kLeftButton) gDragging = true;
+      // While a drag goes on, the pointer moves without pressing anything:
+      // only its release is a press (above), unless a loop follows the button.
+      e = livePointer(-1, gFollowHeld > 0 ? in.buttons : in.buttons & ~kLeftButton, in.x, in.y, in.ms);
       return true;
   }
   return false;
@@ -280,7 +310,10 @@ int deliver(const ScriptedEvent& e, bool recorded, int16_t& x, int16_t& y, int16
   }
   x = e.x;
   y = e.y;
-  if (!recorded) writeRecordedEvent(e);
+  if (!recorded && gRecordHold > 0)
+    gHeldPause += std::max<int16_t>(e.pause, 0);
+  else if (!recorded)
+    writeRecordedEvent(e);
   gEventClock += std::max<int16_t>(e.pause, 0);
   gLastRecorded = recorded;
   if (gHost.pointerMoved) gHost.pointerMoved(x, y);
@@ -319,6 +352,11 @@ void resetPlayback() {
   gLastLiveMs = -1;
   gPressed = false;
   gRecordFailed = false;
+  gDragging = false;
+  gFollowHeld = 0;
+  gRepeatArmed = false;
+  gRecordHold = 0;
+  gHeldPause = 0;
   recordingPath[0] = '\0';
 }
 
@@ -373,6 +411,7 @@ int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key) {
     gHandOverDue = false;
     inputFlush();  // what the user did while the recording played is not theirs to act on
     if (gHost.titleChanged) gHost.titleChanged();
+    if (gHost.handedOver) gHost.handedOver();
     if (!gQuitPending) hostMessage(kHandOver);
   }
   ScriptedEvent e;
@@ -409,6 +448,94 @@ bool leftButtonHeld() {
   int16_t x, y, buttons, key;
   deliver(e, false, x, y, buttons, key);
   return true;
+}
+
+bool liveInputNow() { return gHost.liveInput && !playbackRunning(); }
+
+// A recording holds the button with the held pointer events it carries; the
+// live user holds it in time: the first repeat 400 ms after the press, then
+// one every 1/15 s, each delivered as a held pointer event (so that a
+// recording made now replays as many steps). Time is the user's: what waits
+// in the queue counts by when it happened, however late it is read.
+bool leftButtonRepeat() {
+  if (!liveInputNow()) return leftButtonHeld();
+  if (!gRepeatArmed) gRepeatDeadline = gPressMs + kFirstRepeatMs;
+  gRepeatArmed = true;
+  int x = mouseX(), y = mouseY();
+  for (int n = 0; n < 100000; ++n) {
+    InputEvent in;
+    if (inputPeek(in)) {
+      if (in.ms >= gRepeatDeadline) break;  // still held when the step was due
+      if (in.kind == InputKind::Pointer && (in.buttons & kLeftButton)) {
+        inputNext(in);  // the pointer wanders on the held arrow: the steps go on
+        x = in.x;
+        y = in.y;
+        continue;
+      }
+      return false;  // a release, a key, the close button: no more steps
+    }
+    const long now = inputClockMs();
+    if (now >= gRepeatDeadline) {
+      if (!(mouseButtons() & kLeftButton)) return false;
+      break;
+    }
+    if (gObservers.liveWait ? !gObservers.liveWait() : platformHeadless()) return false;
+    inputWait(static_cast<int>(std::min<long>(gRepeatDeadline - now, kLiveWaitMs)));
+  }
+  gRepeatDeadline += kRepeatMs;
+  ScriptedEvent e = livePointer(-1, kLeftButton, x, y, inputClockMs());
+  gPressed = false;
+  int16_t ex, ey, buttons, key;
+  deliver(e, false, ex, ey, buttons, key);
+  return true;
+}
+
+// A press that is let go before it moves is a click; one that moves (or is
+// held still for a while) is a drag, which starts with a held pointer event
+// at the press point so that a recording replays the same drag.
+bool pressIsDrag(int pressX, int pressY) {
+  for (int n = 0; n < 100000; ++n) {
+    InputEvent in;
+    if (inputPeek(in)) {
+      if (in.kind != InputKind::Pointer || !(in.buttons & kLeftButton)) return false;
+      if (std::abs(in.x - pressX) > kPressSlop || std::abs(in.y - pressY) > kPressSlop) break;
+      inputNext(in);  // jitter at the press point
+      continue;
+    }
+    if (!(mouseButtons() & kLeftButton)) return false;
+    if (inputClockMs() - gPressMs >= kHoldIsDragMs) break;
+    if (gObservers.liveWait ? !gObservers.liveWait() : platformHeadless()) return false;
+    inputWait(kLiveWaitMs / 5);
+  }
+  ScriptedEvent e = livePointer(-1, kLeftButton, pressX, pressY, inputClockMs());
+  gPressed = false;
+  gDragging = true;
+  int16_t ex, ey, buttons, key;
+  deliver(e, false, ex, ey, buttons, key);
+  return true;
+}
+
+FollowHeldButton::FollowHeldButton() { ++gFollowHeld; }
+FollowHeldButton::~FollowHeldButton() { --gFollowHeld; }
+
+RecordMeaning::RecordMeaning() { ++gRecordHold; }
+RecordMeaning::~RecordMeaning() {
+  if (--gRecordHold == 0) gHeldPause = 0;
+}
+void RecordMeaning::key(int character, int scan) {
+  ScriptedEvent e = liveKey(character, scan, gLastLiveMs < 0 ? inputClockMs() : gLastLiveMs);
+  e.pause = 0;
+  write(e);
+}
+void RecordMeaning::text(const char* text) {
+  for (int n = 0; text && text[n] && n < 256; ++n) key(static_cast<unsigned char>(text[n]), 0);
+}
+void RecordMeaning::event(const ScriptedEvent& e) { write(e); }
+void RecordMeaning::write(ScriptedEvent e) {
+  // the pauses of what the user did under the hold go with the last event
+  e.pause = static_cast<int16_t>(std::min<long>(long{e.pause} + gHeldPause, kMaxPause));
+  gHeldPause = 0;
+  writeRecordedEvent(e);
 }
 
 bool openPlayback(const char* path) {

@@ -1,7 +1,10 @@
-// Busy-wait delays calibrated against the 18.2 Hz tick counter, and the four
-// short speaker sounds. Where the platform asks for it (the browser, which
-// must not be kept busy) the delays sleep on the wall clock instead, with no
-// calibration; "CPU_COUNT" = 0 still makes every delay return at once.
+// Delays and the four short speaker sounds. A delay sleeps until its
+// deadline on the wall clock, each deadline counted from the one before (so a
+// lesson keeps the length its recording gives, and the processor rests);
+// while it sleeps the window is looked after and the pace keys and Esc act.
+// "CPU_COUNT" = N instead gives the old busy loop of N iterations a
+// millisecond (0: every delay returns at once); the busy loop's calibration
+// against the 18.2 Hz tick counter is kept for what still counts loops.
 #include <cmath>
 #include <cstdlib>
 
@@ -16,23 +19,12 @@ unsigned gLoopsPerMs = 0;            // 0 until calibrated: every delay returns 
 
 constexpr double kTickMs = 54.945055;         // one tick of the 18.2 Hz counter
 constexpr int kCalibrationMs = 550;
-constexpr long kEstimateTicksWanted = 4;      // the measured delay must span this many ticks
-constexpr int kCalibrationTries = 8;
 constexpr long long kPollEvery = 1 << 18;     // iterations between looks at the clock
 constexpr double kPollSeconds = 0.010;        // the window is kept responsive at this interval
 constexpr unsigned long kMaxLoopsPerMs = 4000000000UL;
 constexpr unsigned kWallClock = 1;            // loopsPerMs where delays sleep on the wall clock: not 0 (no waiting)
 
 volatile unsigned long long gSink;   // the loop writes here so that it cannot be optimised away
-
-// Waits for the tick counter to move on; bounded by a second of wall time.
-long waitForNextTick() {
-  const long start = clockTicks();
-  const double limit = clockSeconds() + 1.0;
-  long now = start;
-  while (now == start && clockSeconds() < limit) now = clockTicks();
-  return now;
-}
 
 void calibrate() {
   if (const char* count = getEnv("CPU_COUNT")) {
@@ -42,34 +34,7 @@ void calibrate() {
     gLoopsPerMs = static_cast<unsigned>(value);
     return;
   }
-  if (wallClockDelays()) {
-    gLoopsPerMs = kWallClock;
-    return;
-  }
-  // How often the counter can be read during one tick gives a first guess.
-  const long tick = waitForNextTick();
-  long reads = 0;
-  const double limit = clockSeconds() + 1.0;
-  while (clockTicks() == tick && reads < 2000000000L) {
-    ++reads;
-    if ((reads & 0xFFFF) == 0 && clockSeconds() > limit) break;
-  }
-  unsigned estimate = firstLoopEstimate(reads);
-  // Time delay(550) with that guess; a guess so small that the delay ends
-  // within a few ticks is raised and timed again.
-  for (int attempt = 0; attempt < kCalibrationTries; ++attempt) {
-    const long begin = waitForNextTick();
-    busyLoop(static_cast<long long>(kCalibrationMs) * estimate);
-    const long ticks = clockTicks() - begin;
-    if (ticks >= kEstimateTicksWanted || attempt == kCalibrationTries - 1) {
-      unsigned loops = loopsFromTicks(estimate, ticks);
-      gLoopsPerMs = loops > 0 ? loops : estimate;
-      return;
-    }
-    const long factor = ticks <= 0 ? 16 : (2 * kEstimateTicksWanted + ticks - 1) / ticks;
-    unsigned long long raised = static_cast<unsigned long long>(estimate) * static_cast<unsigned long long>(factor);
-    estimate = raised > kMaxLoopsPerMs ? static_cast<unsigned>(kMaxLoopsPerMs) : static_cast<unsigned>(raised);
-  }
+  gLoopsPerMs = kWallClock;
 }
 
 void ensureCalibrated() {
@@ -143,11 +108,30 @@ void busyLoop(long long iterations) {
   }
 }
 
+namespace {
+
+constexpr double kSleepSliceMs = 10.0;  // the window and the keys are looked at this often
+
+bool sleepsOnTheClock() { return gLoopsPerMs == kWallClock && getEnv("CPU_COUNT") == nullptr; }
+
+// Slices of the one deadline: sleepMs counts each from where the last ended.
+void sleepUntilDeadline(double ms) {
+  for (int n = 0; ms > 0.0 && n < 1000000; ++n) {
+    const double slice = ms < kSleepSliceMs ? ms : kSleepSliceMs;
+    sleepMs(slice);
+    ms -= slice;
+    if (inputHost().closeRequested && inputHost().closeRequested()) return;  // a closed window does not wait out a pause
+    liveKeysDuringWait();
+  }
+}
+
+}  // namespace
+
 void delay(int ms) {
   ensureCalibrated();
   if (ms <= 0 || gLoopsPerMs == 0) return;
-  if (wallClockDelays()) {
-    sleepMs(ms);
+  if (sleepsOnTheClock()) {
+    sleepUntilDeadline(ms);
     return;
   }
   busyLoop(static_cast<long long>(ms) * gLoopsPerMs);
@@ -174,7 +158,7 @@ int delayOrInput(int ms) {
 void microDelay(int us) {
   ensureCalibrated();
   if (us <= 0 || gLoopsPerMs == 0) return;
-  if (wallClockDelays()) {
+  if (sleepsOnTheClock()) {
     sleepMs(us / 1000.0);
     return;
   }

@@ -81,6 +81,17 @@ void notifyMessage(const char* text, int code) {
   if (code >= 0) recordError(code);
 }
 
+void notifyNote(const char* text) {
+  if (gQuietMessages > 0) return;
+  const char* shown = text ? text : "";
+  if (!gNotifier || !gNotifier->note) {
+    notifyMessage(shown);
+    return;
+  }
+  if (alreadyShown(shown)) return;
+  gNotifier->note(shown, gNotifier->context);
+}
+
 int notifyQuestion(const char* text) {
   const char* asked = text ? text : "";
   if (gNotifier && gNotifier->question) return gNotifier->question(asked, gNotifier->context);

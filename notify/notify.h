@@ -18,6 +18,7 @@ struct Notifier {
   int (*question)(const char* text, void* context);   // ask: 1 OK, 0 CANCEL, -1 could not be asked
   void (*diagnostic)(const char* line, void* context);  // one internal-check line ("ERR 47"), no line end; nullptr: the stream, if any
   void* context;                                      // handed to every call
+  void (*note)(const char* text, void* context) = nullptr;  // a note that stops nothing ("T is outside the cp data"); nullptr: shown as a message
 };
 void setNotifier(const Notifier* notifier);  // install (kept by pointer; nullptr: the default above)
 const Notifier* currentNotifier();           // the one installed, or nullptr
@@ -39,6 +40,7 @@ void collectMessages(MessageCollector& collector, Notifier& notifier);  // clear
 // The engine's side
 // ===========================================================================
 void notifyMessage(const char* text, int code = -1);  // show a message, then record code (>= 0); within a calculation each text once
+void notifyNote(const char* text);           // a note that stops nothing: the notifier's note, else a message; within a calculation each text once
 int notifyQuestion(const char* text);        // ask OK/CANCEL: 1 OK, 0 CANCEL, -1 not asked
 void diagnostic(const char* format, ...);    // a formatted internal-check line, to the notifier's hook or the diagnostic stream
 void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: nowhere, the default)
@@ -102,4 +104,5 @@ extern ErrorLog gErrorLog;
 void resetErrorLog();                     // empty log
 int recordError(int code);                 // store a code 0..18 as the most recent; returns it
 const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
+long errorsRecorded();                     // how many codes were recorded since the log was emptied
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kLogCapacity = 5;
 constexpr int kCodeCount = 19;
+long gErrorsRecorded = 0;  // codes recorded since the log was emptied
 
 constexpr const char* kSuggestions[kCodeCount] = {
     "User input data resulted in bad numerical operation.",
@@ -36,7 +37,12 @@ constexpr const char* kSuggestions[kCodeCount] = {
 
 }  // namespace
 
-void resetErrorLog() { gErrorLog = ErrorLog{}; }
+void resetErrorLog() {
+  gErrorLog = ErrorLog{};
+  gErrorsRecorded = 0;
+}
+
+long errorsRecorded() { return gErrorsRecorded; }
 
 const char* errorSuggestion(int code) {
   if (code < 0 || code >= kCodeCount) return "";
@@ -44,6 +50,7 @@ const char* errorSuggestion(int code) {
 }
 
 int recordError(int code) {
+  ++gErrorsRecorded;
   if (code < 0 || code >= kCodeCount) {
     diagnostic("ERR code %d", code);  // not a code of the suggestion table
     return code;

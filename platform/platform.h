@@ -130,7 +130,8 @@ long inputClockMs();                       // milliseconds on the input clock
 // ---------------------------------------------------------------------------
 // Presenter, screenshots, sound, clock
 // ---------------------------------------------------------------------------
-bool platformStart();                      // choose window or headless (KX_DISPLAY=window|headless; default: a window when DISPLAY is set and it opens)
+bool platformStart(bool windowNeeded = false);  // choose window or headless (KX_DISPLAY=window|headless; default: a window when DISPLAY is set and it opens); windowNeeded: false instead of headless unless headless was asked for
+const char* platformNoWindowReason();      // after a failed platformStart(true): "DISPLAY is not set" or "DISPLAY cannot be opened"
 void platformStop();
 bool platformHeadless();
 void present();                            // show the framebuffer (+pointer) if it changed, at most 60 times a second; pumps window events
@@ -142,7 +143,8 @@ bool writePng(const char* path);           // the current picture, pointer inclu
 bool windowShot(const char* path);         // what the window shows now (read back from it) as PNG; false headless
 bool writeIconPng(const char* path, int left, int top, int side, int size, int clearColor);  // a square of the framebuffer averaged down to size x size RGBA (side a multiple of size); clearColor transparent
 
-void windowScale(int scale);               // integer scale of the window when it opens; 0: the largest that fits the display
+bool workingFolder(char* out, size_t capacity);  // the current working folder ("" and false when unknown)
+void windowScale(double scale);            // scale of the window when it opens (whole or a half: 1.5, 2.5); 0: the largest that fits the display
 void windowTitle(const char* title);       // text of the window's title bar
 bool windowCloseRequested();               // the window's close button was pressed (it stays so; false headless)
 void soundTone(double hz, int microseconds);  // square-wave beep; silent headless or without audio

@@ -83,7 +83,7 @@ void sdlTone(double hz, int microseconds);
 void sdlWait(int ms);                               // sleep until a window event arrives or ms pass
 void sdlOwnPointer(bool on);                        // live input: the system cursor hides over the picture
 void sdlTitle(const char* title);                   // the title bar (kept for a window opened later)
-void sdlScale(int scale);                           // window scale when it opens (0: the largest that fits)
+void sdlScale(double scale);                           // window scale when it opens (0: the largest that fits)
 bool inputIsLive();                                 // pointer and button events are queued (platform_input.cpp)
 
 }  // namespace kxplat

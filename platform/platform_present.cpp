@@ -176,22 +176,38 @@ void kxplat::noteHeadless(const char* why) {
   std::fprintf(stderr, "Kalvex runs headless (%s); set KX_SHOTS=DIR to capture every screen as PNG files in DIR.\n", why);
 }
 
-bool platformStart() {
+static const char* gNoWindow = "";
+
+bool platformStart(bool windowNeeded) {
   if (gPresenter.started) return true;
   gPresenter = Presenter{};
   gPresenter.started = true;
   const char* choice = std::getenv("KX_DISPLAY");
   if (choice != nullptr && std::strcmp(choice, "headless") == 0) return true;
   const bool asked = choice != nullptr && std::strcmp(choice, "window") == 0;
-  const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool display = (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
   if (!asked && !display) {
+    if (windowNeeded) {
+      gNoWindow = "DISPLAY is not set";
+      gPresenter.started = false;
+      return false;
+    }
     kxplat::noteHeadless("no display");
     return true;
   }
   gPresenter.window = kxplat::sdlOpen();
+  if (!gPresenter.window && windowNeeded) {
+    gNoWindow = display ? "DISPLAY cannot be opened" : "DISPLAY is not set";
+    gPresenter.started = false;
+    return false;
+  }
   if (!gPresenter.window) kxplat::noteHeadless("the window could not be opened");
   return true;
 }
+
+const char* platformNoWindowReason() { return gNoWindow; }
 
 void platformStop() {
   gShotWriter.stop();

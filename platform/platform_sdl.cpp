@@ -33,7 +33,7 @@ struct Loader {
   const kxplat::WindowPresenter* window = nullptr;  // null until loaded, and when it cannot be
   char title[160] = "";
   bool titleSet = false;
-  int scale = 0;
+  double scale = 0;
   bool scaleSet = false;
   bool ownPointer = false;
 };
@@ -142,7 +142,7 @@ void kxplat::sdlTitle(const char* title) {
   if (loaded()) loaded()->title(gLoader.title);
 }
 
-void kxplat::sdlScale(int scale) {
+void kxplat::sdlScale(double scale) {
   gLoader.scale = scale;
   gLoader.scaleSet = true;
   if (loaded()) loaded()->scale(scale);

@@ -89,7 +89,16 @@ void sleepMs(double ms) {
 
 long inputClockMs() { return static_cast<long>(clockSeconds() * 1000.0); }
 
-void windowScale(int scale) { kxplat::sdlScale(scale); }
+bool workingFolder(char* out, size_t capacity) {
+  if (!out || capacity == 0) return false;
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  const std::string text = ec ? std::string() : here.string();
+  std::snprintf(out, capacity, "%s", text.c_str());
+  return !text.empty() && text.size() < capacity;
+}
+
+void windowScale(double scale) { kxplat::sdlScale(scale); }
 void windowTitle(const char* title) { kxplat::sdlTitle(title); }
 
 bool windowCloseRequested() {

@@ -171,7 +171,7 @@ void kxplat::sdlTitle(const char* title) {
   if (title != nullptr) kxPageTitle(title);
 }
 
-void kxplat::sdlScale(int) {}  // the page scales the canvas to the window
+void kxplat::sdlScale(double) {}  // the page scales the canvas to the window
 
 void kxplat::idle(double seconds) {
   const double ms = seconds * 1000.0;

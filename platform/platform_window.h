@@ -45,7 +45,7 @@ struct WindowPresenter {
   void (*wait)(int ms);
   void (*ownPointer)(bool on);
   void (*title)(const char* title);
-  void (*scale)(int scale);
+  void (*scale)(double scale);
 };
 
 // The type of kWindowEntry: null when the version differs.

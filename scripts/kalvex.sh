@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the live edition with its run-time data and starts it with the
-# arguments given (a document, --lesson N, --play FILE.rec, --scale N).
+# Builds the live edition with its run-time data and starts it in the
+# caller's folder with the arguments as given (a document, --lesson N,
+# --play FILE.rec, --scale N): documents are opened and saved there.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target kalvex kx_runtime_data >/dev/null
-exec build/bin/kalvex "$@"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target kalvex kx_runtime_data >/dev/null
+exec "$root/build/bin/kalvex" "$@"

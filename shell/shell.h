@@ -31,6 +31,7 @@ struct EditionRules {
   bool keepsRecovery;                      // unsaved changes are kept in a recovery copy, offered at the next start
   int windowScale;                         // window scale at start; 0: the largest that fits the display
   bool savesCharts;                        // while Misc > Plot's chart is shown, S saves it and P prints it (a line under it says so)
+  bool desktopWidgets;                     // fields select their value, take units and refuse bad entries; undo several steps; questions that cannot lose work
 };
 enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running

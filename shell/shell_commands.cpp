@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "shell/shell.h"
 #include "shell/shell_commands_internal.h"
+#include "shell/shell_internal.h"
 #include "ui/ui.h"
 
 int16_t printerPort = 1;
@@ -85,6 +86,7 @@ void resetCommands() {
   xVariable = kS;
   yVariable = kT;
   resetClipboard();
+  undoForget();
   lastTopic[0] = '\0';
 }
 
@@ -130,6 +132,7 @@ void commandPrintSetup() {
 void commandCalculate() {
   calculateAll();
   drawAllWindows();
+  if (edition().desktopWidgets) reportCalculation();
 }
 
 void commandClearStateVariables() {
@@ -180,6 +183,7 @@ constexpr Command kCommands[] = {
     {261, always<zoomOut>},
     {262, always<commandClearStateVariables>},
     {263, always<editSpecieData>},
+    {264, always<commandRedo>},
     {512, always<commandUnits>},
     {513, always<xPlot>},
     {514, always<yPlot>},
@@ -197,6 +201,7 @@ constexpr Command kCommands[] = {
     {1026, always<entropyReport>},
     {1280, always<showHelp>},
     {1281, always<showErrorSuggestions>},
+    {1282, always<commandLessons>},
 };
 
 }  // namespace

@@ -54,6 +54,10 @@ void undoSnapshotPath(char* out, size_t capacity) { temporaryFilePath(out, capac
 // Commands
 // ===========================================================================
 void commandUndo() {
+  if (undoHistoryInUse()) {
+    if (!undoStep(false)) showStatusMessage("Nothing to undo.");
+    return;
+  }
   if (gClip.undoValid == 1) {
     char path[kFileNameSize];
     undoSnapshotPath(path, sizeof path);
@@ -154,18 +158,48 @@ void take(int kind, int index, bool copyOnly) {
 
 }  // namespace
 
+// The live user's press that ends Cut or Copy outside the drawing area also
+// does what it does there (opens the menu pressed); the main loop takes it.
+static bool gRepress = false;
+static int16_t gRepressX = 0, gRepressY = 0;
+
+bool takeRepress(int& x, int& y) {
+  if (!gRepress) return false;
+  gRepress = false;
+  x = gRepressX;
+  y = gRepressY;
+  return true;
+}
+
 int selectObjects(bool copyOnly) {
   int taken = 0;
+  const bool live = edition().desktopWidgets && liveInputNow();
   for (int n = 0; n < kEventLimit; ++n) {
     int16_t x, y, buttons = 0, key = 0;
     const int kind = readEvent(x, y, buttons, key);
     if (kind == -2) break;
-    if (kind == 0) continue;
+    if (kind == 0) {
+      if (live && buttons == pckey::kEsc) {  // Esc ends it (a press outside, for a recording)
+        RecordMeaning meaning;
+        meaning.event({1, 1, 0, static_cast<int16_t>(screenHeight - 1), 0});
+        break;
+      }
+      continue;
+    }
     if (!(buttons & 1)) {
       if (!copyOnly) setPointerShape(inDrawingArea(x, y) ? 3 : 0, false);
       continue;
     }
-    if (!inDrawingArea(x, y) || windowAt(x, y) >= 0) break;
+    if (!inDrawingArea(x, y) || windowAt(x, y) >= 0) {
+      if (live && !lastEventRecorded()) {
+        RecordMeaning meaning;  // the tutorial edition takes the press again from its main loop
+        meaning.event({1, buttons, x, y, 0});
+        gRepress = true;
+        gRepressX = x;
+        gRepressY = y;
+      }
+      break;
+    }
     int index = -1;
     const int what = pick(x, y, index);
     if (what < 0) continue;

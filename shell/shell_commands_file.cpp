@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kDocumentPattern = "*.kx?";
 constexpr const char* kSpeciesPattern = "*.sp?";
 constexpr const char* kAnyPattern = "*.*";
-constexpr const char* kSpeciesSuggestion = "Kalvex.sp1";  // a name "*.sp?" lists again
-constexpr const char* kSaveSpecies = "! Save changes to specie data?";
 constexpr const char* kCantOpen = "Can't Open Input/Output File";
 
 // Write ASCII options (the order of the list in shell_commands.cpp)
@@ -39,11 +37,48 @@ static void readablePath(char* out, size_t capacity, const char* name) {
   if (fileExists(beside)) copyName(out, capacity, beside);
 }
 
+// The live edition's question before the document goes: Save, Don't Save or
+// Cancel (the default). True when the user goes on: saved, or not wanted.
+// A recording being made keeps the tutorial's question, which it replays.
+static bool changesMayGo(const char* tutorialQuestion) {
+  if (!gDoc.modified) return true;
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return MessageBox(tutorialQuestion, 0) != 0;
+  const char* name = gDoc.fileName[0] ? gDoc.fileName : kUntitledName;
+  if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+  char question[kFileNameSize + 32];
+  std::snprintf(question, sizeof question, "Save changes to %s?", name);
+  static const char* const kAnswers[3] = {"Save", "Don't Save", "Cancel"};
+  const int answer = askChoice(question, kAnswers, 2);
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  commandSave();
+  return !gDoc.modified;
+}
+
+// The live edition's name for a document to save: ".kx1" when the name has
+// no extension, and a question before another existing file is replaced.
+// False: the user would rather not.
+static bool liveSaveName(char* path, size_t capacity) {
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return true;
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash ? slash + 1 : path;
+  if (base[0] != '\0' && !std::strchr(base, '.') && std::strlen(path) + 4 < capacity) std::strcat(path, ".kx1");
+  if (std::strcmp(path, gDoc.fileName) != 0 && fileExists(path)) {
+    const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    char question[kFileNameSize + 40];
+    std::snprintf(question, sizeof question, "! %s exists. Replace it?", name);
+    return MessageBox(question, 0) == 1;
+  }
+  return true;
+}
+
+bool documentMayGo() { return changesMayGo("! Overwrite Current File?"); }
+
 void commandOpen() {
-  if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
+  if (!changesMayGo("! Overwrite Current File?")) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, "Open a document") < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the document it has when the file will not load;
@@ -59,6 +94,7 @@ void commandOpen() {
       gDoc.modified = 0;
     }
     documentReplaced();
+    undoForget();
     return;
   }
   if (edition().failedOpenEnds) commandStop();
@@ -67,28 +103,35 @@ void commandOpen() {
 }
 
 void commandClose() {
-  if (gDoc.modified && MessageBox("! Delete Current File?", 0) == 0) return;
+  if (!changesMayGo("! Delete Current File?")) return;
   clearDocument();
   documentReplaced();
+  undoForget();
 }
 
 void commandSave() {
   if (gDoc.fileName[0] == '\0') {
     char path[kFileNameSize] = "";
-    if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kDocumentPattern, path, sizeof path, false, "Save the document") < 0) return;
+    if (!liveSaveName(path, sizeof path)) return;
     copyName(gDoc.fileName, sizeof gDoc.fileName, path);
     drawStatusBoxes();
   }
-  if (writeDocument(gDoc.fileName) == 1)
+  if (writeDocument(gDoc.fileName) == 1) {
     gDoc.modified = 0;
-  else
+    char said[kFileNameSize + 8];
+    std::snprintf(said, sizeof said, "Saved %s", gDoc.fileName);
+    showStatusMessage(said);
+  } else {
     MessageBox("Can't Save File.", 1);
+  }
 }
 
 void commandSaveAs() {
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, "Save the document as") < 0) return;
+  if (!liveSaveName(path, sizeof path)) return;
   if (writeDocument(path) != 1) {
     MessageBox("Can't Save File.", 1);
     return;
@@ -113,7 +156,7 @@ void commandWriteAscii() {
     removeFile(path);
   } else {
     joinFileName(path, sizeof path, "", gDoc.fileName[0] ? gDoc.fileName : kUntitledName, "TXT");
-    if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kAnyPattern, path, sizeof path, false, "Write the report to") < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
   // an unevaluable work/heat summary says why itself; any other failure is the file's
@@ -123,7 +166,13 @@ void commandWriteAscii() {
     MessageBox("Can't Save File.", 1);
     return;
   }
-  if (dxf) convertToDxf(path);
+  if (dxf) {
+    convertToDxf(path);
+    return;
+  }
+  char said[kFileNameSize + 16];
+  std::snprintf(said, sizeof said, "Wrote %s", path);
+  showStatusMessage(said);
 }
 
 int writeChosenReport(const char* path, const ReportFormat& format) {
@@ -146,7 +195,7 @@ ReportFormat chosenReportFormat(char* timeText, size_t capacity) {
 void convertToDxf(const char* reportPath) {
   char path[kFileNameSize];
   suggestDxfName(gDoc.fileName, path, sizeof path);
-  if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kAnyPattern, path, sizeof path, false, "Convert to DXF as") < 0) return;
   if (fileExists(path) && MessageBox("! Replace File?", 0) != 1) return;
   // the report first, so that a missing report leaves an existing output alone
   FileHandle report(reportPath ? std::fopen(reportPath, "r") : nullptr);
@@ -159,8 +208,23 @@ void convertToDxf(const char* reportPath) {
   if (!dxf.commit()) MessageBox(kCantOpen, 1);
 }
 
+// The close button pressed while a dialog was open asks at once, before the
+// dialog is cancelled; its answer stands for File > Quit's question.
+static bool gQuitAnswered = false;
+
+bool quitWhileBusy() {
+  if (!edition().desktopWidgets || recordingRunning() || !liveInputNow()) return true;
+  gQuitAnswered = false;
+  if (!gDoc.modified) return true;  // nothing to lose now: File > Quit asks later if the dialog changes that
+  if (!changesMayGo("! File Not Saved.  Quit?")) return false;
+  gQuitAnswered = true;
+  return true;
+}
+
 int commandQuit() {
-  if (gDoc.modified && MessageBox("! File Not Saved.  Quit?", 0) == 0) return 1;
+  const bool answered = gQuitAnswered;
+  gQuitAnswered = false;
+  if (!answered && !changesMayGo("! File Not Saved.  Quit?")) return 1;
   if (offerSpeciesSave() == 0) return 1;
   // the recording being made ends with the program; the user hears if it could not be kept
   if (!finishRecording()) MessageBox("Can't write record file.", 1);
@@ -186,7 +250,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero) {
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
-  if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false, "Read specie data") < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the table it has when the file will not load (the

@@ -117,10 +117,12 @@ void showTopic(const char* path, long position) {
 
 void showHelp() {
   char path[kFileNameSize];
-  pathInProgramDir(path, sizeof path, "kxtutor", "hlp");
+  // each edition has its own help: the live one for a user's own hands
+  pathInProgramDir(path, sizeof path, edition().desktopWidgets ? "kalvex" : "kxtutor", "hlp");
   static HelpIndex index;
   if (readHelpIndex(path, index) <= 0) {
     MessageBox("Can't find help file.", 1);
+    if (edition().desktopWidgets) return;  // the live user carries on without it
     shutdown();
   }
   if (lastTopic[0] == '\0') std::snprintf(lastTopic, sizeof lastTopic, "%s", index.titles[0]);

@@ -24,3 +24,14 @@ void resetRecovery();                      // no recovery copy written yet (a ne
 void keepRecoveryCopy(bool now);           // live edition: the modified document's recovery copy, at most every 30 s (now: at once); removed once nothing is unsaved
 void dropRecoveryCopy();                   // the recovery copy goes (a normal Save, Quit)
 bool offerRecovery();                      // live edition at start: a copy left by an ended run is offered; true when the user took it
+
+// The live edition's main loop (shell_live.cpp)
+void liveActionBegins();                   // before a press or key is acted on: status cleared, undo snapshot
+void liveActionEnds();                     // after it: an undo step when the document changed, a logged refusal said
+int liveShortcut(int character, int scan); // Ctrl+N/O/S/Z/Y, F1: 1 done, -1 Quit confirmed, 0 not a shortcut
+int lessonCount();                         // lessons the build compiled
+const char* lessonTitle(int lesson);       // "Lesson 1: States and a process" ("" when none)
+void openLessonRecording(int lesson);      // plays lesson N's recording for this display
+void commandLessons();                     // Help > Lessons (live edition): choose a lesson, play it, hand over
+void removeNarration();                    // the lesson's narration labels leave the diagram the student takes over
+void reportCalculation();                  // "Calculated: all known." or how many values remain unknown

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "shell/shell_commands_internal.h"
 #include "shell/shell_internal.h"
 #include "ui/ui.h"
 
@@ -37,7 +38,7 @@ constexpr const char* kLiveHelp =
     "  DOCUMENT         open this document (.kx1) at start-up\n"
     "  --lesson N       play lesson N (1..5), then the diagram is yours\n"
     "  --play FILE.rec  play a recording, then the diagram is yours\n"
-    "  --scale N        window scale 1..16 (default: the largest that fits the display)\n"
+    "  --scale N        window scale 1..16, or a half step such as 1.5 (default: what fits the display)\n"
     "  --help           this text\n"
     "  --version        the program version\n";
 constexpr const char* kCantOpenDocument = "File not found, or could not be read.";
@@ -72,12 +73,12 @@ constexpr EditionRules kTutorialEdition = {
     "kxtutor", "Tutorial Version",
     /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
     /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*keepsRecovery*/ false, /*windowScale*/ 2,
-    /*savesCharts*/ false};
+    /*savesCharts*/ false, /*desktopWidgets*/ false};
 constexpr EditionRules kLiveEdition = {
     "kalvex", "Live Version",
     /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
     /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*keepsRecovery*/ true, /*windowScale*/ 0,
-    /*savesCharts*/ true};
+    /*savesCharts*/ true, /*desktopWidgets*/ true};
 const EditionRules* gEdition = &kTutorialEdition;
 
 // What the live edition was asked to do at start-up.
@@ -181,6 +182,13 @@ void showLessonTitle(int lesson) {
 // recording that cannot be played.
 bool nobodyCarriesOn() { return platformHeadless() && !gObservers.liveWait; }
 
+}  // namespace
+
+int lessonCount() { return kLessonCount; }
+const char* lessonTitle(int lesson) {
+  return lesson >= 1 && lesson <= kLessonCount ? kLessonTitles[lesson - 1] : "";
+}
+
 void openLessonRecording(int lesson) {
   char name[40];
   lessonFileName(name, sizeof name, gDoc.screenScale, lesson);
@@ -193,8 +201,6 @@ void openLessonRecording(int lesson) {
   gEndStatus = 0;
   if (!opened && nobodyCarriesOn()) endWithStatus(kNoRecordingStatus);
 }
-
-}  // namespace
 
 // The window title of the live edition: the document's name, a '*' while it
 // has changes that are not saved, and whether a recording plays or is made.
@@ -249,12 +255,18 @@ bool routePress(int x, int y) {
   } else if (const int window = windowAt(x, y); window >= 0) {
     // Released within 100 ms: a click that opens the window's object;
     // still held: the window follows the pointer.
-    delay(100);
-    if (leftButtonUp()) {
+    bool click;
+    if (liveInputNow()) {
+      click = !pressIsDrag(x, y);
+    } else {
+      delay(100);
+      click = leftButtonUp() != 0;
+    }
+    if (click) {
       const WindowRecord& record = gWindows[window];
       openDataDialog(record.index, record.kind, window);
     } else {
-      dragWindow(window);
+      dragWindow(window, liveInputNow() ? x : -1, y);
     }
   } else {
     gDoc.modified = 1;
@@ -281,13 +293,26 @@ void handleNextEvent() {
   gMainLoopReading = false;
   clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
+    if (buttons & kLeftButton) liveActionBegins();
     if ((buttons & kLeftButton) && !routePress(x, y)) {
       if (gObservers.mainLoop) gObservers.mainLoop(kind);
       return;  // the menu bar outside every title: no status check, no pointer change
     }
+    if (buttons & kLeftButton) liveActionEnds();
+    // the press that ended Cut or Copy is also an action of its own
+    int rx = 0, ry = 0;
+    for (int n = 0; n < 4 && takeRepress(rx, ry); ++n) {
+      liveActionBegins();
+      routePress(rx, ry);
+      liveActionEnds();
+    }
     checkGraphicsStatus();
   } else if (kind == 0 && buttons == kQuitKey) {
     if (runCommand(kQuitCommand) < 0) quitConfirmed();  // Ctrl+Q and the window's close button
+  } else if (kind == 0 && gEdition->desktopWidgets) {
+    liveActionBegins();
+    if (liveShortcut(buttons, key) < 0) quitConfirmed();
+    liveActionEnds();
   } else if (kind == -2) {
     if (gEdition->liveInput) shutdown();  // no one is left to give input (no display)
     MessageBox(kBadPlaybackText, 1);
@@ -357,10 +382,20 @@ bool numberArgument(const char* text, int low, int high, int& value) {
   return true;
 }
 
+// A whole scale 1..16, or one and a half steps between (1.5, 2.5 ...).
+bool scaleArgument(const char* text, double& value) {
+  char* end = nullptr;
+  const double n = text ? std::strtod(text, &end) : 0.0;
+  if (!text || end == text || *end != '\0' || !(n >= 1.0 && n <= kMaxWindowScale)) return false;
+  if (n * 2.0 != static_cast<int>(n * 2.0)) return false;
+  value = n;
+  return true;
+}
+
 // kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]
 void readLiveArguments(int argc, char** argv) {
   gLiveStart = LiveStart{};
-  int scale = gEdition->windowScale;
+  double scale = gEdition->windowScale;
   int starts = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -373,7 +408,7 @@ void readLiveArguments(int argc, char** argv) {
     }
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(a, "--scale") == 0) {
-      if (!hasValue || !numberArgument(argv[++i], 1, kMaxWindowScale, scale)) exitEarly(kLiveUsage, kUsageStatus, stderr);
+      if (!hasValue || !scaleArgument(argv[++i], scale)) exitEarly(kLiveUsage, kUsageStatus, stderr);
     } else if (std::strcmp(a, "--lesson") == 0) {
       if (!hasValue || !numberArgument(argv[++i], 1, 99, gLiveStart.lesson)) exitEarly(kLiveUsage, kUsageStatus, stderr);
       ++starts;
@@ -452,6 +487,12 @@ void startUp(int argc, char** argv) {
   resetState(0);
   resetProcess(0);
   if (!gEdition->liveInput) showLessonTitle(lessonNumber(argv[1]));
+  if (gEdition->liveInput && !platformStart(true)) {
+    // the live edition is nothing without a window to work in
+    char said[96];
+    std::snprintf(said, sizeof said, "kalvex needs a display (%s)\n", platformNoWindowReason());
+    exitEarly(said, 1, stderr);
+  }
   if (!platformStart()) exitEarly(kNoGraphics);
   screenStartUp(true);
   setPointerShape(0, false);
@@ -515,8 +556,18 @@ void installInputHost() {
   host.mainLoopWaiting = mainLoopWaiting;
   host.pointerMoved = [](int x, int y) { setPointerPosition(x, y); };
   host.titleChanged = showDocumentTitle;
+  host.handedOver = removeNarration;
+  host.quitWhileBusy = quitWhileBusy;
   host.textEntryPace = [] { return currentTool == kTextTool; };
   setInputHost(host);
+  UiRules rules;
+  rules.desktopFields = gEdition->desktopWidgets;
+  rules.statusMessages = gEdition->desktopWidgets;
+  rules.fileDialogs = gEdition->desktopWidgets;
+  rules.lessonsMenu = gEdition->desktopWidgets;
+  rules.chartLabelsApart = gEdition->desktopWidgets;
+  rules.programFolder = programDir;
+  setUiRules(rules);
 }
 
 namespace {

@@ -191,7 +191,7 @@ void printTo(const Chart* chart) {
   char path[kFileNameSize];
   if (printerPort == kPortFile) {
     joinFileName(path, sizeof path, "", name, postScript ? "ps" : "txt");
-    if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
+    if (chooseFile(kAnyPattern, path, sizeof path, false, "Print to the file") < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   } else {
     temporaryFilePath(path, sizeof path, "print", "xxx");
@@ -216,7 +216,13 @@ void printTo(const Chart* chart) {
       MessageBox(kNotResponding, 1);
     else if (status != 0)
       MessageBox(kNoPrinter, 1);
+    else
+      showStatusMessage("Sent to the printer.");
+    return;
   }
+  char said[kFileNameSize + 16];
+  std::snprintf(said, sizeof said, "Printed to %s", path);
+  showStatusMessage(said);
 }
 
 }  // namespace

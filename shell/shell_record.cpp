@@ -39,7 +39,7 @@ void commandRecord() {
   stopPlayback();
   char path[kPathCapacity];
   std::snprintf(path, sizeof path, "%s", gOwnRecording);
-  if (chooseFile(kRecordingPattern, path, sizeof path, false, false) < 0) return;
+  if (chooseFile(kRecordingPattern, path, sizeof path, false, false, "Record into") < 0) return;
   if (fileExists(path) && MessageBox(kReplace, 0) == 0) return;
   // The tutorial edition writes only the header, the live edition every
   // event consumed from here on; the file replaces its target when Record,
@@ -56,7 +56,7 @@ void commandPlayback() {
   endRecording();
   stopPlayback();
   // a typed name that does not exist gets the playback's own message
-  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false) < 0) return;
+  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false, true, "Play the recording") < 0) return;
   openPlayback(recordingPath);
 }
 

@@ -37,6 +37,7 @@ void drawButton(int left, int top, int right, int bottom, int innerColour, const
 // Message box
 // ===========================================================================
 int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK/acknowledged, 0 CANCEL, -1 not shown
+int askChoice(const char* text, const char* const labels[3], int defaultAnswer);  // 0, 1 or 2 (the last also Esc); Enter gives the default, an answer's first letter chooses it
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, kExtendedKey | scan code for an extended key, or 0 for a left press
 constexpr int kExtendedKey = 0x100;          // waitPressOrKey: an arrow, function or other key without a character
 void setMessageEcho(bool on);                // headless: every message and answered question on standard error (on at start)
@@ -64,6 +65,7 @@ void hidePointer();
 void setPointerShape(int request, bool remember);  // 0,1,3,4 a shape; 2 the remembered tool shape
 void setPointerPosition(int x, int y);
 int leftButtonUp();                         // 1 when the left button is not held (the event stream tells, leftButtonHeld)
+int repeatStepUp();                         // a repeating arrow: 1 when the button is let go before the next step (live: 400 ms, then 15 a second)
 void resetPointer();                        // remembered tool shape 0
 int pointerShape();                         // the shape last set (0, 1, 3 or 4)
 struct PointerShape {
@@ -109,6 +111,8 @@ void drawPaletteEntry(int tool, int colour);  // one palette entry (colour 1 nor
 void selectTool(int tool);                  // make `tool` current: name box, pointer shape, palette highlight
 int toolPointerShape(int tool);             // pointer shape chosen with a tool (0, 1 or 4)
 void showToolName(const char* text);        // tool name box at the bottom left
+void showStatusMessage(const char* text);   // live feedback across the tool and document boxes, until the next press or key (tutorial: nothing)
+void clearStatusMessage();                  // the boxes again, when a message shows
 void showDocumentName(const char* text);    // document name box beside it
 void drawScrollBars();                      // both bars with arrows and thumbs
 bool inDrawingArea(int x, int y);           // drawLeft..drawRight, drawTop..drawBottom inclusive
@@ -127,7 +131,7 @@ void scrollBarPress(int x, int y);          // pan the diagram
 void onDrawingAreaClick(int x, int y);      // act with currentTool
 void redrawDrawingArea();                   // background, diagram, compact windows
 int windowAt(int x, int y);                 // topmost compact window containing the point, or -1
-void dragWindow(int i);
+void dragWindow(int i, int fromX = -1, int fromY = -1);  // the window follows the held button (from the press point when given)
 int openDataDialog(int index, int kind, int window);  // 1 OK, -1 CANCEL, 2 REDUCE (kind 0 process, 1 state)
 struct WindowRecord {
   int16_t left, right, top, bottom;
@@ -196,7 +200,31 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
 // Text field editor
 // ===========================================================================
 extern int16_t insertMode;                  // 0 overwrite, 1 insert; kept for the whole run
-int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart);  // 13, 27, 26 or -1 (press outside)
+// What an entry must be before a field takes it: false refuses it with the
+// reason (the field ends as with Esc, the old value kept); true may rewrite
+// the text into the form the field stores (a unit converted).
+struct FieldCheck {
+  bool (*accept)(char* text, int capacity, char* why, int whyCapacity, void* context) = nullptr;
+  void* context = nullptr;
+};
+int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart,
+              const FieldCheck* check = nullptr);  // 13, 27, 26, 9 (Tab, live fields), kFieldBackTab or -1 (press outside)
+constexpr int kFieldBackTab = 0x100 + 15;   // a live field ended by Shift+Tab
+// The edition's widget rules (installed by the program): desktop fields
+// select the whole value when they open, insert what is typed, refuse what
+// their check refuses; while a recording plays, fields work as they were
+// recorded whatever the rule.
+struct UiRules {
+  bool desktopFields = false;
+  bool statusMessages = false;              // feedback in the status area; the document box shows the name's start
+  bool fileDialogs = false;                 // file dialogs as described at chooseFile
+  bool lessonsMenu = false;                 // Help > Lessons and Edit > Redo
+  bool chartLabelsApart = false;            // the chart's origin labels never overlap
+  const char* programFolder = "";           // where the example documents are (with fileDialogs)
+};
+void setUiRules(const UiRules& rules);
+const UiRules& uiRules();
+bool desktopFieldsNow();                    // the rule holds and the live user types
 void drawFieldText(const char* text, int x, int y, int capacity, int background, int textColour, bool padToCapacity);  // text on its cells (one more when capacity > 0)
 void drawFieldChar(int character, int x, int y, int background, int textColour);  // one character cell
 
@@ -215,10 +243,16 @@ void drawProcessIcon(int type, int x, int y, float s, int colour, int labelColou
 // Object kinds of data dialogs: 0 process, 1 state, 2 specie table.
 int visibleLines(int kind, int index, int* vars);  // variables shown for a process (0) or state (1), in order; count
 float parseNumber(const char* text);        // typed number: decimal, or mantissa 'e' exponent (exponent at most 35)
+// Live entries (ui_entry.cpp): the text must be wholly a number, with an optional unit after it.
+bool readEntryNumber(const char* text, double& value, char* unit, size_t unitCapacity);  // false: not wholly a number (unit lower-cased, "" when none)
+void shortestNumberText(double value, char* out, int capacity);  // the shortest text parseNumber reads as the same float
+bool acceptValueEntry(bool process, int index, int var, char* text, int capacity, char* why, int whyCapacity);  // unit converted, range asked of the rules room; text rewritten
+bool acceptPlainNumber(char* text, int capacity, double low, double high, char* why, int whyCapacity);  // a number without unit within low..high
 float clampStateValue(int state, float value, int var);  // SI value limited to the variable's range for that mixture
 float clampProcessValue(float value, int var);  // W, Q, eff within +-1.01e30; the others within 1e-10..1.01e30
 bool stateLineEditable(int state, int var);  // a data-dialog press may edit it (input checks may show messages)
 bool processLineEditable(int process, int var);
+long dataDialogsOpened(int& kind, int& index);  // how many data dialogs of states and processes opened so far; the last one's object
 void storeStateEntry(int state, int var, const char* text);  // shown units -> SI, clamped, status 'U'
 void storeProcessEntry(int process, int var, const char* text);  // the same, flow coupling, polytropic check
 bool clearStateLine(int state, int var);    // 'C'/'U' -> 0.0 '?'; false when the press may not clear it
@@ -303,8 +337,12 @@ void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from t
 // ===========================================================================
 constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
 constexpr int16_t kStartLineHeight = 14;
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist,
-               bool proposeListed = true);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed = true,
+               const char* title = nullptr);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed
+// The live file dialog (uiRules().fileDialogs): its title and folder shown,
+// the folder of the suggested path listed (and the program folder's files of
+// the pattern beside it), Enter in the name field is OK, an empty name says why.
+void setListSelectorCaption(const char* title, const char* folder);  // the next listSelector shows them (nullptr: none)
 int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
 extern int16_t charWidth;                  // data font: average character width, px
 extern int16_t lineHeight;                 // data font: pixel height

@@ -411,13 +411,23 @@ void showChanges(const DialogLayout& g, int kind, int index) {
   drawDialog(g, kind, index);
 }
 
-void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
+int editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   const bool process = kind == 0;
-  if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return;
+  if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return pckey::kEsc;
   const float value = objectValue(process, index, var);
   char text[32];
   std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
-  const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1);
+  struct Entry {
+    bool process;
+    int index, var;
+  } entry{process, index, var};
+  FieldCheck check;
+  check.context = &entry;
+  check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void* context) {
+    const Entry& e = *static_cast<const Entry*>(context);
+    return acceptValueEntry(e.process, e.index, e.var, typed, capacity, why, whyCapacity);
+  };
+  const int key = editField(g.box.l + 2, lineTop(g, line), text, 11, kFieldBackground, kFieldText, 1, &check);
   if (key != pckey::kEsc) {
     if (process)
       storeProcessEntry(index, var, text);
@@ -428,9 +438,40 @@ void editLine(const DialogLayout& g, int kind, int index, int line, int var) {
     hidePointer();
     drawLine(g, kind, index, line, var);
     showPointer();
-    return;
+    return key;
   }
   showChanges(g, kind, index);
+  return key;
+}
+
+// The line Tab (or Shift+Tab) goes to from `line`: the next one whose value
+// the user may give, or -1.
+int tabLine(int kind, int index, const int* vars, int lines, int line, int step) {
+  for (int k = 1; k < lines; ++k) {
+    const int next = ((line + step * k) % lines + lines) % lines;
+    const int var = vars[next];
+    const int16_t status = objectStatus(kind == 0, index, var);
+    if (status != kUnknown && status != kUser) continue;
+    if (kind == 1 && !stateVarTyped(gDoc.states[index].kind, var)) continue;
+    return next;
+  }
+  return -1;
+}
+
+// A field ended with Tab opens the next one, as the live user expects; a
+// recording gets the press on that line that opens it in the tutorial edition.
+void editLines(const DialogLayout& g, int kind, int index, int line, const int* vars, int lines) {
+  int key = editLine(g, kind, index, line, vars[line]);
+  for (int hop = 0; (key == pckey::kTab || key == kFieldBackTab) && hop < 2 * kStateVars; ++hop) {
+    line = tabLine(kind, index, vars, lines, line, key == pckey::kTab ? 1 : -1);
+    if (line < 0) return;
+    {
+      RecordMeaning meaning;
+      meaning.event({1, 1, static_cast<int16_t>(g.box.l + 2 + 3 * charWidth),
+                     static_cast<int16_t>(lineTop(g, line) + g.pitch / 2), 0});
+    }
+    key = editLine(g, kind, index, line, vars[line]);
+  }
 }
 
 void clearLine(const DialogLayout& g, int kind, int index, int var) {
@@ -445,9 +486,23 @@ bool validObject(int index, int kind) {
 
 }  // namespace
 
+namespace {
+long gDialogsOpened = 0;
+int gOpenedKind = -1, gOpenedIndex = -1;
+}  // namespace
+
+long dataDialogsOpened(int& kind, int& index) {
+  kind = gOpenedKind;
+  index = gOpenedIndex;
+  return gDialogsOpened;
+}
+
 int openDataDialog(int index, int kind, int window) {
   if (kind == 2) return openSpecieDialog(index);
   if (!validObject(index, kind)) return -1;
+  ++gDialogsOpened;
+  gOpenedKind = kind;
+  gOpenedIndex = index;
   StateRecord savedState{};
   ProcessRecord savedProcess{};
   if (kind == 1) {
@@ -481,8 +536,7 @@ int openDataDialog(int index, int kind, int window) {
     int vars[kStateVars];
     const int lines = visibleLines(kind, index, vars);
     if (g.box.contains(x, y)) {
-      const int line = lineAt(g, y, lines);
-      editLine(g, kind, index, line, vars[line]);
+      editLines(g, kind, index, lineAt(g, y, lines), vars, lines);
     } else if (inStatusStrip(g, x, y)) {
       clearLine(g, kind, index, vars[lineAt(g, y, lines)]);
     } else if (kind == 1 && g.species.contains(x, y)) {

@@ -95,8 +95,10 @@ void drawFieldChar(int character, int x, int y, int background, int textColour) 
   grOutText(x, y, text);
 }
 
-int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart) {
+int editField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart,
+              const FieldCheck* check) {
   if (!buffer || n < 0) return kEsc;
+  if (desktopFieldsNow()) return editDesktopField(x, y, buffer, n, background, textColour, caretStart, check);
   int length = static_cast<int>(strnlen(buffer, static_cast<size_t>(n)));
   std::memset(buffer + length, 0, static_cast<size_t>(n - length) + 1);
   int capacity = n - length;

@@ -2,6 +2,11 @@
 // editor files of the user interface.
 #pragma once
 
+struct FieldCheck;
+// The live user's field (ui_editfield_desktop.cpp): what editField does when desktopFieldsNow().
+int editDesktopField(int x, int y, char* buffer, int n, int background, int textColour, int caretStart,
+                     const FieldCheck* check);
+
 #include "ui/ui.h"
 
 // Hides the pointer for the lifetime of the object (also when a calculation

@@ -150,6 +150,6 @@ void scrollBarPress(int x, int y) {
       drawHorizontalThumb();
     }
     redrawDrawingArea();
-    if (leftButtonUp()) break;
+    if (repeatStepUp()) break;
   }
 }

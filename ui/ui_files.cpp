@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "input/input.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
@@ -62,7 +63,57 @@ int listFiles(const char* directory, const char* pattern, FileList& list) {
   return count;
 }
 
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed) {
+// The live dialog lists the folder of the suggested path (a document opened
+// from elsewhere saves beside itself) and the program folder's files of the
+// pattern after the folder's own (the example documents), and shows its
+// title and folder. The names chosen come back with that folder in front.
+static int chooseFileLive(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed,
+                          const char* title) {
+  static FileList list, beside;
+  char folder[kFileNameSize] = "";
+  const char* slash = std::strrchr(path, '/');
+  if (slash) std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path + 1), path);
+  int count = listFiles(folder, pattern, list);
+  const char* names[kFileListCapacity];
+  for (int k = 0; k < count; ++k) names[k] = list.names[k];
+  const char* programFolder = uiRules().programFolder ? uiRules().programFolder : "";
+  char cwd[kFileNameSize] = "";
+  workingFolder(cwd, sizeof cwd);
+  char shownFolder[kFileNameSize];
+  if (folder[0] == '/') copyName(shownFolder, sizeof shownFolder, folder);
+  else std::snprintf(shownFolder, sizeof shownFolder, "%s/%s", cwd, folder);
+  if (programFolder[0] && std::strcmp(programFolder, shownFolder) != 0) {
+    const int more = listFiles(programFolder, pattern, beside);
+    for (int k = 0; k < more && count < kFileListCapacity - 2; ++k) {
+      bool known = false;
+      for (int i = 0; i < count; ++i) known = known || std::strcmp(names[i], beside.names[k]) == 0;
+      if (!known) names[count++] = beside.names[k];
+    }
+  }
+  char name[kFileNameSize];
+  copyName(name, sizeof name, slash ? slash + 1 : path);
+  if (count == 0) name[0] = path[0] ? name[0] : '\0';
+  setListSelectorCaption(title ? title : "Choose a file", shownFolder);
+  const int chosen = listSelector(count, names, name, sizeof name, true, proposeListed);
+  if (chosen < 0) return -1;
+  const char* result = chosen < count ? names[chosen] : name;
+  if (result[0] == '\0') return -1;
+  char full[kFileNameSize];
+  if (result[0] == '/') copyName(full, sizeof full, result);
+  else std::snprintf(full, sizeof full, "%s%s", folder, result);
+  if (mustExist && !fileExists(full)) {
+    // an example of the program folder is found by name
+    char there[kFileNameSize];
+    std::snprintf(there, sizeof there, "%s%s", programFolder, result);
+    if (!fileExists(there)) return -1;
+  }
+  copyName(path, static_cast<size_t>(capacity), full);
+  return chosen;
+}
+
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed, const char* title) {
+  // a recording being made keeps the dialog kxtutor plays it back with
+  if (uiRules().fileDialogs && liveInputNow() && !recordingRunning()) return chooseFileLive(pattern, path, capacity, mustExist, proposeListed, title);
   static FileList list;
   const int count = listFiles("", pattern, list);
   const char* names[kFileListCapacity];

@@ -142,14 +142,24 @@ namespace {
 
 // A labelled box of the bottom strip; a text too long for it shows its end
 // (for a path: the file name).
-void drawStatusBox(int left, int width, const char* text, int textColour) {
+bool gStatusShown = false;  // a live message covers the boxes
+
+void drawStatusBox(int left, int width, const char* text, int textColour, bool fromStart = false) {
   const Layout& l = gLayout;
   HiddenPointer hidden;
   fillRect(left, l.drawBottom + 1, left + width - 1, screenHeight - 1, 15);
   int fits = (width - 6) / cw();
   size_t length = std::strlen(text);
   const char* shown = text;
-  if (fits >= 0 && length > static_cast<size_t>(fits)) shown = text + (length - fits);
+  char start[128];
+  if (fits >= 0 && length > static_cast<size_t>(fits)) {
+    if (fromStart) {
+      std::snprintf(start, sizeof start, "%.*s", fits, text);
+      shown = start;
+    } else {
+      shown = text + (length - fits);
+    }
+  }
   drawButton(left, screenHeight - l.menuBarHeight - 1, left + width - 2, screenHeight - 2, 7, shown,
              textColour);
 }
@@ -159,7 +169,26 @@ void drawStatusBox(int left, int width, const char* text, int textColour) {
 void showToolName(const char* text) { drawStatusBox(gLayout.drawLeft, kToolBoxWidth, text, 4); }
 
 void showDocumentName(const char* text) {
+  if (uiRules().statusMessages) {
+    // the live user knows a document by the start of its name
+    const char* slash = std::strrchr(text, '/');
+    drawStatusBox(gLayout.drawLeft + kToolBoxWidth, kDocumentBoxWidth, slash && slash[1] ? slash + 1 : text, 12, true);
+    return;
+  }
   drawStatusBox(gLayout.drawLeft + kToolBoxWidth, kDocumentBoxWidth, text, 12);
+}
+
+void showStatusMessage(const char* text) {
+  if (!uiRules().statusMessages || !text) return;
+  drawStatusBox(gLayout.drawLeft, kToolBoxWidth + kDocumentBoxWidth, text, 4, true);
+  gStatusShown = true;
+  if (gObservers.status) gObservers.status(text);
+}
+
+void clearStatusMessage() {
+  if (!gStatusShown) return;
+  gStatusShown = false;
+  drawStatusBoxes();
 }
 
 void drawStatusBoxes() {

@@ -8,17 +8,25 @@
 const MenuRecord kMenus[6] = {
     {"File", 7, 110, {"Open", "Close", "Save As...", "Save", "Write ASCII", "Print", "Quit"}},
     {"Edit", 8, 155,
-     {"Undo", "Cut", "Copy", "Paste", "Zoom In", "Zoom Out", "Clear\tState Varbls", "Edit\tSpecie Data"}},
+     {"Undo", "Cut", "Copy", "Paste", "Zoom In", "Zoom Out", "Clear\tState Varbls", "Edit\tSpecie Data",
+      "Redo"}},  // Redo: the live edition's ninth item
     {"Setup", 6, 150, {"Units", "X Plot", "Y Plot", "Misc.", "Print", "Read Specie Data"}},
     {"Misc", 6, 80, {"Calculate", "Plot", "Redraw", "Record", "Playback", "Stop"}},
     {"List", 3, 130, {"PFSummary", "WQSummary", "Univ. S Change"}},
-    {"Help", 2, 80, {"Index", "Error"}},
+    {"Help", 2, 80, {"Index", "Error", "Lessons"}},  // Lessons: the live edition's third item
 };
 
 namespace {
 
 constexpr int kMenuCount = 6;
 constexpr int kTitleWidth = 60;
+constexpr int kEditMenu = 1, kHelpMenu = 5;
+
+// The items a menu shows: the live edition's Edit has Redo too, its Help Lessons.
+int menuItems(int menu) {
+  const bool more = uiRules().lessonsMenu && (menu == kEditMenu || menu == kHelpMenu);
+  return kMenus[menu].itemCount + (more ? 1 : 0);
+}
 
 // Item rectangle of a pull-down: one menu-bar height per item below the bar.
 void itemBounds(int item, int& top, int& bottom) {
@@ -66,7 +74,8 @@ int pullDownMenu(int menu, int left) {
   const int itemHeight = gLayout.menuBarHeight;
   const int top = gLayout.menuBarHeight;
   const int right = left + m.width;
-  const int bottom = top + m.itemCount * itemHeight;
+  const int items = menuItems(menu);
+  const int bottom = top + items * itemHeight;
 
   hidePointer();
   SavedBoxGuard saved(openSavedBox(left, right, top, bottom));
@@ -74,7 +83,7 @@ int pullDownMenu(int menu, int left) {
     showPointer();
     return -1;
   }
-  for (int i = 0; i < m.itemCount; ++i) {
+  for (int i = 0; i < items; ++i) {
     int itemTop, itemBottom;
     itemBounds(i, itemTop, itemBottom);
     fillRect(left, itemTop, right, itemBottom, 15);
@@ -86,7 +95,7 @@ int pullDownMenu(int menu, int left) {
 
   auto itemUnder = [&](int x, int y) {
     if (x <= left || x >= right || y <= top) return -1;
-    for (int i = 0; i < m.itemCount; ++i)
+    for (int i = 0; i < items; ++i)
       if (top + (i + 1) * itemHeight > y) return i;
     return -1;
   };
@@ -97,7 +106,16 @@ int pullDownMenu(int menu, int left) {
     int16_t x = 0, y = 0, buttons = 0, key = 0;
     int kind = readEvent(x, y, buttons, key);
     if (kind == -2) break;  // the input has ended: nothing chosen
-    if (kind == 0) continue;
+    if (kind == 0) {
+      // the live user's Esc closes the menu (recorded as the press outside
+      // it that closes it in the tutorial edition)
+      if (buttons == pckey::kEsc && uiRules().desktopFields && !lastEventRecorded()) {
+        RecordMeaning meaning;
+        meaning.event({1, 1, static_cast<int16_t>(left + 2), static_cast<int16_t>(bottom + itemHeight), 0});
+        break;
+      }
+      continue;
+    }
     int item = itemUnder(x, y);
     if (buttons & 1) {
       result = item;
@@ -137,7 +155,7 @@ static bool sameItemText(const char* shown, const char* written) {
 bool menuItemPoint(const char* title, const char* item, int& x, int& y) {
   const int m = menuIndex(title);
   if (m < 0) return false;
-  for (int i = 0; i < kMenus[m].itemCount; ++i) {
+  for (int i = 0; i < menuItems(m); ++i) {
     if (!sameItemText(kMenus[m].items[i], item)) continue;
     int top, bottom;
     itemBounds(i, top, bottom);

@@ -1,4 +1,5 @@
 // The one modal message and question box, and the wait for a press or key.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,11 +12,14 @@
 namespace {
 
 // The engine's messages and questions, shown as the GUI shows its own.
+// A note that stops nothing goes to the status area of the live edition
+// (the tutorial's lessons meet none).
 const Notifier kMessageBoxNotifier = {
     [](const char* text, void*) { MessageBox(text, 1); },
     [](const char* text, void*) { return MessageBox(text, 0); },
     nullptr,
     nullptr,
+    [](const char* text, void*) { showStatusMessage(text); },
 };
 
 constexpr int kQuestion = 0;
@@ -168,4 +172,82 @@ int MessageBox(const char* text, int kind) {
   box.close();
   showPointer();
   return result;
+}
+
+// A question with three answers in a row at the bottom of the box; Enter
+// takes the default, Esc the last (Cancel). The buttons are named targets,
+// so tests press them as the user does.
+int askChoice(const char* text, const char* const labels[3], int defaultAnswer) {
+  const char* shown = text ? text : "";
+  const int cw = grCharWidth(), ch = grCharHeight();
+  int buttons = 0;
+  for (int i = 0; i < 3; ++i) buttons += (static_cast<int>(std::strlen(labels[i])) + 2) * cw + 8;
+  const int textWidth = static_cast<int>(std::strlen(shown)) * cw;
+  const int width = std::max(textWidth, buttons) + 20;
+  const int left = screenWidth / 2 - width / 2, right = left + width;
+  const int top = screenHeight / 2 - 40, bottom = screenHeight / 2 + 40;
+  hidePointer();
+  SavedBoxGuard box(openSavedBox(left, right, top, bottom));
+  if (!box) {
+    showPointer();
+    if (gObservers.message) gObservers.message(shown, kQuestion);
+    return defaultAnswer;
+  }
+  grSetColor(kTextColour);
+  grOutText(left + 10, top + 14, shown);
+  struct Button {
+    int l, t, r, b;
+  } rects[3];
+  int x = right - 10;
+  for (int i = 2; i >= 0; --i) {
+    const int w = (static_cast<int>(std::strlen(labels[i])) + 2) * cw;
+    rects[i] = {x - w, bottom - 7 - (ch + 5), x, bottom - 7};
+    x -= w + 8;
+  }
+  for (int i = 0; i < 3; ++i) {
+    drawButton(rects[i].l, rects[i].t, rects[i].r, rects[i].b, kButtonInner, labels[i], kButtonText);
+    if (i == defaultAnswer) {  // the default has a second frame
+      grSetColor(0);
+      grRectangle(rects[i].l - 2, rects[i].t - 2, rects[i].r + 2, rects[i].b + 2);
+    }
+    char target[48];
+    std::snprintf(target, sizeof target, "button:%s", labels[i]);
+    noteTarget(target, rects[i].l, rects[i].t, rects[i].r, rects[i].b);
+  }
+  playSound(2);
+  showPointer();
+  if (gObservers.message) gObservers.message(shown, kQuestion);
+  int answer = 2;
+  int16_t px = static_cast<int16_t>(mouseX()), py = static_cast<int16_t>(mouseY());
+  for (int n = 0; n < 1000000; ++n) {
+    const int character = waitPressOrKey(px, py);
+    if (character == kEnter) {
+      answer = defaultAnswer;
+      break;
+    }
+    if (character == kEsc) {
+      answer = 2;
+      break;
+    }
+    // the first letter of an answer chooses it (s Save, d Don't Save, c Cancel)
+    int lettered = -1;
+    for (int i = 0; i < 3 && character > 0; ++i)
+      if ((character | 0x20) == (labels[i][0] | 0x20)) lettered = i;
+    if (lettered >= 0) {
+      answer = lettered;
+      break;
+    }
+    if (character != 0) continue;
+    int hit = -1;
+    for (int i = 0; i < 3; ++i)
+      if (strictlyInside(px, py, rects[i].l, rects[i].t, rects[i].r, rects[i].b)) hit = i;
+    if (hit >= 0) {
+      answer = hit;
+      break;
+    }
+  }
+  hidePointer();
+  box.close();
+  showPointer();
+  return answer;
 }

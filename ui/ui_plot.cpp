@@ -278,9 +278,13 @@ bool drawAxes() {
 
   const double xFactor = toDisplayFactor(xVariable, false);
   const double yFactor = toDisplayFactor(yVariable, false);
-  for (int i = 0; i < xCount; ++i)
-    plotText(pageX(roundTo4Digits(xTicks[i])), kFrameBottom - 0.027f, 0, 0, kTextColour, "%-13.4g",
-             xTicks[i] * xFactor);
+  // The live edition starts the first x label at the corner, so that it
+  // never runs under the lowest y label that ends there.
+  for (int i = 0; i < xCount; ++i) {
+    const bool apart = i == 0 && uiRules().chartLabelsApart;
+    plotText(pageX(roundTo4Digits(xTicks[i])) + (apart ? 0.004f : 0.0f), kFrameBottom - 0.027f, apart ? -1 : 0, 0,
+             kTextColour, "%-13.4g", xTicks[i] * xFactor);
+  }
   for (int i = 0; i < yCount; ++i)
     plotText(kFrameLeft, pageY(roundTo4Digits(yTicks[i])) - 0.012f, 1, 0, kTextColour, "%-13.4g",
              yTicks[i] * yFactor);

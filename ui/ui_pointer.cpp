@@ -194,3 +194,8 @@ int leftButtonUp() {
   busyLoop(kButtonSettleLoops);
   return leftButtonHeld() ? 0 : 1;
 }
+
+int repeatStepUp() {
+  if (!liveInputNow()) return leftButtonUp();
+  return leftButtonRepeat() ? 0 : 1;
+}

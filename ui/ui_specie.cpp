@@ -156,7 +156,11 @@ void editSpecieValue(const DialogLayout& g, int specie, int k) {
   float& value = specieValue(gDoc.species[specie], k);
   char text[32];
   std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
-  const int key = editField(g.box.l + 2, lineTop(g, k), text, 11, kFieldBackground, kFieldText, 1);
+  FieldCheck check;
+  check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void*) {
+    return acceptPlainNumber(typed, capacity, -1e35, 1e35, why, whyCapacity);
+  };
+  const int key = editField(g.box.l + 2, lineTop(g, k), text, 11, kFieldBackground, kFieldText, 1, &check);
   if (key != pckey::kEsc) {
     value = parseNumber(text);
     gDoc.speciesModified = 1;
@@ -343,7 +347,7 @@ void scroll(CompositionEditor& ed, int y) {
     for (int repeat = 0; repeat < kMaxScrollRepeats; ++repeat) {
       ed.first = std::clamp(ed.first + step, 0, count - 1);
       drawList(ed);
-      if (leftButtonUp()) break;
+      if (repeatStepUp()) break;
     }
     return;
   } else {
@@ -358,8 +362,14 @@ void scroll(CompositionEditor& ed, int y) {
 void editFraction(CompositionEditor& ed, int sp, int line) {
   char text[32];
   std::snprintf(text, sizeof text, "%11.3e", static_cast<double>(ed.fraction[sp]));
+  FieldCheck check;
+  check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void*) {
+    if (acceptPlainNumber(typed, capacity, 0.0, 1.0, why, whyCapacity)) return true;
+    std::snprintf(why, static_cast<size_t>(whyCapacity), "A mole fraction is a number from 0 to 1.");
+    return false;
+  };
   const int key = editField(ed.list.l + 2 + 11 * charWidth, lineY(ed, line), text, 11, kFieldBackground,
-                            kFieldText, 1);
+                            kFieldText, 1, &check);
   if (key != pckey::kEsc) {
     removeSpecieDownstream(sp, ed.state);
     float v = parseNumber(text);

@@ -138,11 +138,14 @@ void eraseRectangle(int left, int top, int right, int bottom) {
   repaintRectangle(left, top, right, bottom, -1);
 }
 
-void dragWindow(int i) {
+void dragWindow(int i, int fromX, int fromY) {
   if (i < 0 || i >= gWindowCount) return;
+  FollowHeldButton follow;
   i = raiseWindow(i);
   const WindowRecord start = gWindows[i];
-  const int startX = mouseX(), startY = mouseY();
+  // from the press point when the caller knows it (the live drag), so the
+  // window moves as far as the pointer
+  const int startX = fromX >= 0 ? fromX : mouseX(), startY = fromX >= 0 ? fromY : mouseY();
   WindowRecord frame = start;
   xorFrame(frame);
   for (;;) {

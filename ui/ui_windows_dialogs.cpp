@@ -42,13 +42,14 @@ struct DialogInput {
   int character;
   int x, y;
   bool pressed;                             // kind 1 from a button change: the left button went down
+  int scan = 0;                             // kind 0: the scan code
 };
 
 DialogInput nextInput() {
   int16_t x = 0, y = 0, buttons = 0, key = 0;
   int kind = readEvent(x, y, buttons, key);
   if (kind == -2) return {-2, 0, x, y, false};
-  if (kind == 0) return {0, buttons, x, y, false};
+  if (kind == 0) return {0, buttons, x, y, false, key};
   if ((kind == 1 || kind == -1) && (buttons & 1)) return {1, 0, x, y, kind == 1};
   return {2, 0, x, y, false};
 }
@@ -293,8 +294,45 @@ int lineAt(const ListGeometry& g, const ListState& s, int x, int y) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kNameNeeded = "Type a name, or choose one from the list.";
+char gCaptionTitle[64];
+char gCaptionFolder[160];
+
+// In the free space right of the list, under OK: the title and the folder
+// (its end, when it does not fit), one line of text each as wide as fits.
+void drawCaption(const ListGeometry& g) {
+  if (!gCaptionTitle[0] && !gCaptionFolder[0]) return;
+  const int left = g.bar.right + 8, right = g.box.right - 8;
+  const int fits = std::max(1, (right - left) / cw());
+  int y = g.ok.bottom + 6;
+  HiddenPointer hidden;
+  grSetColor(1);
+  char line[64];
+  std::snprintf(line, sizeof line, "%.*s", std::min(fits, 63), gCaptionTitle);
+  grOutText(left, y, line);
+  y += g.pitch + 4;
+  grSetColor(8);
+  const int length = static_cast<int>(std::strlen(gCaptionFolder));
+  const int lines = std::max(1, (g.cancel.top - 4 - y) / g.pitch);
+  int start = std::max(0, length - lines * fits);
+  for (int k = 0; k < lines && start < length; ++k, start += fits, y += g.pitch) {
+    std::snprintf(line, sizeof line, "%.*s", std::min(fits, 63), gCaptionFolder + start);
+    grOutText(left, y, line);
+  }
+}
+}  // namespace
+
+void setListSelectorCaption(const char* title, const char* folder) {
+  std::snprintf(gCaptionTitle, sizeof gCaptionTitle, "%s", title ? title : "");
+  std::snprintf(gCaptionFolder, sizeof gCaptionFolder, "%s", folder ? folder : "");
+}
+
 int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable, bool proposeFirst) {
   if (!name || nameCapacity <= 0) return -1;
+  struct CaptionOnce {
+    ~CaptionOnce() { setListSelectorCaption(nullptr, nullptr); }
+  } captionOnce;
   if (count < 0 || !names) count = 0;
   ListState s{count, names, name, nameCapacity, 0};
   if (name[0] == '\0') {
@@ -321,6 +359,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
   drawNameField(g, name, editable);
   drawLabelledButton(g.ok, "OK");
   drawLabelledButton(g.cancel, "CANCEL");
+  drawCaption(g);
   showPointer();
 
   bool accepted = false;
@@ -335,6 +374,18 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
         break;
       }
       if (in.character == kEsc) break;
+      // the live user's Up and Down walk the list (not while recording:
+      // the tutorial's list takes no keys)
+      const int step = in.character != 0 ? 0 : (in.scan == pckey::kScanDown ? 1 : (in.scan == pckey::kScanUp ? -1 : 0));
+      if (step != 0 && count > 0 && uiRules().fileDialogs && !lastEventRecorded() && !recordingRunning()) {
+        const int at = indexOf(s, name);
+        const int to = std::clamp(at < 0 ? 0 : at + step, 0, count - 1);
+        copyName(name, nameCapacity, names[to]);
+        if (to < s.first) s.first = to;
+        if (to >= s.first + g.visible) s.first = to - g.visible + 1;
+        drawList(g, s);
+        drawNameField(g, name, editable);
+      }
       continue;
     }
     const bool newPress = in.pressed;
@@ -366,7 +417,7 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       for (int repeat = 0; repeat < 10000; ++repeat) {
         s.first = std::clamp(s.first + step, 0, count - 1);
         drawList(g, s);
-        if (leftButtonUp()) break;
+        if (repeatStepUp()) break;
       }
       continue;
     }
@@ -381,9 +432,23 @@ int listSelector(int count, const char* const* names, char* name, int nameCapaci
       }
       if (key != kEsc) copyName(name, nameCapacity, copy);
       drawNameField(g, name, editable);
+      // the live field's Enter means OK, as in every desktop dialog
+      if (key == kEnter && uiRules().fileDialogs && !lastEventRecorded()) {
+        if (name[0] != '\0') {
+          RecordMeaning meaning;  // the tutorial's dialog takes OK from a second Enter
+          meaning.key(kEnter, pckey::kScanEnter);
+          accepted = true;
+          break;
+        }
+        if (!recordingRunning()) MessageBox(kNameNeeded, 1);
+      }
       continue;
     }
     if (g.ok.contains(in.x, in.y)) {
+      if (name[0] == '\0' && editable && uiRules().fileDialogs && !lastEventRecorded() && !recordingRunning()) {
+        MessageBox(kNameNeeded, 1);
+        continue;
+      }
       accepted = true;
       break;
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ const kxplat::WindowHost* gHost = nullptr;  // the program's calls, given when t
 constexpr int kDefaultScale = 2;
 constexpr int kMaxScale = 16;
 constexpr int kTitleBarAllowance = 64;     // room the window manager's frame takes from the display, px
+constexpr int kTitleBarHeight = 32;        // what a title bar alone takes, px
 constexpr int kCtrlQ = 'q';
 constexpr int kMaxEventsPerPump = 256;
 constexpr int kAudioRate = 44100;
@@ -41,8 +43,8 @@ struct SdlState {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   int buttons = 0;
-  int scale = 0;                           // window scale; 0 until the window opens
-  int requestedScale = kDefaultScale;      // 0: the largest that fits the display
+  double scale = 0;                        // window scale; 0 until the window opens
+  double requestedScale = kDefaultScale;   // 0: the largest that fits the display
   bool ownPointer = false;                 // live input: no system cursor over the picture
   bool cursorShown = true;
   bool fullScreen = false;
@@ -160,6 +162,10 @@ void handleKey(const SDL_KeyboardEvent& key) {
     gHost->keyPush(letter + 1, gHost->scanCodeOf('a' + letter));
     return;
   }
+  if (sym == SDLK_TAB && (key.keysym.mod & KMOD_SHIFT) != 0) {
+    gHost->keyPush(0, kScanTab);  // Shift+Tab, as the PC gives it: no character, the Tab scan code
+    return;
+  }
   for (const KeyCode& k : kSpecialKeys)
     if (k.key == sym) gHost->keyPush(k.character, k.scan);
 }
@@ -215,13 +221,22 @@ void handle(const SDL_Event& e) {
 }
 
 // The largest integer scale at which the picture fits the display's usable
-// area (at least 1).
-int fittingScale(int width, int height) {
+// area (at least 1); where that leaves more than a third of the area unused,
+// 1.5 or 2.5 when it fits (nearest-neighbour: the text stays readable).
+double fittingScale(int width, int height) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return kDefaultScale;
-  const int scale = std::min(usable.w / std::max(1, width), (usable.h - kTitleBarAllowance) / std::max(1, height));
-  return std::clamp(scale, 1, kMaxScale);
+  const int w = std::max(1, width), h = std::max(1, height), roomH = usable.h - kTitleBarAllowance;
+  const int scale = std::clamp(std::min(usable.w / w, roomH / h), 1, kMaxScale);
+  const double used = static_cast<double>(w) * scale * h * scale / (static_cast<double>(usable.w) * usable.h);
+  // the usable area leaves out the desktop's panels: a title bar is all the
+  // frame takes then, which the half step may come close to
+  const double half = scale + 0.5;
+  if (scale <= 2 && used < 2.0 / 3.0 && w * half <= usable.w && h * half <= usable.h - kTitleBarHeight) return half;
+  return scale;
 }
+
+int scaled(int pixels, double scale) { return static_cast<int>(pixels * scale + 0.5); }
 
 // Standard error goes to /dev/null while it lives.
 class QuietStandardError {
@@ -263,9 +278,10 @@ void destroyWindow() {
 
 bool ensureWindow(int width, int height) {
   if (gSdl.window == nullptr) {
-    gSdl.scale = gSdl.requestedScale > 0 ? std::min(gSdl.requestedScale, kMaxScale) : fittingScale(width, height);
-    gSdl.window = SDL_CreateWindow(gSdl.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * gSdl.scale,
-                                   height * gSdl.scale, SDL_WINDOW_RESIZABLE);
+    gSdl.scale = gSdl.requestedScale > 0 ? std::min(gSdl.requestedScale, static_cast<double>(kMaxScale))
+                                         : fittingScale(width, height);
+    gSdl.window = SDL_CreateWindow(gSdl.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scaled(width, gSdl.scale),
+                                   scaled(height, gSdl.scale), SDL_WINDOW_RESIZABLE);
     if (gSdl.window == nullptr) return false;
     gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
     if (gSdl.renderer == nullptr) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -280,13 +296,15 @@ bool ensureWindow(int width, int height) {
     if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
     gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (gSdl.texture == nullptr) return false;
-    if (gSdl.textureWidth != 0 && !gSdl.fullScreen) SDL_SetWindowSize(gSdl.window, width * gSdl.scale, height * gSdl.scale);
+    if (gSdl.textureWidth != 0 && !gSdl.fullScreen)
+      SDL_SetWindowSize(gSdl.window, scaled(width, gSdl.scale), scaled(height, gSdl.scale));
     gSdl.textureWidth = width;
     gSdl.textureHeight = height;
     gSdl.retained = false;
-    // integer scaling, centred with black bars when the window is resized
+    // integer scaling, centred with black bars when the window is resized;
+    // a half scale asked for or chosen keeps its fraction
     SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
-    SDL_RenderSetIntegerScale(gSdl.renderer, SDL_TRUE);
+    SDL_RenderSetIntegerScale(gSdl.renderer, gSdl.scale == static_cast<int>(gSdl.scale) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowMinimumSize(gSdl.window, width, height);
   }
   return true;
@@ -355,6 +373,16 @@ bool winOpen() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display server SDL falls back to drivers that show nothing
+  // (a console framebuffer, an off-screen surface): no window then, unless
+  // the user chose the driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if ((chosen == nullptr || chosen[0] == '\0') &&
+      (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    SDL_Quit();
+    return false;
+  }
   SdlState fresh{};
   fresh.requestedScale = gSdl.requestedScale;
   fresh.ownPointer = gSdl.ownPointer;
@@ -418,7 +446,7 @@ void winTitle(const char* title) {
   if (gSdl.window != nullptr) SDL_SetWindowTitle(gSdl.window, gSdl.title);
 }
 
-void winScale(int scale) { gSdl.requestedScale = std::clamp(scale, 0, kMaxScale); }
+void winScale(double scale) { gSdl.requestedScale = std::clamp(scale, 0.0, static_cast<double>(kMaxScale)); }
 
 int winButtons() {
   winPump();

@@ -157,6 +157,10 @@ void collectMessage(const char* text, int kind) {
   gCollecting->messageKinds.push_back(kind);
 }
 
+void collectStatus(const char* text) {
+  if (gCollecting) gCollecting->statuses.emplace_back(text);
+}
+
 void collectScreen() {
   if (!gCollecting) return;
   gCollecting->width = grWidth();
@@ -330,6 +334,13 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   ScopedEnv display("KX_DISPLAY", "headless");
   ScopedEnv noWaits("CPU_COUNT", "0");
   ScopedEnv adapter("KX_ADAPTER", options.ega ? "ega" : nullptr);
+  // Recovery copies of this run stay its own (tests run side by side), unless
+  // the test named a state folder of its own.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* shared = std::getenv("KX_TEST_SHARED_STATE");
+  const bool ownState = !state || (shared && std::strcmp(state, shared) == 0);
+  const std::string runState = folder.file("state");
+  ScopedEnv stateHome("XDG_STATE_HOME", ownState ? runState.c_str() : state);
   drainKeyboard();
   inputFlush();
   for (const auto& k : options.liveKeys) keyPush(k.first, k.second);
@@ -344,6 +355,8 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   auto* const previousShutdown = gObservers.shutdown;
   auto* const previousEvent = gObservers.mainLoop;
   auto* const previousWait = gObservers.liveWait;
+  auto* const previousStatus = gObservers.status;
+  gObservers.status = collectStatus;
   gCollecting = &result;
   gAfterEvent = &options.afterEvent;
   gObservers.message = collectMessage;
@@ -359,6 +372,7 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   gObservers.shutdown = previousShutdown;
   gObservers.mainLoop = previousEvent;
   gObservers.liveWait = previousWait;
+  gObservers.status = previousStatus;
   gCollecting = nullptr;
   gAfterEvent = nullptr;
 

@@ -111,6 +111,7 @@ struct RunResult {
   std::string lastMessage;                 // the last message-box text ("" when none): how the run ended
   std::vector<std::string> messages;       // every message-box text in order
   std::vector<int> messageKinds;           // their kinds (0 question, 1 message)
+  std::vector<std::string> statuses;       // every feedback line of the status area (live edition)
   std::string out;                         // what the run printed on standard output
   ErrorLog errors{};                       // the error log as the run left it
   std::vector<uint8_t> screen;             // framebuffer just before shutdown cleared it (empty: no shutdown)

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";
+constexpr const char* kQuitQuestion = "! File Not Saved.  Quit?";  // the tutorial's, which a recording answers
+constexpr const char* kSaveQuestion = "Save changes to untitled?";  // the live user's
 constexpr const char* kCantOpen = "File not found, or could not be read.";
 
 using live_test::clickMenu;
@@ -41,13 +42,15 @@ TEST(LiveQuit, CtrlQAndTheCloseButtonAskFileQuit) {
   Steps s;
   s.then([] { kxtest::pushClick(200, 200); })   // an Infinite Source: the document changes
       .then([] { kxtest::pushQuit(); })         // the close button
-      .then([] { escape(); })                   // CANCEL: the program goes on
+      .then([] { escape(); })                   // Cancel: the program goes on
       .then([] { kxtest::pushKey(17, 16); })    // Ctrl+Q
-      .then([] { enter(); });                   // OK: the program ends
+      .then([] { enter(); })                    // Enter is Cancel, the default: still on
+      .then([] { kxtest::pushKey(17, 16); })
+      .then([] { clickTarget("button:Don't Save"); });  // the program ends
   kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(s.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion, kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion, kSaveQuestion, kSaveQuestion}));
   EXPECT_EQ(gDoc.stateCount, 1);
 }
 
@@ -61,7 +64,7 @@ TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
         clickTarget("option:English");
         kxtest::pushQuit();
       })
-      .then([] { enter(); })  // Units marks the document changed: the question
+      .then([] { kxtest::pushKey('d'); })  // Units marks the document changed: the question, Don't Save
       .then([] {});           // never reached: the program has ended
   kxtest::LiveDriver counting = [&, inner = s.driver()] {
     ++calls;
@@ -70,7 +73,7 @@ TEST(LiveQuit, TheCloseButtonCancelsAnOpenDialogFirst) {
   kxtest::RunResult r = kxtest::runKalvex({}, counting);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion}));
   EXPECT_EQ(gDoc.units, 1) << "the cancelled Units dialog changed nothing";
 }
 
@@ -85,12 +88,12 @@ TEST(LiveQuit, TheCloseButtonCancelsAFieldBeingEditedAndItsDialog) {
         kxtest::pushText("abc");
         kxtest::pushQuit();
       })
-      .then([] { enter(); })  // the question: OK
+      .then([] { clickTarget("button:Don't Save"); })  // the question
       .then([] {});           // never reached: the program has ended
   kxtest::RunResult r = kxtest::runKalvex({}, s.driver());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(s.next, 4u) << "the close button needed more than one press";
-  EXPECT_EQ(r.messages, (std::vector<std::string>{kQuitQuestion}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion}));
   EXPECT_STREQ(gDoc.fileName, "") << "the cancelled Save As named the document";
 }
 
@@ -124,7 +127,7 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   Steps s;
   s.then([] { kxtest::pushClick(200, 200); })
       .then([] { clickMenu("File", "Open"); })
-      .then([] { enter(); })                    // "! Overwrite Current File?" OK
+      .then([] { clickTarget("button:Don't Save"); })  // "Save changes to untitled?"
       .then([] {
         clickTarget("list:bad.kx1");
         enter();
@@ -141,7 +144,7 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   std::filesystem::remove_all(r.folder);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(s.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{kSaveQuestion, kCantOpen}));
   EXPECT_EQ(gDoc.stateCount, 2);
   EXPECT_EQ(after, damaged);
 }
@@ -172,11 +175,11 @@ TEST(LiveDocuments, FileOpenTakesTheJsonFormAndKeepsTheDiagramWhenItIsRefused) {
   Steps good;
   good.then([] { kxtest::pushClick(200, 200); })
       .then([] { clickMenu("File", "Open"); })
-      .then([] { enter(); })                    // "! Overwrite Current File?" OK
+      .then([] { kxtest::pushKey('d'); })       // "Save changes to untitled?" Don't Save
       .then(typeName("chain.json"));
   kxtest::RunResult r = kxtest::runKalvex({}, good.driver(), options);
   EXPECT_TRUE(good.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?"}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Save changes to untitled?"}));
   EXPECT_EQ(gDoc.stateCount, chainStates);
   EXPECT_STREQ(gDoc.fileName, "") << "File > Save asks for a name";
   EXPECT_EQ(gDoc.modified, 1);
@@ -184,13 +187,13 @@ TEST(LiveDocuments, FileOpenTakesTheJsonFormAndKeepsTheDiagramWhenItIsRefused) {
   Steps bad;
   bad.then([] { kxtest::pushClick(200, 200); })
       .then([] { clickMenu("File", "Open"); })
-      .then([] { enter(); })
+      .then([] { kxtest::pushKey('d'); })
       .then(typeName("bad.json"))
       .then([] { enter(); });                   // the message
   r = kxtest::runKalvex({}, bad.driver(), options);
   installDocumentFormReader(nullptr);
   EXPECT_TRUE(bad.allUsed());
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Save changes to untitled?", kCantOpen}));
   EXPECT_EQ(gDoc.stateCount, 1) << "the user's source stays";
   EXPECT_EQ(gDoc.modified, 1);
 }
@@ -240,23 +243,26 @@ TEST(LiveInput, ADoublePressOpensAFileOnlyWhenQuick) {
   }
 }
 
-// A press on a scroll arrow steps once for every held pointer event that
-// follows it, and once more for the press itself.
-TEST(LiveInput, AHeldScrollArrowRepeatsWhileTheStreamHoldsTheButton) {
-  for (const int held : {0, 3}) {
+// A press on a scroll arrow steps once; held, it repeats 400 ms after the
+// press and then 15 times a second, by the time the user held it (the
+// pointer may wander on the arrow meanwhile), however fast the program runs.
+TEST(LiveInput, AHeldScrollArrowRepeatsAtAHumanRate) {
+  // hold in ms, steps: 1 for the press, then one at 400 ms and every 66 ms after
+  for (const auto& [holdMs, steps] : {std::pair{80, 1}, {399, 1}, {400, 2}, {470, 3}, {1000, 11}}) {
     Steps s;
     int16_t panY = 0;
-    s.then([held] {
+    s.then([holdMs = holdMs] {
       const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;  // the down arrow
-      kxtest::pushPointer(x, y);
-      kxtest::pushButtons(x, y, 1);
-      for (int k = 0; k < held; ++k) kxtest::pushPointer(x, y - 1 - 5 * k, 1);  // beyond the press jitter
-      kxtest::pushButtons(x, y, 0);
+      const long t = inputClockMs();  // the times it happened come with the events: nothing waits for the clock
+      kxtest::pushPointer(x, y, 0, t);
+      kxtest::pushButtons(x, y, 1, t);
+      for (int k = 0; k < 3; ++k) kxtest::pushPointer(x, y - 1 - 5 * k, 1, t + holdMs * k / 4);
+      kxtest::pushButtons(x, y, 0, t + holdMs);
     });
     s.then([&] { panY = gDoc.panY; });
     kxtest::runKalvex({}, s.driver());
     ASSERT_TRUE(s.allUsed());
-    EXPECT_EQ(panY, (held + 1) * 20) << held;  // 20 world units a step
+    EXPECT_EQ(panY, steps * 20) << holdMs << " ms";  // 20 world units a step
   }
 }
 
@@ -387,10 +393,11 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
       })
       .then([] {
         const int x = gLayout.drawRight + 5, y = gLayout.drawBottom - 3;
-        kxtest::pushPointer(x, y);
-        kxtest::pushButtons(x, y, 1);
-        for (int k = 0; k < 4; ++k) kxtest::pushPointer(x, y - 5 * k - 4, 1);
-        kxtest::pushButtons(x, y - 20, 0);
+        const long t = inputClockMs();
+        kxtest::pushPointer(x, y, 0, t);
+        kxtest::pushButtons(x, y, 1, t);
+        for (int k = 0; k < 4; ++k) kxtest::pushPointer(x, y - 5 * k - 4, 1, t + 100 * k);
+        kxtest::pushButtons(x, y - 20, 0, t + 700);  // held 700 ms: the press and 5 repeats
       })
       .then([] { kxtest::pushQuit(); });
   kxtest::RunOptions options;
@@ -399,7 +406,7 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
   const int16_t livePan = gDoc.panY;
   const std::vector<uint8_t> recording = kxtest::readFile(live.folder + "held.rec");
   std::filesystem::remove_all(live.folder);
-  EXPECT_EQ(livePan, 5 * 20);
+  EXPECT_EQ(livePan, 6 * 20);
   ASSERT_GT(recording.size(), 4u);
 
   kxtest::RunOptions replay;
@@ -425,7 +432,7 @@ struct WindowPress {
   std::vector<std::string> messages;
 };
 
-WindowPress pressCompactWindow(bool drag) {
+WindowPress pressCompactWindow(bool drag, bool jump = false) {
   WindowPress w;
   Steps s;
   s.then([] { clickMenu("Misc", "Record"); })
@@ -438,12 +445,16 @@ WindowPress pressCompactWindow(bool drag) {
       .then([] { kxtest::pushClick(200, 200); })
       .then([] { kxtest::pushClick(gDoc.states[0].x, gDoc.states[0].y); })  // SHOW/MODIFY: the data dialog
       .then([] { clickTarget("REDUCE"); })
-      .then([&w, drag] {
+      .then([&w, drag, jump] {
         w.before = gWindows[0];
         const int x = (w.before.left + w.before.right) / 2, y = (w.before.top + w.before.bottom) / 2;
         kxtest::pushPointer(x, y);
         kxtest::pushButtons(x, y, 1);
-        if (drag) {
+        if (jump) {  // a fast hand: the first motion the window hears is already far from the press
+          kxtest::pushPointer(x + 40, y + 30, 1);
+          kxtest::pushPointer(x + 60, y + 40, 1);
+          kxtest::pushButtons(x + 60, y + 40, 0);
+        } else if (drag) {
           for (int k = 0; k <= 3; ++k) kxtest::pushPointer(x + 10 * k, y + 20 * k / 3, 1);
           kxtest::pushButtons(x + 30, y + 20, 0);
         } else {
@@ -479,6 +490,13 @@ TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
   EXPECT_EQ(drag.after.top, drag.before.top + 20);
   EXPECT_EQ(drag.replayed.left, drag.after.left) << "kxtutor replays the drag";
   EXPECT_EQ(drag.replayed.top, drag.after.top);
+
+  // the window follows the pointer exactly, its first movement too
+  const WindowPress jump = pressCompactWindow(true, true);
+  EXPECT_EQ(jump.after.left, jump.before.left + 60);
+  EXPECT_EQ(jump.after.top, jump.before.top + 40);
+  EXPECT_EQ(jump.replayed.left, jump.after.left) << "kxtutor replays the drag";
+  EXPECT_EQ(jump.replayed.top, jump.after.top);
 
   const WindowPress click = pressCompactWindow(false);
   EXPECT_EQ(click.windows, 0) << "the click opened the data dialog in the window's place";

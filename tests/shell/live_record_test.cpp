@@ -38,12 +38,11 @@ using live_test::Steps;
 
 const std::vector<uint8_t> kOldRecording = {0, 0, 128, 63, 1, 0, 0, 0, 10, 0, 20, 0, 0, 0};  // scale 1.0, one event
 
-// Types a name over whatever the name field holds, then OK.
+// Types a name over whatever the name field holds; Enter in the field is OK.
 void typeName(const char* name) {
   clickTarget("name field");
   for (int k = 0; k < kNameField; ++k) kxtest::pushKey(0, kDeleteScan);
   kxtest::pushText(name);
-  enter();
   enter();
 }
 

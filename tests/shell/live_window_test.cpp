@@ -94,6 +94,12 @@ struct Session : live_test::Steps {
     key(kEnter, kEnterScan);
     key(kEnter, kEnterScan);
   }
+  void nameThenOk(const std::string& file) {  // the live file dialog: Enter in the name field is OK
+    target("name field");
+    for (int k = 0; k < kNameFieldLength; ++k) key(0, kDeleteScan);
+    text(file);
+    key(kEnter, kEnterScan);
+  }
   // a value of the open data dialog typed over the old one
   void set(int kind, int index, int var, const std::string& value) {
     int x = 0, y = 0, fx = 0, fy = 0;
@@ -361,7 +367,7 @@ TEST(LiveWindow, LessonOneHandsTheDiagramToTheStudent) {
   window.act({Action::Click, tx, ty, 0, 0, ""});
   window.act({Action::Click, 500, 380, 0, 0, ""});
   window.act({Action::Quit, 0, 0, 0, 0, ""});
-  window.act(enter);                                          // "! File Not Saved.  Quit?"
+  window.act({Action::Key, 0, 0, 'd', 0, ""});                 // "Save changes to untitled?": Don't Save
   ASSERT_TRUE(window.ended());
   EXPECT_EQ(window.status, 0);
 
@@ -391,7 +397,7 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
                " </dev/null");
   };
   const char* usage = "Usage: kalvex [--scale N] [DOCUMENT | --lesson N | --play FILE.rec]\n";
-  for (const char* bad : {"--scale 0", "--scale 17", "--scale", "--lesson x", "--lesson 0", "--play", "a.kx1 b.kx1",
+  for (const char* bad : {"--scale 0", "--scale 17", "--scale", "--scale 1.25", "--scale 1,5", "--lesson x", "--lesson 0", "--play", "a.kx1 b.kx1",
                           "--lesson 1 --play a.rec", "--frobnicate"}) {
     EXPECT_EQ(kalvex(bad), 2) << bad;
     const std::vector<uint8_t> said = kxtest::readFile(err);
@@ -437,11 +443,12 @@ TEST(LiveCommandLine, OpensTheJsonFormOfADocument) {
 // fits the display (two on the private server's 1400x1100 screen).
 TEST(LiveWindow, OpensAtTheScaleAskedForOrTheLargestThatFits) {
   for (const auto& [arguments, width] :
-       {std::pair<std::vector<std::string>, int>{{"--scale", "1"}, 640}, {{}, 1280}}) {
+       {std::pair<std::vector<std::string>, int>{{"--scale", "1"}, 640}, {{"--scale", "1.5"}, 960}, {{}, 1280}}) {
     WindowProgram window;
     if (!window.available()) GTEST_SKIP() << window.why;
     ASSERT_TRUE(window.start(arguments));
-    EXPECT_EQ(window.scale * 640, width);
+    const std::string geometry = output(window.x + "getwindowgeometry --shell " + window.id);
+    EXPECT_NE(geometry.find("WIDTH=" + std::to_string(width) + "\n"), std::string::npos) << geometry;
     window.act({Action::Quit, 0, 0, 0, 0, ""});
     EXPECT_TRUE(window.ended());
     EXPECT_EQ(window.status, 0);
@@ -459,7 +466,7 @@ TEST(LiveWindow, RecordOverAnExistingRecordingAsksAndCancelKeepsIt) {
   const std::vector<uint8_t> mine = {0, 0, 128, 63, 1, 0, 0, 0, 10, 0, 20, 0, 0, 0};
   Session session;
   session.then([&session] { session.menu("Misc", "Record"); })
-      .then([&session] { session.name("mine.rec"); })
+      .then([&session] { session.nameThenOk("mine.rec"); })
       .then([&session] { session.key(kEscapeKey, kEscapeScan); })  // CANCEL
       .then([&session] { session.quit(); });
   kxtest::RunOptions options;
