@@ -325,6 +325,42 @@ int knownAround(const Ends& d) {
   return knownCount(d.i) + knownCount(d.e) + pKnownCount(d.p);
 }
 
+// The common case of a Compressor or Turbine: its inlet complete and its exit
+// pressure known. The ideal exit is then fixed by S(i) and P(e) alone, and
+// what the ideal process adds to the real one is its exit enthalpy Hs; the
+// ideal process's own balances cannot change the real process. True when
+// the ideal exit's enthalpy was found that way (the ideal process then holds
+// S, P and what they fix).
+//
+// Excluded: a real exit whose enthalpy and efficiency are both known (the
+// ideal exit then takes its enthalpy from them before its pressure arrives),
+// and every case in which the ideal exit is not fixed this way.
+bool idealExitFromEnds(const Ends& d, int type) {
+  if (type != kCompressor && type != kTurbine) return false;
+  if (stateCompleteness(d.i) != 1 || !known(d.e, kP)) return false;
+  if (known(d.e, kH) && pKnown(d.p, kEff)) return false;
+  transfers(d, type);
+  return known(kScratch, kH);
+}
+
+// The real process's relations with Hs known: its balances, then the
+// efficiency cases and its balances again until nothing more is found; the
+// same values in the same order as the passes over both processes give.
+int realSideWithIdealExit(const Ends& d, int type, int before) {
+  for (int pass = 0; pass < kEfficiencyPassLimit; ++pass) {
+    const int start = knownAround(d);
+    if (pass > 0) {
+      if (compressing(type)) compressorCases(d);
+      else turbineCases(d);
+    }
+    applyBalances(d.p);
+    checkFloatingPoint();
+    completeAndCheck(d.i);
+    if (pass > 0 && knownAround(d) == start) break;
+  }
+  return knownAround(d) > before ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // 4. Mixer balance
 // ---------------------------------------------------------------------------
@@ -407,6 +443,7 @@ int efficiencyRelations(int p) {
   if (!setUpIdealProcess(d, type)) return 0;
   warnPressureDirection(d, type);
   const int before = knownAround(d);
+  if (idealExitFromEnds(d, type)) return realSideWithIdealExit(d, type, before);
   auto knownWithIdeal = [&] { return knownAround(d) + knownCount(kScratch) + pKnownCount(kScratch); };
   for (int pass = 0; pass < kEfficiencyPassLimit; ++pass) {
     const int start = knownWithIdeal();

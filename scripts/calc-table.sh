@@ -37,11 +37,13 @@ done
 run() {  # NAME ARGS...: standard output, standard error and exit status of kxcalc ARGS
   local name=$1; shift
   local status=0
-  "$bin/kxcalc" "$@" > "$out/$name.out" 2> "$out/$name.err" || status=$?
+  (cd "$work/docs" && "$bin/kxcalc" "$@") > "$out/$name.out" 2> "$out/$name.err" || status=$?
   echo "$status" > "$out/$name.status"
+  sed -i '/^Time: /d' "$out/$name.out"  # the reports' clock line
 }
 for f in "$work"/docs/*.kx1; do
-  name="$(basename "$f" .kx1)"
+  f="$(basename "$f")"
+  name="${f%.kx1}"
   run "$name.stored" --no-calc --json "$f"
   run "$name.json" --json "$f"
   run "$name.english" --json --english --entropy-check "$f"
@@ -50,7 +52,7 @@ for f in "$work"/docs/*.kx1; do
   run "$name.flow" --report flow --tab "$f"
 done
 run sweep_brayton --sweep 'state 1 P 2e5 2e6 200' --show 'process 0 W' --show 'state 1 T' \
-  --show 'state 3 T' --show 'process 2 W' "$work/docs/brayton_chain.kx1"
+  --show 'state 3 T' --show 'process 2 W' brayton_chain.kx1
 run sweep_maximal --sweep 'state 0 T 250 400 40' --show 'state 15 T' --show 'process 0 W' \
-  --show 'state 29 T' "$work/docs/maximal.kx1"
+  --show 'state 29 T' maximal.kx1
 echo "$(ls "$out" | wc -l) files in $out"
