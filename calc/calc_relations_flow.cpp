@@ -343,6 +343,12 @@ bool idealExitFromEnds(const Ends& d, int type) {
   return known(kScratch, kH);
 }
 
+// Everything the efficiency relations can fill in is known.
+bool machineSettled(const Ends& d) {
+  return stateCompleteness(d.i) == 1 && stateCompleteness(d.e) == 1 && pKnown(d.p, kW) && pKnown(d.p, kQ) &&
+         pKnown(d.p, kEff);
+}
+
 // The real process's relations with Hs known: its balances, then the
 // efficiency cases and its balances again until nothing more is found; the
 // same values in the same order as the passes over both processes give.
@@ -356,7 +362,7 @@ int realSideWithIdealExit(const Ends& d, int type, int before) {
     applyBalances(d.p);
     checkFloatingPoint();
     completeAndCheck(d.i);
-    if (pass > 0 && knownAround(d) == start) break;
+    if (machineSettled(d) || (pass > 0 && knownAround(d) == start)) break;
   }
   return knownAround(d) > before ? 1 : 0;
 }
@@ -434,9 +440,7 @@ int efficiencyRelations(int p) {
   // The relations fill in only the end states' P..Z and Ve and the process's
   // W, Q and efficiency: with all of them known the ideal process can add
   // nothing (only the pressure warning still applies).
-  const bool settled = stateCompleteness(d.i) == 1 && stateCompleteness(d.e) == 1 && pKnown(p, kW) &&
-                       pKnown(p, kQ) && pKnown(p, kEff);
-  if (settled) {
+  if (machineSettled(d)) {
     warnPressureDirection(d, type);
     return 0;
   }
