@@ -160,6 +160,15 @@ void noteSettled(int state) {
   return result;
 }
 
+// A state with some of P..Z unknown: the rules, unless its inputs are as
+// they stood when the rules last found nothing. Out of line, like the rules.
+[[gnu::noinline]] int completeOpenState(int state) {
+  if (settledAsBefore(state)) return 0;
+  const int result = completeByRules(state);
+  noteSettled(state);
+  return result;
+}
+
 }  // namespace
 
 int completeState(int state) {
@@ -170,10 +179,7 @@ int completeState(int state) {
   const bool open = (status[kP] == kUnknown) | (status[kT] == kUnknown) | (status[kSV] == kUnknown) |
                     (status[kH] == kUnknown) | (status[kU] == kUnknown) | (status[kS] == kUnknown) |
                     (status[kZ] == kUnknown);
-  if (!open || settledAsBefore(state)) return 0;
-  const int result = completeByRules(state);
-  noteSettled(state);
-  return result;
+  return open ? completeOpenState(state) : 0;
 }
 
 int isStateVarKnown(int state, int var) {
