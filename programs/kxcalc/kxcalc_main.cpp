@@ -12,6 +12,7 @@
 // Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
 // summary could not be evaluated), 2 bad arguments, an unreadable document or
 // an output that cannot be written.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -243,17 +245,19 @@ std::vector<std::string> collectedMessages() {
   return texts;
 }
 
+// The JSON object of --json, as one text.
+std::string jsonOutput(const Options& o, int outcome) {
+  JsonRun run;
+  run.outcome = outcome;
+  run.calculated = o.calc;
+  run.messages = collectedMessages();
+  if (!o.explain) return documentJsonText(run);
+  const std::vector<std::string> explain = explainDocument(run.messages);
+  return documentJsonText(run, &explain);
+}
+
 // The output text in a temporary stream; false when the report was not written.
-bool render(FILE* out, const Options& o, int outcome) {
-  if (o.json) {
-    JsonRun run;
-    run.outcome = outcome;
-    run.calculated = o.calc;
-    run.messages = collectedMessages();
-    Json doc = documentJson(run);
-    if (o.explain) doc["explain"] = explainDocument(run.messages);
-    return std::fputs(jsonText(doc).c_str(), out) >= 0;
-  }
+bool render(FILE* out, const Options& o) {
   if (o.explain) {
     bool ok = true;
     for (const std::string& line : explainDocument(collectedMessages())) ok = std::fprintf(out, "%s\n", line.c_str()) >= 0 && ok;
@@ -284,6 +288,28 @@ bool copyStream(FILE* from, FILE* to) {
 }
 
 bool standardOutput(const char* path) { return !path || std::strcmp(path, "-") == 0; }
+
+// The whole text to standard output with one write (the rest, should the
+// system take less), or to the file named, replaced once it is complete.
+bool deliverText(const std::string& text, const char* path) {
+  if (standardOutput(path)) {
+    if (std::fflush(stdout) == 0) {
+      size_t done = 0;
+      while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      if (done == text.size()) return true;
+    }
+    std::fprintf(stderr, "kxcalc: cannot write standard output\n");
+    return false;
+  }
+  if (replaceFileBytes(path, text.data(), text.size())) return true;
+  std::fprintf(stderr, "kxcalc: cannot write '%s': %s\n", path, lastWriteFailure());
+  return false;
+}
 
 // The text in `from` to the file named (or standard output for none or "-");
 // a file is replaced only once the whole text is in it. False, with the
@@ -375,6 +401,15 @@ bool applyReactorOptions(const Options& o) {
   return true;
 }
 
+// --save once the output is written, and the exit status.
+int saveAndFinish(const Options& o, int result) {
+  if (o.save && writeDocument(o.save) != 1) {
+    std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
+    return kExitUsage;
+  }
+  return result == 1 ? kExitFinished : kExitStopped;
+}
+
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
@@ -387,12 +422,19 @@ int run(const Options& o) {
   if (o.sweep) return runSweepMode(o);
   const int outcome = o.calc ? calculateDocument() : 1;
   const int result = outcome == 1 ? 1 : 0;
+  if (o.json) {
+    const std::string json = jsonOutput(o, outcome);
+    printMessages();
+    // nothing is written until the calculation and the text exist
+    if (!deliverText(json, o.output)) return kExitUsage;
+    return saveAndFinish(o, result);
+  }
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
     return kExitUsage;
   }
-  bool written = render(text, o, outcome);
+  bool written = render(text, o);
   printMessages();
   if (!written) {
     std::fclose(text);
@@ -403,11 +445,7 @@ int run(const Options& o) {
   const bool delivered = deliver(text, o.output);
   std::fclose(text);
   if (!delivered) return kExitUsage;
-  if (o.save && writeDocument(o.save) != 1) {
-    std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
-    return kExitUsage;
-  }
-  return result == 1 ? kExitFinished : kExitStopped;
+  return saveAndFinish(o, result);
 }
 
 }  // namespace
