@@ -2,7 +2,8 @@
 # The equality table of the calculation: every document the tests know
 # (examples, test and fuzz fixtures, the documents the tests build in code,
 # the end document of every lesson on both adapters) calculated by kxcalc in
-# several ways, one output file per document and way, into OUT.
+# several ways, one output file per document and way, into OUT; besides, the
+# checksum of every picture each lesson shows.
 #
 #   bash scripts/calc-table.sh BUILD OUT
 #   diff -r OUT-before OUT-after        # an empty diff: the same numbers, byte for byte
@@ -28,8 +29,12 @@ done
 "$bin/kx_fixture_documents" "$work/docs"
 for n in 1 2 3 4 5; do
   for adapter in vga ega; do
-    (cd "$work/run" && CPU_COUNT=0 KX_DISPLAY=headless KX_ADAPTER=$adapter \
+    shots="$work/shots/lesson${n}_$adapter"
+    mkdir -p "$shots"
+    (cd "$work/run" && CPU_COUNT=0 KX_DISPLAY=headless KX_ADAPTER=$adapter KX_SHOTS="$shots" \
        KX_DOCUMENT_OUT="$work/docs/lesson${n}_$adapter.kx1" "$bin/kxtutor" $n > /dev/null 2>&1) || true
+    # every picture the lesson showed, by its checksum
+    (cd "$shots" && md5sum -- *.png) > "$out/lesson${n}_$adapter.pictures"
   done
 done
 

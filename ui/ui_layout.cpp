@@ -76,7 +76,8 @@ void fillPolygon(const int* xs, const int* ys, int n, int colour) {
       if (y < lo || y >= hi) continue;
       cross[count++] = xs[i] + static_cast<double>(y - y0) * (xs[j] - xs[i]) / (y1 - y0);
     }
-    std::sort(cross, cross + count);
+    for (int k = 1; k < count; ++k)  // a few crossings: insertion sort
+      for (int m = k; m > 0 && cross[m] < cross[m - 1]; --m) std::swap(cross[m], cross[m - 1]);
     for (int k = 0; k + 1 < count; k += 2) {
       int from = static_cast<int>(cross[k] + 0.5);
       int to = static_cast<int>(cross[k + 1] + 0.5);
