@@ -104,6 +104,8 @@ bool gVertical = false;
 struct GlyphMasks {
   int words = 0;                 // masks per row: 1 for a cell up to 8 wide, else 2
   std::vector<uint64_t> mask;    // [(glyph * height + row) * words + word]
+  uint8_t first[kFonGlyphs];     // the glyph's rows with ink: first..last-1 (none: 0..0)
+  uint8_t last[kFonGlyphs];
 };
 GlyphMasks gMasks[kMaxFonts];
 
@@ -285,12 +287,20 @@ const GlyphMasks& masksOf(int font) {
   m.words = f.width > 8 ? 2 : 1;
   m.mask.resize(static_cast<size_t>(kFonGlyphs) * f.height * m.words);
   uint64_t* out = m.mask.data();
-  for (int c = 0; c < kFonGlyphs; ++c)
+  for (int c = 0; c < kFonGlyphs; ++c) {
+    int first = f.height, last = 0;
     for (int row = 0; row < f.height; ++row) {
       const uint16_t bits = rowBits(f, c, row);
       *out++ = byteMask(bits >> 8);
       if (m.words == 2) *out++ = byteMask(bits);
+      if (bits != 0) {
+        first = std::min(first, row);
+        last = row + 1;
+      }
     }
+    m.first[c] = static_cast<uint8_t>(last == 0 ? 0 : first);
+    m.last[c] = static_cast<uint8_t>(last);
+  }
   return m;
 }
 
@@ -312,10 +322,13 @@ void drawUnclipped(int font, int x, int y, const char* text, size_t length, int 
     const uint64_t* masks = m.mask.data() + c * rowWords;
     uint8_t* cell = top + i * f.width;
     if (end - (cell + (f.height - 1) * stride) >= 8 * m.words) {  // the whole cell away from the framebuffer's end
+      const int first = m.first[c], last = m.last[c];  // only the rows with ink
+      cell += first * stride;
       if (m.words == 1) {
-        for (int row = 0; row < f.height; ++row, cell += stride) blend8(cell, masks[row], fill);
+        for (int row = first; row < last; ++row, cell += stride) blend8(cell, masks[row], fill);
       } else {
-        for (int row = 0; row < f.height; ++row, cell += stride, masks += 2) {
+        masks += 2 * first;
+        for (int row = first; row < last; ++row, cell += stride, masks += 2) {
           blend8(cell, masks[0], fill);
           blend8(cell + 8, masks[1], fill);
         }
