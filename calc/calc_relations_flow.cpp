@@ -353,7 +353,10 @@ bool machineSettled(const Ends& d) {
 // efficiency cases and its balances again until nothing more is found; the
 // same values in the same order as the passes over both processes give.
 int realSideWithIdealExit(const Ends& d, int type, int before) {
-  for (int pass = 0; pass < kEfficiencyPassLimit; ++pass) {
+  // The balances of a machine need W or both enthalpies: without W and H(e)
+  // the first pass (before the efficiency cases) finds nothing.
+  const int firstPass = pKnown(d.p, kW) || known(d.e, kH) ? 0 : 1;
+  for (int pass = firstPass; pass < kEfficiencyPassLimit; ++pass) {
     const int start = knownAround(d);
     if (pass > 0) {
       if (compressing(type)) compressorCases(d);
