@@ -325,18 +325,18 @@ int knownAround(const Ends& d) {
   return knownCount(d.i) + knownCount(d.e) + pKnownCount(d.p);
 }
 
-// The common case of a Compressor or Turbine: its inlet complete and its exit
-// pressure known. The ideal exit is then fixed by S(i) and P(e) alone, and
-// what the ideal process adds to the real one is its exit enthalpy Hs; the
-// ideal process's own balances cannot change the real process. True when
-// the ideal exit's enthalpy was found that way (the ideal process then holds
-// S, P and what they fix).
+// The common case of a machine: its inlet complete and its exit pressure
+// known. The ideal exit is then fixed by S(i) and P(e) alone, and what the
+// ideal process adds to the real one is its exit enthalpy Hs; the ideal
+// process's own balances (its velocity, its work) cannot change the real
+// process, which takes nothing else back from it (S(i) and P(e) are known).
+// True when the ideal exit's enthalpy was found that way (the ideal process
+// then holds S, P and what they fix).
 //
 // Excluded: a real exit whose enthalpy and efficiency are both known (the
 // ideal exit then takes its enthalpy from them before its pressure arrives),
 // and every case in which the ideal exit is not fixed this way.
 bool idealExitFromEnds(const Ends& d, int type) {
-  if (type != kCompressor && type != kTurbine) return false;
   if (stateCompleteness(d.i) != 1 || !known(d.e, kP)) return false;
   if (known(d.e, kH) && pKnown(d.p, kEff)) return false;
   transfers(d, type);
