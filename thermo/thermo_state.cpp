@@ -108,9 +108,6 @@ constexpr StateRule kStateRules[] = {
 // never overwritten, so one more pass than there are variables always ends it.
 constexpr int kMaxPasses = kStateVars + 1;
 
-// Rule passes until one finds nothing; 1 when any found something. Kept out
-// of line so that the check of a complete state, the common call, stays a
-// few instructions.
 // What the rules read of a state: its record from the statuses up to (not
 // including) the composition, i.e. the ten variables, their statuses and the
 // mixture constants; besides, the analysis (the availability's form).
@@ -148,7 +145,8 @@ void noteSettled(int state) {
   std::memcpy(e.bytes, inputsOf(state), kInputsSize);
 }
 
-[[gnu::noinline]] int completeByRules(int state) {
+// Rule passes until one finds nothing; 1 when any found something.
+int completeByRules(int state) {
   StateRecord& s = gDoc.states[state];
   int result = 0;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -160,26 +158,17 @@ void noteSettled(int state) {
   return result;
 }
 
-// A state with some of P..Z unknown: the rules, unless its inputs are as
-// they stood when the rules last found nothing. Out of line, like the rules.
-[[gnu::noinline]] int completeOpenState(int state) {
+}  // namespace
+
+// A state with some of P..Z unknown (every rule fills in one of them; with
+// all known, completeState does not call here): the rules, unless its inputs
+// are as they stood when the rules last found nothing.
+int completeOpenState(int state) {
+  if (!validState(state)) return 0;
   if (settledAsBefore(state)) return 0;
   const int result = completeByRules(state);
   noteSettled(state);
   return result;
-}
-
-}  // namespace
-
-int completeState(int state) {
-  if (!validState(state)) return 0;
-  // Every rule fills in one of P, T, SV, H, U, S and Z: with all of them
-  // known there is nothing to do (the usual case once a diagram is solved).
-  const int16_t* status = gDoc.states[state].varStatus;
-  const bool open = (status[kP] == kUnknown) | (status[kT] == kUnknown) | (status[kSV] == kUnknown) |
-                    (status[kH] == kUnknown) | (status[kU] == kUnknown) | (status[kS] == kUnknown) |
-                    (status[kZ] == kUnknown);
-  return open ? completeOpenState(state) : 0;
 }
 
 int isStateVarKnown(int state, int var) {
