@@ -57,6 +57,17 @@ void BM_RedrawDrawingArea(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawDrawingArea)->Unit(benchmark::kMicrosecond);
 
+// The floor of a redraw: every pixel of the frame set once.
+void BM_ClearFrame(benchmark::State& state) {
+  buildMaximalDiagram();
+  for (auto _ : state) {
+    grClear(0);
+    benchmark::DoNotOptimize(frameBuffer()[320 * 640 + 200]);
+  }
+  clearDocument();
+}
+BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
+
 // One screenshot of that screen as a PNG file (what KX_SHOTS writes after
 // every event that changed the picture); the file's size is a counter.
 void BM_ScreenshotPng(benchmark::State& state) {

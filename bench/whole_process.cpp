@@ -149,4 +149,31 @@ void BM_KxcalcJsonMaximalDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_KxcalcJsonMaximalDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// kxtutor given no lesson it has (N = 9): the usage, and the end at once.
+void BM_KxtutorWithoutAValidLesson(benchmark::State& state) {
+  const kxtest::TempFolder& folder = programFolder();
+  const std::vector<std::string> args = {folder.file("kxtutor"), "9"};
+  const std::vector<std::string> env = {"KX_DISPLAY=headless", "CPU_COUNT=0"};
+  for (auto _ : state) {
+    if (run(args, env) < 0) {
+      state.SkipWithError("kxtutor did not end normally");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_KxtutorWithoutAValidLesson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of every whole-program figure: a process that starts, links the
+// C library and ends (/bin/true).
+void BM_ProcessThatDoesNothing(benchmark::State& state) {
+  const std::vector<std::string> args = {"/bin/true"};
+  for (auto _ : state) {
+    if (run(args, {}) != 0) {
+      state.SkipWithError("/bin/true did not end with status 0");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ProcessThatDoesNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -90,25 +90,23 @@ struct StreamIndex {
 };
 StreamIndex gStreamIndex;
 
-StreamList scanStreams(int state, bool inflows) {
+// One list, built where the caller keeps it (a copy of a list just written
+// element by element would wait for those writes to reach memory).
+StreamList streamsOf(int state, bool inflows) {
   StreamList list;
   list.count = 0;
   list.unknownFlows = 0;
-  for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
-    const ProcessRecord& pr = gDoc.processes[p];
-    if ((inflows ? pr.exit : pr.inlet) != state) continue;
-    list.process[list.count++] = static_cast<int16_t>(p);
-    if (!flowKnown(p)) ++list.unknownFlows;
+  if (!gStreamIndex.active || state < 0 || state >= kMaxStates) {
+    for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+      const ProcessRecord& pr = gDoc.processes[p];
+      if ((inflows ? pr.exit : pr.inlet) != state) continue;
+      list.process[list.count++] = static_cast<int16_t>(p);
+      if (!flowKnown(p)) ++list.unknownFlows;
+    }
+    return list;
   }
-  return list;
-}
-
-StreamList streamsOf(int state, bool inflows) {
-  if (!gStreamIndex.active || state < 0 || state >= kMaxStates) return scanStreams(state, inflows);
   const int side = inflows ? 0 : 1;
-  StreamList list;
   list.count = gStreamIndex.count[side][state];
-  list.unknownFlows = 0;
   for (int j = 0; j < list.count; ++j) {
     const int16_t p = gStreamIndex.process[side][state][j];
     list.process[j] = p;

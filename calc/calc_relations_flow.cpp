@@ -324,6 +324,51 @@ int knownAround(const Ends& d) {
   return knownCount(d.i) + knownCount(d.e) + pKnownCount(d.p);
 }
 
+// The common case of a machine: its inlet complete and its exit pressure
+// known. The ideal exit is then fixed by S(i) and P(e) alone, and what the
+// ideal process adds to the real one is its exit enthalpy Hs; the ideal
+// process's own balances (its velocity, its work) cannot change the real
+// process, which takes nothing else back from it (S(i) and P(e) are known).
+// True when the ideal exit's enthalpy was found that way (the ideal process
+// then holds S, P and what they fix).
+//
+// Excluded: a real exit whose enthalpy and efficiency are both known (the
+// ideal exit then takes its enthalpy from them before its pressure arrives),
+// and every case in which the ideal exit is not fixed this way.
+bool idealExitFromEnds(const Ends& d, int type) {
+  if (stateCompleteness(d.i) != 1 || !known(d.e, kP)) return false;
+  if (known(d.e, kH) && pKnown(d.p, kEff)) return false;
+  transfers(d, type);
+  return known(kScratch, kH);
+}
+
+// Everything the efficiency relations can fill in is known.
+bool machineSettled(const Ends& d) {
+  return stateCompleteness(d.i) == 1 && stateCompleteness(d.e) == 1 && pKnown(d.p, kW) && pKnown(d.p, kQ) &&
+         pKnown(d.p, kEff);
+}
+
+// The real process's relations with Hs known: its balances, then the
+// efficiency cases and its balances again until nothing more is found; the
+// same values in the same order as the passes over both processes give.
+int realSideWithIdealExit(const Ends& d, int type, int before) {
+  // The balances of a machine need W or both enthalpies: without W and H(e)
+  // the first pass (before the efficiency cases) finds nothing.
+  const int firstPass = pKnown(d.p, kW) || known(d.e, kH) ? 0 : 1;
+  for (int pass = firstPass; pass < kEfficiencyPassLimit; ++pass) {
+    const int start = knownAround(d);
+    if (pass > 0) {
+      if (compressing(type)) compressorCases(d);
+      else turbineCases(d);
+    }
+    applyBalances(d.p);
+    checkFloatingPoint();
+    completeAndCheck(d.i);
+    if (machineSettled(d) || (pass > 0 && knownAround(d) == start)) break;
+  }
+  return knownAround(d) > before ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // 4. Mixer balance
 // ---------------------------------------------------------------------------
@@ -397,15 +442,14 @@ int efficiencyRelations(int p) {
   // The relations fill in only the end states' P..Z and Ve and the process's
   // W, Q and efficiency: with all of them known the ideal process can add
   // nothing (only the pressure warning still applies).
-  const bool settled = stateCompleteness(d.i) == 1 && stateCompleteness(d.e) == 1 && pKnown(p, kW) &&
-                       pKnown(p, kQ) && pKnown(p, kEff);
-  if (settled) {
+  if (machineSettled(d)) {
     warnPressureDirection(d, type);
     return 0;
   }
   if (!setUpIdealProcess(d, type)) return 0;
   warnPressureDirection(d, type);
   const int before = knownAround(d);
+  if (idealExitFromEnds(d, type)) return realSideWithIdealExit(d, type, before);
   auto knownWithIdeal = [&] { return knownAround(d) + knownCount(kScratch) + pKnownCount(kScratch); };
   for (int pass = 0; pass < kEfficiencyPassLimit; ++pass) {
     const int start = knownWithIdeal();

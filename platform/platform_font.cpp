@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_fon.h"
@@ -96,6 +97,18 @@ int gFontCount = 0;
 int gCurrent = -1;
 bool gVertical = false;
 
+// The glyph rows of a registered font pre-rendered for the framebuffer: for
+// each glyph, row and group of eight columns, the byte mask of its pixels
+// (0xFF where the glyph sets one, column 0 in the lowest address). Made when
+// the font is first drawn with; empty until then.
+struct GlyphMasks {
+  int words = 0;                 // masks per row: 1 for a cell up to 8 wide, else 2
+  std::vector<uint64_t> mask;    // [(glyph * height + row) * words + word]
+  uint8_t first[kFonGlyphs];     // the glyph's rows with ink: first..last-1 (none: 0..0)
+  uint8_t last[kFonGlyphs];
+};
+GlyphMasks gMasks[kMaxFonts];
+
 bool loadFont(const char* path, FonFace& face) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
@@ -177,6 +190,7 @@ int grRegisterFonts(const char* directory) {
     const char* sep = (dirLength == 0 || directory[dirLength - 1] == '/') ? "" : "/";
     if (std::snprintf(path, sizeof path, "%s%s%s", directory, sep, names[i]) >= static_cast<int>(sizeof path)) continue;
     if (loadFont(path, gFonts[gFontCount])) {  // a damaged file is skipped
+      gMasks[gFontCount] = GlyphMasks{};
       ++gFontCount;
       ++registered;
     }
@@ -185,6 +199,7 @@ int grRegisterFonts(const char* directory) {
 }
 
 void grUnregisterFonts() {
+  for (int i = 0; i < gFontCount; ++i) gMasks[i] = GlyphMasks{};
   gFontCount = 0;
   gCurrent = -1;
 }
@@ -259,24 +274,73 @@ void blend8(uint8_t* p, uint64_t mask, uint64_t fill) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// The pixels of one glyph row inside the cell (column 0 in the top bit).
+uint16_t rowBits(const FonFace& f, int glyph, int row) {
+  const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));  // columns 0..width-1
+  return static_cast<uint16_t>(((f.rows[glyph][row][0] << 8) | f.rows[glyph][row][1]) & inCell);
+}
+
+const GlyphMasks& masksOf(int font) {
+  GlyphMasks& m = gMasks[font];
+  if (!m.mask.empty()) return m;
+  const FonFace& f = gFonts[font];
+  m.words = f.width > 8 ? 2 : 1;
+  m.mask.resize(static_cast<size_t>(kFonGlyphs) * f.height * m.words);
+  uint64_t* out = m.mask.data();
+  for (int c = 0; c < kFonGlyphs; ++c) {
+    int first = f.height, last = 0;
+    for (int row = 0; row < f.height; ++row) {
+      const uint16_t bits = rowBits(f, c, row);
+      *out++ = byteMask(bits >> 8);
+      if (m.words == 2) *out++ = byteMask(bits);
+      if (bits != 0) {
+        first = std::min(first, row);
+        last = row + 1;
+      }
+    }
+    m.first[c] = static_cast<uint8_t>(last == 0 ? 0 : first);
+    m.last[c] = static_cast<uint8_t>(last);
+  }
+  return m;
+}
+
 // Horizontal text whose cells lie inside the clip rectangle: every glyph row
-// written straight into the framebuffer, eight pixels at a time (the pixels
-// beside a narrow cell are read and written back unchanged).
-void drawUnclipped(const FonFace& f, int x, int y, const char* text, size_t length, int color) {
+// written straight into the framebuffer from its pre-rendered masks, eight
+// pixels at a time (the pixels beside a narrow cell are read and written
+// back unchanged).
+void drawUnclipped(int font, int x, int y, const char* text, size_t length, int color) {
+  const FonFace& f = gFonts[font];
+  const GlyphMasks& m = masksOf(font);
   const uint8_t pixel = static_cast<uint8_t>(color & 15);
   const uint64_t fill = pixel * 0x0101010101010101ull;
-  const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));  // columns 0..width-1
+  const long stride = kxplat::gScreen.width;
+  const long rowWords = static_cast<long>(f.height) * m.words;
   uint8_t* const end = kxplat::gScreen.pixels + sizeof kxplat::gScreen.pixels;
-  uint8_t* top = kxplat::gScreen.pixels + static_cast<long>(y) * kxplat::gScreen.width + x;
+  uint8_t* top = kxplat::gScreen.pixels + static_cast<long>(y) * stride + x;
   for (size_t i = 0; i < length; ++i) {
-    const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
+    const int c = static_cast<unsigned char>(text[i]);
+    const uint64_t* masks = m.mask.data() + c * rowWords;
     uint8_t* cell = top + i * f.width;
-    for (int row = 0; row < f.height; ++row, cell += kxplat::gScreen.width) {
-      uint16_t bits = static_cast<uint16_t>(((glyph[row][0] << 8) | glyph[row][1]) & inCell);
+    if (end - (cell + (f.height - 1) * stride) >= 8 * m.words) {  // the whole cell away from the framebuffer's end
+      const int first = m.first[c], last = m.last[c];  // only the rows with ink
+      cell += first * stride;
+      if (m.words == 1) {
+        for (int row = first; row < last; ++row, cell += stride) blend8(cell, masks[row], fill);
+      } else {
+        masks += 2 * first;
+        for (int row = first; row < last; ++row, cell += stride, masks += 2) {
+          blend8(cell, masks[0], fill);
+          blend8(cell + 8, masks[1], fill);
+        }
+      }
+      continue;
+    }
+    for (int row = 0; row < f.height; ++row, cell += stride) {
+      uint16_t bits = rowBits(f, c, row);
       if (bits == 0) continue;
-      if (end - cell >= 16) {
+      if (end - cell >= 8 * m.words) {
         blend8(cell, byteMask(bits >> 8), fill);
-        blend8(cell + 8, byteMask(bits), fill);
+        if (m.words == 2) blend8(cell + 8, byteMask(bits), fill);
         continue;
       }
       while (bits != 0) {  // the last pixels of the framebuffer: one set bit at a time
@@ -298,7 +362,7 @@ void grOutText(int x, int y, const char* text) {
     const size_t length = strnlen(text, kMaxTextLength);
     const long long right = static_cast<long long>(x) + static_cast<long long>(length) * f.width - 1;
     if (!gVertical && kxplat::opInsideClip(x, y, right, static_cast<long long>(y) + f.height - 1)) {
-      drawUnclipped(f, x, y, text, length, color);
+      drawUnclipped(gCurrent, x, y, text, length, color);
       kxplat::opEnd();
       return;
     }

@@ -246,6 +246,26 @@ void stepLine(int x1, int y1, int x2, int y2, int color) {
   long long err = dx - dy;
   int x = x1, y = y1;
   const long long steps = std::max(dx, dy);
+  if (inClip(x1, y1) && inClip(x2, y2)) {
+    // Every pixel lies in the box of the two ends, so inside the clip
+    // rectangle too: the same steps, written without a test per pixel.
+    const uint8_t pixel = static_cast<uint8_t>(color);
+    const long stride = sy * static_cast<long>(gScreen.width);
+    uint8_t* p = gScreen.pixels + static_cast<long>(y1) * gScreen.width + x1;
+    for (long long i = 0; i <= steps; ++i) {
+      *p = pixel;
+      const long long e2 = 2 * err;
+      if (e2 > -dy) {
+        err -= dy;
+        p += sx;
+      }
+      if (e2 < dx) {
+        err += dx;
+        p += stride;
+      }
+    }
+    return;
+  }
   for (long long i = 0; i <= steps; ++i) {
     plot(x, y, color);
     const long long e2 = 2 * err;

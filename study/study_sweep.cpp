@@ -31,9 +31,15 @@ Snapshot takeSnapshot() {
   return s;
 }
 
+// Only the records in use (in the snapshot or now) and the scratch slot can
+// differ: a calculation works on nothing else, so the rest is not copied.
 void restoreSnapshot(const Snapshot& s) {
-  std::memcpy(gDoc.states, s.states, sizeof s.states);
-  std::memcpy(gDoc.processes, s.processes, sizeof s.processes);
+  const int states = std::clamp<int>(std::max(s.stateCount, gDoc.stateCount), 0, kMaxStates);
+  const int processes = std::clamp<int>(std::max(s.processCount, gDoc.processCount), 0, kMaxProcesses);
+  std::memcpy(gDoc.states, s.states, sizeof s.states[0] * static_cast<size_t>(states));
+  std::memcpy(gDoc.processes, s.processes, sizeof s.processes[0] * static_cast<size_t>(processes));
+  gDoc.states[kScratch] = s.states[kScratch];
+  gDoc.processes[kScratch] = s.processes[kScratch];
   gDoc.stateCount = s.stateCount;
   gDoc.processCount = s.processCount;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "document/document.h"
+
 // ===========================================================================
 // Mixture constants and properties (thermo_mixture.cpp, thermo_properties.cpp)
 // ===========================================================================
@@ -51,7 +53,18 @@ bool finiteQuotient(double num, double den, double& out);  // out = num/den when
 // ===========================================================================
 // State solver (thermo_state.cpp)
 // ===========================================================================
-int completeState(int state);                         // fill in what the state's own known variables fix; 1 if anything
+// Fills in what the state's own known variables fix; 1 if anything. The
+// check of a state whose P..Z are all known (the usual call once a diagram
+// is solved) is inline; the rest is completeOpenState.
+int completeOpenState(int state);
+inline int completeState(int state) {
+  if (state < 0 || state > kScratch) return 0;
+  const int16_t* status = gDoc.states[state].varStatus;
+  const bool open = (status[kP] == kUnknown) | (status[kT] == kUnknown) | (status[kSV] == kUnknown) |
+                    (status[kH] == kUnknown) | (status[kU] == kUnknown) | (status[kS] == kUnknown) |
+                    (status[kZ] == kUnknown);
+  return open ? completeOpenState(state) : 0;
+}
 int isStateVarKnown(int state, int var);              // 1 when state variable 0..9 is not '?'
 int isProcessVarKnown(int process, int var);          // 1 when process variable 0..7 is not '?'
 int stateCompleteness(int state);                     // 1 P..Z and Ve known; 0 P..Z known, Ve not; -2 some of P..Z unknown

@@ -66,6 +66,7 @@ class TemperatureTrial {
   TemperatureTrial(const TemperatureTrial&) = delete;
   TemperatureTrial& operator=(const TemperatureTrial&) = delete;
   bool wentBelowZero() const;   // some end state of this trial fell below 0 K
+  static bool anyOpen();        // a trial is open: a negative temperature is not abandoned
 
  private:
   int start_;

@@ -2,6 +2,8 @@
 // the specie plausibility check, composition copies, the differences across
 // a process, kinetic energy and availability.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 
 #include "thermo/thermo.h"
@@ -76,12 +78,79 @@ bool fillMixture(StateRecord& s) {
   return mixtureFinite(s);
 }
 
+// The last successful set-up of each state slot: the composition and the
+// specie data it was made from, and the constants it gave. A set-up of the
+// same composition from the same specie data gives the same constants, so
+// they are copied instead of summed again (a calculation sets up every state
+// several times). Compared by content: an edit of the composition or of the
+// specie table needs no notice.
+constexpr size_t kSpecieDataBegin = offsetof(SpecieRecord, moleWt);
+constexpr size_t kSpecieDataSize = offsetof(SpecieRecord, tMax) + sizeof(float) - kSpecieDataBegin;
+
+struct MixtureMade {
+  int count = 0;                                   // 0: nothing kept
+  CompositionEntry entry[kMaxSpecies];
+  unsigned char specieData[kMaxSpecies][kSpecieDataSize];
+  float moleWt, gasConst, refH, refS, refVolume, refU, cp[5], tMin, tMax;
+};
+MixtureMade gMade[kScratch + 1];
+
+const unsigned char* specieData(int specie) {
+  return reinterpret_cast<const unsigned char*>(&gDoc.species[specie]) + kSpecieDataBegin;
+}
+
+bool sameEntry(const CompositionEntry& a, const CompositionEntry& b) {
+  return a.specie == b.specie && a.status == b.status && std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0;
+}
+
+bool madeBefore(int state, StateRecord& s) {
+  const MixtureMade& m = gMade[state];
+  if (m.count == 0 || m.count != s.specieCount) return false;
+  for (int i = 0; i < m.count; ++i) {
+    if (!sameEntry(m.entry[i], s.composition[i])) return false;
+    if (std::memcmp(m.specieData[i], specieData(s.composition[i].specie), kSpecieDataSize) != 0) return false;
+  }
+  s.moleWt = m.moleWt;
+  s.gasConst = m.gasConst;
+  s.refH = m.refH;
+  s.refS = m.refS;
+  s.refVolume = m.refVolume;
+  s.refU = m.refU;
+  std::copy(std::begin(m.cp), std::end(m.cp), s.cp);
+  s.tMin = m.tMin;
+  s.tMax = m.tMax;
+  return true;
+}
+
+void keepMade(int state, const StateRecord& s) {
+  MixtureMade& m = gMade[state];
+  m.count = s.specieCount;  // 1..kMaxSpecies after a successful fill
+  for (int i = 0; i < m.count; ++i) {
+    m.entry[i] = s.composition[i];
+    std::memcpy(m.specieData[i], specieData(s.composition[i].specie), kSpecieDataSize);
+  }
+  m.moleWt = s.moleWt;
+  m.gasConst = s.gasConst;
+  m.refH = s.refH;
+  m.refS = s.refS;
+  m.refVolume = s.refVolume;
+  m.refU = s.refU;
+  std::copy(std::begin(s.cp), std::end(s.cp), m.cp);
+  m.tMin = s.tMin;
+  m.tMax = s.tMax;
+}
+
 }  // namespace
 
 bool setUpMixture(int state) {
   if (!validState(state)) return false;
   StateRecord& s = gDoc.states[state];
-  if (fillMixture(s)) return true;
+  if (madeBefore(state, s)) return true;
+  gMade[state].count = 0;
+  if (fillMixture(s)) {
+    keepMade(state, s);
+    return true;
+  }
   if (!mixtureFinite(s)) clearMixture(s);
   return false;
 }

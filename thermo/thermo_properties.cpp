@@ -395,6 +395,8 @@ TemperatureTrial::~TemperatureTrial() {
 
 bool TemperatureTrial::wentBelowZero() const { return gTrialNegatives != start_; }
 
+bool TemperatureTrial::anyOpen() { return gTrialDepth > 0; }
+
 }  // namespace thermo_internal
 
 float tempFromEntropyPart(float x, int state) { return invertAt(kEntropyPart, x, state); }

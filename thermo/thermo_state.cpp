@@ -1,6 +1,8 @@
 // Completion of one state from its own known variables, the status
 // predicates, and the two topology checks of the diagram editor.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
@@ -105,10 +107,45 @@ constexpr StateRule kStateRules[] = {
 // never overwritten, so one more pass than there are variables always ends it.
 constexpr int kMaxPasses = kStateVars + 1;
 
-// Rule passes until one finds nothing; 1 when any found something. Kept out
-// of line so that the check of a complete state, the common call, stays a
-// few instructions.
-[[gnu::noinline]] int completeByRules(int state) {
+// What the rules read of a state: its record from the statuses up to (not
+// including) the composition, i.e. the ten variables, their statuses and the
+// mixture constants; besides, the analysis (the availability's form).
+constexpr size_t kInputsBegin = offsetof(StateRecord, varStatus);
+constexpr size_t kInputsSize = offsetof(StateRecord, composition) - kInputsBegin;
+
+// For each state, the inputs as they stood when the rules last found nothing
+// more: with the same inputs they would find nothing again, so the pass is
+// not repeated. Entries are compared by content, so an edit, a new mixture
+// or an undo needs no notice; none is kept while a temperature trial is open
+// (a negative temperature then fails the trial instead of abandoning the
+// calculation) or after a numeric fault was raised.
+struct SettledInputs {
+  bool valid = false;
+  int16_t flowType = 0;
+  unsigned char bytes[kInputsSize];
+};
+SettledInputs gSettled[kScratch + 1];
+
+const unsigned char* inputsOf(int state) {
+  return reinterpret_cast<const unsigned char*>(&gDoc.states[state]) + kInputsBegin;
+}
+
+bool settledAsBefore(int state) {
+  const SettledInputs& e = gSettled[state];
+  return e.valid && e.flowType == gDoc.flowType && !TemperatureTrial::anyOpen() &&
+         std::memcmp(e.bytes, inputsOf(state), kInputsSize) == 0;
+}
+
+void noteSettled(int state) {
+  SettledInputs& e = gSettled[state];
+  e.valid = !TemperatureTrial::anyOpen() && !numericFault();
+  if (!e.valid) return;
+  e.flowType = gDoc.flowType;
+  std::memcpy(e.bytes, inputsOf(state), kInputsSize);
+}
+
+// Rule passes until one finds nothing; 1 when any found something.
+int completeByRules(int state) {
   StateRecord& s = gDoc.states[state];
   int result = 0;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -122,14 +159,15 @@ constexpr int kMaxPasses = kStateVars + 1;
 
 }  // namespace
 
-int completeState(int state) {
+// A state with some of P..Z unknown (every rule fills in one of them; with
+// all known, completeState does not call here): the rules, unless its inputs
+// are as they stood when the rules last found nothing.
+int completeOpenState(int state) {
   if (!validState(state)) return 0;
-  // Every rule fills in one of P, T, SV, H, U, S and Z: with all of them
-  // known there is nothing to do (the usual case once a diagram is solved).
-  const StateRecord& s = gDoc.states[state];
-  for (int v = kP; v <= kZ; ++v)
-    if (!known(s, v)) return completeByRules(state);
-  return 0;
+  if (settledAsBefore(state)) return 0;
+  const int result = completeByRules(state);
+  noteSettled(state);
+  return result;
 }
 
 int isStateVarKnown(int state, int var) {

@@ -48,7 +48,7 @@ void fillHatched(int left, int top, int right, int bottom, int colour) {
 void outlinePolygon(const int* xs, const int* ys, int n, int colour) {
   grSetColor(colour);
   for (int i = 0; i < n; ++i) {
-    int j = (i + 1) % n;
+    const int j = i + 1 == n ? 0 : i + 1;
     grLine(xs[i], ys[i], xs[j], ys[j]);
   }
 }
@@ -64,19 +64,29 @@ void fillPolygon(const int* xs, const int* ys, int n, int colour) {
     top = std::min(top, ys[i]);
     bottom = std::max(bottom, ys[i]);
   }
+  // The edges that are not horizontal, with the rows [lo, hi) they cross.
+  struct Edge {
+    int x0, y0, dx, dy, lo, hi;
+  };
+  Edge edges[kMaxVertices];
+  int edgeCount = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    const int y0 = ys[i], y1 = ys[j];
+    if (y0 == y1) continue;
+    edges[edgeCount++] = {xs[i], y0, xs[j] - xs[i], y1 - y0, std::min(y0, y1), std::max(y0, y1)};
+  }
   grSetColor(colour);
   for (int y = top; y <= bottom; ++y) {
     double cross[kMaxVertices];
     int count = 0;
-    for (int i = 0; i < n; ++i) {
-      int j = (i + 1) % n;
-      int y0 = ys[i], y1 = ys[j];
-      if (y0 == y1) continue;
-      int lo = std::min(y0, y1), hi = std::max(y0, y1);
-      if (y < lo || y >= hi) continue;
-      cross[count++] = xs[i] + static_cast<double>(y - y0) * (xs[j] - xs[i]) / (y1 - y0);
+    for (int e = 0; e < edgeCount; ++e) {
+      const Edge& d = edges[e];
+      if (y < d.lo || y >= d.hi) continue;
+      cross[count++] = d.x0 + static_cast<double>(y - d.y0) * d.dx / d.dy;
     }
-    std::sort(cross, cross + count);
+    for (int k = 1; k < count; ++k)  // a few crossings: insertion sort
+      for (int m = k; m > 0 && cross[m] < cross[m - 1]; --m) std::swap(cross[m], cross[m - 1]);
     for (int k = 0; k + 1 < count; k += 2) {
       int from = static_cast<int>(cross[k] + 0.5);
       int to = static_cast<int>(cross[k + 1] + 0.5);

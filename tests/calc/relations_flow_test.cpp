@@ -367,6 +367,53 @@ TEST_F(Machines, TinyEfficiencyDerivesNoIdealEnthalpy) {
   EXPECT_NEAR(stateValue(kScratch, kT), idealExit(900.0, 5e5, 1e5), idealTolerance(600.0));
 }
 
+// A Compressor or Turbine given both its work and its efficiency: the exit
+// follows from the energy balance (T2 = T1 - W/cp at rest, Q = 0), found
+// before the ideal exit is, and the efficiency is left as the user gave it.
+TEST_F(Machines, GivenWorkFixesTheExitBeforeTheEfficiency) {
+  struct Case {
+    int type;
+    float t1, p1, p2, w, eta;
+  };
+  for (const Case& c : {Case{kCompressor, 300.0f, 1e5f, 1e6f, -300000.0f, 0.85f},
+                        Case{kTurbine, 1400.0f, 1e6f, 1e5f, 500000.0f, 0.9f}}) {
+    SCOPED_TRACE(processTypeName(c.type));
+    fromInlet(c.type, c.eta, c.p1, c.t1, 0.0f, c.p2);
+    thermo_fixture::give(1, kVe, 0.0f);
+    giveProcess(0, kW, c.w);
+    completeBoth(0);
+    settle();
+    ASSERT_TRUE(stateKnown(1, kT));
+    EXPECT_NEAR(stateValue(1, kT), c.t1 - c.w / kCp, 0.01);
+    EXPECT_EQ(gDoc.processes[0].varStatus[kEff], kUser);
+    EXPECT_FLOAT_EQ(static_cast<float>(processValue(0, kEff)), c.eta);
+  }
+}
+
+// The efficiency found from the ends when the exit enthalpy is known and the
+// efficiency is not, through the ideal exit of the inlet's entropy.
+TEST_F(Machines, EfficiencyOfACompleteInletAndAnExitTemperature) {
+  for (const MachineCase& c : kMachineCases) {
+    if (c.type != kCompressor && c.type != kTurbine) continue;
+    SCOPED_TRACE(processTypeName(c.type));
+    machine(c.type);
+    const double ts = idealExit(c.t1, c.p1, c.p2);
+    const double t2 = exitFromEfficiency(c.type, c.t1, ts, c.eta);
+    thermo_fixture::give(0, kP, static_cast<float>(c.p1));
+    thermo_fixture::give(0, kT, static_cast<float>(c.t1));
+    thermo_fixture::give(0, kVe, 0.0f);
+    thermo_fixture::give(1, kP, static_cast<float>(c.p2));
+    thermo_fixture::give(1, kT, static_cast<float>(t2));
+    thermo_fixture::give(1, kVe, 0.0f);
+    completeBoth(0);
+    settle();
+    ASSERT_TRUE(processKnown(0, kEff));
+    EXPECT_NEAR(processValue(0, kEff), c.eta, 1.1 * c.eta * idealTolerance(ts) / std::fabs(ts - c.t1));
+    ASSERT_TRUE(processKnown(0, kW));
+    EXPECT_NEAR(processValue(0, kW), -kCp * (t2 - c.t1), 0.02 * kCp);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Mixer balance
 // ---------------------------------------------------------------------------
