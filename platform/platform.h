@@ -168,6 +168,8 @@ bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this u
 bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
 const char* getEnv(const char* name);
 int spawnAndWait(const char* const argv[]);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run
+const char* localFileEntry();              // the file dialog's extra line that fetches a file from the user's own computer (the browser's file picker); nullptr where files are local already
+int pickLocalFile(const char* pattern, char* name, size_t capacity);  // that picker: the chosen file copied into the working folder, its name in `name`; 1 chosen, 0 cancelled, -1 failed
 
 // Framebuffer access for tests and the harness
 const uint8_t* frameBuffer();              // grWidth()*grHeight() colour indexes

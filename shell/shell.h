@@ -66,7 +66,7 @@ long eventsDelivered();                    // events readEvent delivered in this
 void commandRecord();                      // Misc > Record (beeps during playback)
 void commandPlayback();                    // Misc > Playback
 void commandStop();                        // Misc > Stop: closes both recordings; the next readEvent ends the run
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist);  // file dialog: >= 0 chosen (path updated), < 0 cancelled
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool reading = false);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; reading: the live edition also offers the platform's localFileEntry
 int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
 void convertToDxf(const char* reportPath); // asks for the output name, converts; "Can't Open Input/Output File" on failure
 

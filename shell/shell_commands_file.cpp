@@ -28,16 +28,26 @@ void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out,
 
 }  // namespace
 
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist) {
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool reading) {
   static FileList list;
   const int count = listFiles("", pattern, list);
   const char* names[kFileListCapacity];
   for (int k = 0; k < count; ++k) names[k] = list.names[k];
+  // Where the user's own files are elsewhere (the browser), the last line
+  // fetches one of them into the working folder.
+  const char* fetch = reading && edition().liveInput ? localFileEntry() : nullptr;
+  const int shown = fetch ? count + 1 : count;
+  if (fetch) names[count] = fetch;
   char name[kFileNameSize];
-  copyName(name, sizeof name, count > 0 ? path : "");
-  const int chosen = listSelector(count, names, name, sizeof name, true);
+  copyName(name, sizeof name, shown > 0 ? path : "");
+  const int chosen = listSelector(shown, names, name, sizeof name, true);
   if (chosen < 0) return -1;
-  const char* result = chosen < count ? names[chosen] : name;
+  if (fetch && chosen == count) {
+    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
+    copyName(path, static_cast<size_t>(capacity), name);
+    return chosen;
+  }
+  const char* result = chosen < shown ? names[chosen] : name;
   if (result[0] == '\0') return -1;
   if (mustExist && !fileExists(result)) return -1;
   copyName(path, static_cast<size_t>(capacity), result);
@@ -59,7 +69,7 @@ void commandOpen() {
   if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, true) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the document it has when the file will not load.
@@ -206,7 +216,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero) {
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
-  if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return;
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false, true) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the table it has when the file will not load (the

@@ -25,7 +25,7 @@ void commandRecord() {
 
 void commandPlayback() {
   closeRecordingFiles();
-  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, true) < 0) return;
+  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, true, true) < 0) return;
   openPlayback(recordingPath);
 }
 

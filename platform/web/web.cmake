@@ -26,8 +26,9 @@ target_include_directories(kx_gui PRIVATE ${KX_NATIVE_DATA}/../generated)
 set(KX_WEB_LINK
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_kxWebKey,_kxWebButtons
-  -sEXPORTED_RUNTIME_METHODS=ENV,ccall)
+  -sEXPORTED_FUNCTIONS=_main,_kxWebKey,_kxWebPointer,_kxWebButtons,_kxWebLive
+  -sEXPORTED_RUNTIME_METHODS=ENV,ccall,FS,addRunDependency,removeRunDependency
+  -lidbfs.js)
 
 # fonts, logo, help, recordings, species file and the example documents
 file(GLOB KX_WEB_DATA_FILES CONFIGURE_DEPENDS
@@ -51,7 +52,13 @@ set_target_properties(kxtutor PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 set_property(TARGET kxtutor APPEND PROPERTY LINK_DEPENDS ${KX_WEB_DATA_STAMP})
 add_dependencies(kxtutor kx_web_data)
 
-# The page beside the program.
+# The page beside the program, and the lesson titles of the scripts for its
+# list of lessons (a C list of strings is a JavaScript list too).
+set(KX_LESSON_TITLES ${KX_NATIVE_DATA}/../generated/lesson_titles.inc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KX_LESSON_TITLES})
+file(READ ${KX_LESSON_TITLES} KX_LESSON_TITLE_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/site/lessons.js
+  "// The lessons' titles, from their scripts.\nwindow.kxLessonTitles = [\n${KX_LESSON_TITLE_LIST}];\n")
 file(GLOB KX_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.html ${CMAKE_SOURCE_DIR}/platform/web/*.js
   ${CMAKE_SOURCE_DIR}/platform/web/*.css)
 add_custom_target(kx_web_page ALL

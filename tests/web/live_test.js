@@ -1,0 +1,401 @@
+// The live edition in the browser, driven as a person drives the page: in
+// headless Chromium through the DevTools protocol, mouse moves, presses of
+// 60-120 ms and key presses at the points the program draws its targets.
+// The targets come from small lesson scripts (tests/web/data/*.kxl) that the
+// native kxlesson compiles by driving the program itself; their recordings
+// are read here and given to the page as human input, not played.
+//
+//   node tests/web/live_test.js SITE_DIR NATIVE_BIN_DIR [--only=NAME]
+//
+// Cases: a session (Infinite Source, Compressor, P, T, efficiency, Calculate,
+// Save) whose saved bytes, read from the browser's IndexedDB, give kxcalc the
+// closed-form exit temperature; after a reload the document is listed and
+// opens; an uploaded document opens; ?lesson=1 plays and hands over, and a
+// click then changes the diagram; ?play= of a teacher's recording next to the
+// page plays and hands over; ?open= and a document in the link's fragment
+// open; the page at 1366x768. Also printed (measurements, not checks): the
+// first picture, the download and the processor time at rest.
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const { execFileSync } = require("child_process");
+const { Browser, Person, sleep } = require("./cdp");
+
+const [siteDir, nativeBin] = process.argv.slice(2, 4).map((p) => p && path.resolve(p));
+const options = process.argv.slice(4);
+if (!siteDir || !nativeBin) {
+  console.error("usage: node live_test.js SITE_DIR NATIVE_BIN_DIR [--only=NAME] [--shots=DIR]");
+  process.exit(2);
+}
+const only = (options.find((o) => o.startsWith("--only=")) || "").slice(7);
+const shots = (options.find((o) => o.startsWith("--shots=")) || "").slice(8);
+const dataDir = path.join(__dirname, "data");
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "kxlive-"));
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const kStartMs = 60000;
+
+// Closed form: air of the built-in table (constant cp) from 300 K through a
+// pressure ratio of 10 at an isentropic efficiency of 0.85.
+const kAirCp = 1029.6, kAirR = 8314.34 / 28.97;
+const kExitT = 300 + (300 * Math.pow(10, kAirR / kAirCp) - 300) / 0.85;
+const kExitTolerance = 2.0;  // K
+
+// ---------------------------------------------------------------------------
+// The recordings of the scripts: where each press goes
+// ---------------------------------------------------------------------------
+// Compiles a script in a folder holding these documents (the file dialog
+// lists them as the page's would); the events of its 640x480 recording.
+function compile(script, documents = []) {
+  const folder = fs.mkdtempSync(path.join(work, script + "-"));
+  for (const [name, from] of documents) fs.copyFileSync(from, path.join(folder, name));
+  execFileSync(path.join(nativeBin, "kxlesson"), ["-o", folder, path.join(dataDir, script + ".kxl")],
+               { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  return { folder, events: readRecording(path.join(folder, "vga" + script + ".rec")) };
+}
+function readRecording(file) {
+  const raw = fs.readFileSync(file);
+  const events = [];
+  for (let at = 4; at + 10 <= raw.length; at += 10)
+    events.push({ kind: raw.readInt16LE(at), data: raw.readInt16LE(at + 2), x: raw.readInt16LE(at + 4),
+                  y: raw.readInt16LE(at + 6), pause: raw.readInt16LE(at + 8) });
+  return events;
+}
+const kScanKeys = { 72: "ArrowUp", 80: "ArrowDown", 75: "ArrowLeft", 77: "ArrowRight", 71: "Home", 79: "End",
+                    73: "PageUp", 81: "PageDown", 82: "Insert", 83: "Delete" };
+function keyName(data) {
+  const c = data & 0xff, scan = (data >> 8) & 0xff;
+  if (c === 13) return "Enter";
+  if (c === 27) return "Escape";
+  if (c === 8) return "Backspace";
+  if (c === 9) return "Tab";
+  if (c === 0) return kScanKeys[scan] || `F${scan - 58}`;
+  return String.fromCharCode(c);
+}
+
+// The events given by a person. A recording keeps a press as one button
+// event, and a button still held as the pointer events that follow it with
+// the button's bit; a person presses, holds at least 80 ms (or as long as
+// those pointer events last) and lets go. The pointer moves to every press;
+// pauses as recorded, at most 250 ms.
+async function perform(b, person, events) {
+  const rect = await b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();" +
+                                " return { left: r.left, top: r.top, width: r.width, height: r.height }; })()");
+  const css = (x, y) => [rect.left + ((x + 0.5) * rect.width) / 640, rect.top + ((y + 0.5) * rect.height) / 480];
+  const held = (e) => e && e.kind === -1 && (e.data & 1) !== 0;
+  let pressedAt = 0;
+  const letGo = async () => {
+    if (!person.buttons) return;
+    await sleep(Math.max(0, 80 - (Date.now() - pressedAt)));
+    await person.release();
+  };
+  for (let i = 0; i < events.length; ++i) {
+    const e = events[i];
+    await sleep(Math.min(Math.max(e.pause, 0) * 10, 250));
+    if (e.kind === 0) {
+      await letGo();
+      await person.key(keyName(e.data));
+      continue;
+    }
+    const [x, y] = css(e.x, e.y);
+    if (e.kind === 1 && (e.data & 1)) {
+      await letGo();
+      await person.moveTo(x, y);
+      await person.press();
+      pressedAt = Date.now();
+    } else if (held(e)) {
+      await person.moveTo(x, y, 2);
+    } else {
+      await letGo();
+      await person.moveTo(x, y, 2);
+    }
+    if (!held(events[i + 1])) await letGo();
+  }
+  await letGo();
+}
+
+// ---------------------------------------------------------------------------
+// The server: the site, and the fixtures beside the page (a teacher's files)
+// ---------------------------------------------------------------------------
+const fixtures = path.join(work, "site-fixtures");
+fs.mkdirSync(fixtures);
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, "http://127.0.0.1");
+  const name = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
+  let file = null;
+  for (const root of [siteDir, fixtures]) {
+    const candidate = path.join(root, name);
+    if (path.resolve(candidate).startsWith(path.resolve(root) + path.sep) && fs.existsSync(candidate) &&
+        fs.statSync(candidate).isFile()) {
+      file = candidate;
+      break;
+    }
+  }
+  if (!file) {
+    res.statusCode = 404;
+    res.end();
+    return;
+  }
+  res.setHeader("Content-Type", kTypes[path.extname(file)] || "application/octet-stream");
+  res.end(fs.readFileSync(file));
+});
+const origin = () => `http://127.0.0.1:${server.address().port}`;
+
+// ---------------------------------------------------------------------------
+// Helpers on the page
+// ---------------------------------------------------------------------------
+async function openPage(b, query, lines) {
+  lines.length = 0;
+  await b.navigate(`${origin()}/index.html${query}`);
+}
+function watchConsole(b, lines) {
+  b.on("Runtime.consoleAPICalled", (p) => {
+    if (p.args && p.args[0] && typeof p.args[0].value === "string") lines.push(p.args[0].value);
+  });
+}
+const editorUp = (b) => b.until("/ - Kalvex/.test(document.title) && !/playing/.test(document.title)", kStartMs, "the editor");
+async function canvasHash(b) {
+  return b.evaluate(`(() => { const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 30, c.width, c.height - 60).data; let h = 0;
+    for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] * 7 + d[i + 1] * 3 + d[i + 2]) | 0; return h; })()`);
+}
+async function screenshot(b, name) {
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  const { data } = await b.page("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(shots, name + ".png"), Buffer.from(data, "base64"));
+}
+// A file of the page's IndexedDB store of /documents (written by FS.syncfs).
+async function storedFile(b, name) {
+  const base64 = await b.evaluate(`new Promise((resolve, reject) => {
+    const open = indexedDB.open('/documents');
+    open.onerror = () => reject(new Error('no database'));
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/documents/${name}');
+      get.onsuccess = () => {
+        const v = get.result; if (!v || !v.contents) { resolve(null); return; }
+        let s = ''; const bytes = new Uint8Array(v.contents);
+        for (let i = 0; i < bytes.length; ++i) s += String.fromCharCode(bytes[i]);
+        resolve(btoa(s));
+      };
+      get.onerror = () => reject(new Error('no store'));
+    };
+  })`);
+  return base64 ? Buffer.from(base64, "base64") : null;
+}
+function exitTemperature(bytes) {
+  const file = path.join(work, "saved.kx1");
+  fs.writeFileSync(file, bytes);
+  const json = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file]).toString());
+  return json.states[1].var[1];
+}
+
+// ---------------------------------------------------------------------------
+// The cases
+// ---------------------------------------------------------------------------
+let failures = 0;
+function check(name, ok, why) {
+  if (ok) console.log(`ok   ${name}`);
+  else {
+    ++failures;
+    console.log(`FAIL ${name}: ${why}`);
+  }
+}
+const want = (name) => !only || only === name;
+
+async function sessionCases(examples) {
+  const b = await Browser.launch();
+  const lines = [];
+  watchConsole(b, lines);
+  try {
+    const person = new Person(b);
+    await openPage(b, "", lines);
+    await editorUp(b);
+    const first = await b.evaluate("window.kxFirstPictureMs || null");
+    console.log(`info first picture ${first === null ? "?" : first.toFixed(0)} ms after the navigation`);
+    const focused = await b.evaluate("document.activeElement.id + ' | ' + document.getElementById('status').textContent");
+    check("focus: the canvas has the keys and the page says so", focused === "screen | Keys go to Kalvex.", focused);
+    await screenshot(b, "live-start");
+
+    // a person's session, then the saved bytes from IndexedDB
+    const session = compile("session", examples);
+    await perform(b, person, session.events);
+    await b.until("/^mine\\.kx1 - Kalvex/.test(document.title)", 20000, "the title of the saved document").catch(() => {});
+    await b.until("document.getElementById('files').textContent.includes('mine.kx1 is kept in this browser')", 10000,
+                  "the page's note of the saved file").catch(() => {});
+    await screenshot(b, "live-saved");
+    let saved = null;
+    for (let i = 0; i < 40 && !saved; ++i) {
+      saved = await storedFile(b, "mine.kx1");
+      if (!saved) await sleep(100);
+    }
+    const messages = lines.filter((l) => /^(message|question): /.test(l));
+    if (!saved) check("session: mine.kx1 in the browser's storage", false, `title ${await b.evaluate("document.title")}; ${messages.join(" | ")}`);
+    else {
+      const t = exitTemperature(saved);
+      check(`session: the saved exit temperature ${t.toFixed(2)} K is the closed form ${kExitT.toFixed(2)} K`,
+            Math.abs(t - kExitT) <= kExitTolerance, `${t} K; ${messages.join(" | ")}`);
+    }
+    const offered = await b.evaluate("Array.from(document.querySelectorAll('#files a')).map(a => a.download).join(',')");
+    check("session: the page offers mine.kx1 for download", offered === "mine.kx1", offered);
+
+    // at rest: the browser's processor time over 5 s
+    const before = processorSeconds(b.process.pid);
+    await sleep(5000);
+    console.log(`info at rest: ${(((processorSeconds(b.process.pid) - before) / 5) * 100).toFixed(1)} % of a core`);
+
+    // a reload: the document is listed and opens
+    if (want("reload")) {
+      await openPage(b, "", lines);
+      await editorUp(b);
+      const listed = await b.evaluate("Array.from(document.querySelectorAll('#stored a')).map(a => a.textContent).join(',')");
+      check("reload: the page lists mine.kx1", listed.split(",").includes("mine.kx1"), listed);
+      const reopen = compile("reopen", examples.concat([["mine.kx1", path.join(session.folder, "mine.kx1")]]));
+      await perform(b, person, reopen.events);
+      const title = await b.until("/^mine\\.kx1 - Kalvex/.test(document.title) && document.title", 10000, "mine.kx1 open")
+        .catch(() => b.evaluate("document.title"));
+      await screenshot(b, "live-reopened");
+      check("reload: File > Open lists mine.kx1 and opens it", /^mine\.kx1 - Kalvex/.test(title),
+            `${title}; ${lines.filter((l) => /^message/.test(l)).join(" | ")}`);
+    }
+
+    // an uploaded document: the last line of File > Open, the file picker
+    if (want("upload")) {
+      await openPage(b, "", lines);
+      await editorUp(b);
+      await b.page("Page.setInterceptFileChooserDialog", { enabled: true });
+      const chooser = new Promise((resolve) => b.on("Page.fileChooserOpened", resolve));
+      const upload = path.join(work, "my cycle.kx1");
+      fs.copyFileSync(path.join(nativeBin, "closed.kx1"), upload);
+      const line = compile("upload", examples.concat([["mine.kx1", path.join(nativeBin, "brayton.kx1")],
+                                                      ["zzzz.kx1", path.join(nativeBin, "brayton.kx1")]]));
+      await perform(b, person, line.events);
+      const opened = await Promise.race([chooser, sleep(10000).then(() => null)]);
+      if (!opened) check("upload: File > Open offers the file picker", false, "no file chooser opened");
+      else {
+        await b.page("DOM.setFileInputFiles", { files: [upload], backendNodeId: opened.backendNodeId });
+        const title = await b.until("/^my_cycle\\.kx1 - Kalvex/.test(document.title) && document.title", 10000, "the upload open")
+          .catch(() => b.evaluate("document.title"));
+        await screenshot(b, "live-uploaded");
+        check("upload: a file from this computer opens", /^my_cycle\.kx1 - Kalvex/.test(title),
+              `${title}; ${lines.filter((l) => /^message/.test(l)).join(" | ")}`);
+      }
+      await b.page("Page.setInterceptFileChooserDialog", { enabled: false });
+    }
+  } finally {
+    await b.close();
+  }
+}
+
+async function linkCases(examples) {
+  const b = await Browser.launch();
+  const lines = [];
+  watchConsole(b, lines);
+  const person = new Person(b);
+  try {
+    if (want("lesson")) {
+      await openPage(b, "?lesson=1&speed=full", lines);
+      await b.until("document.getElementById('files').textContent.includes('Lesson 1 has ended')", 120000, "the hand-over");
+      await screenshot(b, "lesson1-handover");
+      await person.key("Enter");
+      await b.until("!/playing/.test(document.title)", 5000, "the end of playing").catch(() => {});
+      await sleep(300);
+      const before = await canvasHash(b);
+      const after = compile("after", examples);
+      await perform(b, person, after.events);
+      await sleep(500);
+      const changed = (await canvasHash(b)) !== before;
+      await screenshot(b, "lesson1-after-click");
+      const errors = lines.filter((l) => /^ERR|Bad playback/.test(l));
+      check("lesson: ?lesson=1 plays, hands over, and a click changes the diagram", changed && errors.length === 0,
+            `changed ${changed}; ${errors.join(" | ")}`);
+    }
+    if (want("play")) {
+      const teacher = compile("teacher");
+      fs.copyFileSync(path.join(teacher.folder, "vgateacher.rec"), path.join(fixtures, "vgateacher.rec"));
+      fs.copyFileSync(path.join(teacher.folder, "egateacher.rec"), path.join(fixtures, "egateacher.rec"));
+      await openPage(b, "?play=teacher", lines);
+      const ok = await b.until("document.getElementById('files').textContent.includes('The recording has ended')", 60000,
+                               "the teacher's recording").then(() => true).catch(() => false);
+      await screenshot(b, "play-teacher");
+      const playedTitle = lines.filter((l) => /^message/.test(l));
+      check("play: ?play= of a teacher's recording beside the page plays and hands over",
+            ok && playedTitle.includes("message: The recording has ended: the diagram is yours now."), playedTitle.join(" | "));
+    }
+    if (want("open")) {
+      fs.copyFileSync(path.join(nativeBin, "brayton.kx1"), path.join(fixtures, "cycle.kx1"));
+      await openPage(b, "?open=cycle.kx1", lines);
+      const title = await b.until("/ - Kalvex/.test(document.title) && document.title", kStartMs, "the document");
+      check("open: ?open= of a document beside the page opens it", /^cycle\.kx1 - Kalvex/.test(title), title);
+      await openPage(b, "?open=https://example.org/x.kx1", lines);
+      await editorUp(b);
+      const said = await b.evaluate("document.getElementById('files').textContent");
+      check("open: a document of another site is refused, the editor starts empty",
+            /Only files of this site/.test(said) && /^untitled - Kalvex/.test(await b.evaluate("document.title")), said);
+    }
+    if (want("fragment")) {
+      const bytes = fs.readFileSync(path.join(nativeBin, "closed.kx1"));
+      const text = zlib.deflateSync(bytes).toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+      await openPage(b, `#name=shared.kx1&kx1=${text}`, lines);
+      const title = await b.until("/ - Kalvex/.test(document.title) && document.title", kStartMs, "the document");
+      check(`fragment: a document carried in the link (${text.length} characters) opens`, /^shared\.kx1 - Kalvex/.test(title), title);
+    }
+  } finally {
+    await b.close();
+  }
+}
+
+// The page at 1366x768: the canvas at its largest fitting scale, the
+// landing's text readable, nothing beyond the window's width.
+async function layoutCase() {
+  const b = await Browser.launch({ width: 1366, height: 768 });
+  try {
+    await b.navigate(`${origin()}/index.html`);
+    await editorUp(b);
+    const m = await b.evaluate(`(() => { const c = document.getElementById('screen').getBoundingClientRect();
+      const s = getComputedStyle(document.getElementById('landing'));
+      return { w: c.width, h: c.height, bottom: c.bottom, right: c.right, innerW: innerWidth, innerH: innerHeight,
+               scrollW: document.documentElement.scrollWidth, color: s.color, font: parseFloat(s.fontSize),
+               start: document.getElementById('start').getBoundingClientRect().bottom }; })()`);
+    await screenshot(b, "page-1366x768");
+    check(`page: 1366x768 shows the canvas at ${m.w}x${m.h} within the window and the landing beside it`,
+          m.bottom <= m.innerH && m.right <= m.innerW && m.scrollW <= m.innerW && m.w >= 640 && m.w % 320 === 0 &&
+          m.start <= m.innerH && m.font >= 14 && m.color === "rgb(232, 232, 232)", JSON.stringify(m));
+  } finally {
+    await b.close();
+  }
+}
+
+function processorSeconds(pid) {
+  let total = 0;
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(entry) === pid || Number(fields[1]) === pid || Number(fields[2]) === pid)
+        total += (Number(fields[11]) + Number(fields[12])) / 100;
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return total;
+}
+
+async function main() {
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const examples = ["brayton.kx1", "closed.kx1", "combustor.kx1"].map((n) => [n, path.join(nativeBin, n)]);
+  try {
+    if (!only || ["session", "reload", "upload"].includes(only)) await sessionCases(examples);
+    if (!only || ["lesson", "play", "open", "fragment"].includes(only)) await linkCases(examples);
+    if (want("page")) await layoutCase();
+  } catch (e) {
+    ++failures;
+    console.log(`FAIL ${e.stack || e}`);
+  }
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(failures === 0 ? "live browser tests passed" : `${failures} live browser test(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+main();
