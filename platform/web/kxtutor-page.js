@@ -354,6 +354,11 @@
     })().catch(function (e) { startProblem = "The document in the link cannot be read: " + e.message; }));
   }
 
+  let handingOver = false;  // the program shows that a lesson or recording has ended
+  function handOverText() {
+    return (lesson ? "Lesson " + lesson : "The recording") + " has ended: the diagram is yours now.";
+  }
+
   const Module = {
     canvas: canvas,
     arguments: startArguments,
@@ -401,9 +406,10 @@
     },
     print: function (line) {
       console.log(line);
-      if (line === "message: The recording has ended: the diagram is yours now.")
-        files.replaceChildren(say(lesson ? "Lesson " + lesson + " has ended: the diagram is yours now. Press Enter or click OK."
-                                         : "The recording has ended: the diagram is yours now."));
+      if (line === "message: The recording has ended: the diagram is yours now.") {
+        files.replaceChildren(say(handOverText() + " Press Enter or click the box."));
+        handingOver = true;
+      }
       if (Module.onPrint) Module.onPrint(line);
     },
     printErr: function (line) { console.warn(line); },
@@ -436,7 +442,14 @@
   // ---------------------------------------------------------------------
   // Keys and mouse into the program
   // ---------------------------------------------------------------------
-  function wake() { if (Module.kxWake) Module.kxWake(); }
+  // A key or a press closes the box that says a recording has ended.
+  function wake(closesBox) {
+    if (handingOver && closesBox) {
+      handingOver = false;
+      files.replaceChildren(say(handOverText()));
+    }
+    if (Module.kxWake) Module.kxWake();
+  }
   // Keys the browser keeps, with Ctrl: reload, address bar, tabs, windows.
   const kBrowserCtrl = new Set(["r", "l", "t", "w", "n", "tab"]);
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
@@ -452,7 +465,7 @@
                                [e.key, e.ctrlKey ? 1 : 0, Math.max(0, performance.now() - e.timeStamp)]);
     if (taken) {
       e.preventDefault();
-      wake();
+      wake(true);
     }
   });
 
@@ -468,7 +481,7 @@
     buttons = now;
     Module.ccall("kxWebPointer", null, ["number", "number", "number", "number", "number"],
                  [kind, lastX, lastY, buttons, Math.max(0, performance.now() - e.timeStamp)]);
-    wake();
+    wake(kind === 1 && buttons !== 0);
   }
   function release() {
     if (!buttons || !running) return;

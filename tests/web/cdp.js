@@ -39,6 +39,12 @@ class Browser {
     b.session = sessionId;
     await b.page("Page.enable");
     await b.page("Runtime.enable");
+    // a page that asks before it is left (unsaved changes) is left
+    b.dialogs = [];
+    b.on("Page.javascriptDialogOpening", (p) => {
+      b.dialogs.push(p.type);
+      b.page("Page.handleJavaScriptDialog", { accept: true }).catch(() => {});
+    });
     return b;
   }
 

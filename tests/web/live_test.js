@@ -156,9 +156,11 @@ function watchConsole(b, lines) {
   });
 }
 const editorUp = (b) => b.until("/ - Kalvex/.test(document.title) && !/playing/.test(document.title)", kStartMs, "the editor");
+// A hash of the drawing area's pixels (between the palette and the scroll
+// bar, below the menu bar, above the narration and the status boxes).
 async function canvasHash(b) {
   return b.evaluate(`(() => { const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 30, c.width, c.height - 60).data; let h = 0;
+    const d = c.getContext('2d').getImageData(40, 30, 560, 400).data; let h = 0;
     for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] * 7 + d[i + 1] * 3 + d[i + 2]) | 0; return h; })()`);
 }
 async function screenshot(b, name) {
@@ -297,27 +299,37 @@ async function linkCases(examples) {
   try {
     if (want("lesson")) {
       await openPage(b, "?lesson=1&speed=full", lines);
-      await b.until("document.getElementById('files').textContent.includes('Lesson 1 has ended')", 120000, "the hand-over");
+      await b.until("document.getElementById('files').textContent.includes('Lesson 1 has ended: the diagram is yours now. Press Enter')", 120000, "the hand-over");
       await screenshot(b, "lesson1-handover");
       await person.key("Enter");
-      await b.until("!/playing/.test(document.title)", 5000, "the end of playing").catch(() => {});
+      await b.until("document.getElementById('files').textContent === 'Lesson 1 has ended: the diagram is yours now.'",
+                    5000, "the hand-over box closed");
+      // the pointer is part of the picture: it rests at one point for both looks
+      const rest = await b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();" +
+                                    " return [r.left + r.width * 0.9, r.top + r.height * 0.85]; })()");
+      await person.moveTo(rest[0], rest[1]);
       await sleep(300);
       const before = await canvasHash(b);
       const after = compile("after", examples);
       await perform(b, person, after.events);
+      await person.moveTo(rest[0], rest[1]);
       await sleep(500);
       const changed = (await canvasHash(b)) !== before;
       await screenshot(b, "lesson1-after-click");
       const errors = lines.filter((l) => /^ERR|Bad playback/.test(l));
       check("lesson: ?lesson=1 plays, hands over, and a click changes the diagram", changed && errors.length === 0,
             `changed ${changed}; ${errors.join(" | ")}`);
+      const asked = b.dialogs.length;
+      await openPage(b, "?open=nothing-here.kx1", lines);
+      check("lesson: leaving the page with the diagram not saved asks first", b.dialogs.length === asked + 1 &&
+            b.dialogs[asked] === "beforeunload", b.dialogs.join(","));
     }
     if (want("play")) {
       const teacher = compile("teacher");
       fs.copyFileSync(path.join(teacher.folder, "vgateacher.rec"), path.join(fixtures, "vgateacher.rec"));
       fs.copyFileSync(path.join(teacher.folder, "egateacher.rec"), path.join(fixtures, "egateacher.rec"));
       await openPage(b, "?play=teacher", lines);
-      const ok = await b.until("document.getElementById('files').textContent.includes('The recording has ended')", 60000,
+      const ok = await b.until("document.getElementById('files').textContent.includes('The recording has ended: the diagram is yours now.')", 60000,
                                "the teacher's recording").then(() => true).catch(() => false);
       await screenshot(b, "play-teacher");
       const playedTitle = lines.filter((l) => /^message/.test(l));
