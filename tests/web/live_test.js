@@ -243,6 +243,23 @@ async function sessionCases(examples) {
     const offered = await b.evaluate("Array.from(document.querySelectorAll('#files a')).map(a => a.download).join(',')");
     check("session: the page offers mine.kx1 for download", offered === "mine.kx1", offered);
 
+    // File > Write ASCII: the report is downloaded
+    if (want("report") || !only) {
+      const downloads = path.join(work, "downloads");
+      fs.mkdirSync(downloads, { recursive: true });
+      await b.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
+      const done = new Promise((resolve) => b.on("Browser.downloadProgress", (p) => { if (p.state === "completed") resolve(p); }));
+      const report = compile("report", examples);
+      const lastKey = report.events.map((e) => e.kind).lastIndexOf(0);
+      await perform(b, person, report.events.slice(0, lastKey + 1));
+      await person.key("Enter");  // the name is accepted (the script cancels there)
+      const finished = await Promise.race([done, sleep(10000).then(() => null)]);
+      const file = path.join(downloads, "mine.txt");
+      const text = finished && fs.existsSync(file) ? fs.readFileSync(file, "latin1") : "";
+      check("report: Write ASCII downloads mine.txt with the exit temperature", /State Parameters/.test(text) && /6\.176e\+02/.test(text),
+            finished ? text.slice(0, 300) : "no download");
+    }
+
     // at rest: the browser's processor time over 5 s
     const before = processorSeconds(b.process.pid);
     await sleep(5000);
@@ -252,6 +269,8 @@ async function sessionCases(examples) {
     if (want("reload")) {
       await openPage(b, "", lines);
       await editorUp(b);
+      const again = await b.evaluate("window.kxFirstPictureMs || null");
+      console.log(`info first picture ${again === null ? "?" : again.toFixed(0)} ms after the navigation, second visit`);
       const listed = await b.evaluate("Array.from(document.querySelectorAll('#stored a')).map(a => a.textContent).join(',')");
       check("reload: the page lists mine.kx1", listed.split(",").includes("mine.kx1"), listed);
       const reopen = compile("reopen", examples.concat([["mine.kx1", path.join(session.folder, "mine.kx1")]]));
@@ -398,7 +417,7 @@ async function main() {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const examples = ["brayton.kx1", "closed.kx1", "combustor.kx1"].map((n) => [n, path.join(nativeBin, n)]);
   try {
-    if (!only || ["session", "reload", "upload"].includes(only)) await sessionCases(examples);
+    if (!only || ["session", "report", "reload", "upload"].includes(only)) await sessionCases(examples);
     if (!only || ["lesson", "play", "open", "fragment"].includes(only)) await linkCases(examples);
     if (want("page")) await layoutCase();
   } catch (e) {
