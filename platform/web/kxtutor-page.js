@@ -162,18 +162,42 @@
     return null;
   }
 
+  // The documents live in IndexedDB in the store the toolchain's IDBFS
+  // reads at start-up (one entry per file: its bytes, mode and time). The page
+  // writes each file the program wrote, and never deletes one: another tab
+  // of the page may have saved files this one has not seen (a whole-folder
+  // sync would take them away).
   let storage = "none";  // "browser" once IndexedDB answered, "memory" when it cannot keep files
-  let syncing = false, syncAgain = false;
-  function persist() {
-    if (storage !== "browser") return;
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    Module.FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) {
-        files.replaceChildren(say("This browser could not keep the file (" + err + "); download it to keep it."));
-      }
-      if (syncAgain) { syncAgain = false; persist(); }
+  let database = null;
+  function openDatabase() {
+    if (database) return database;
+    database = new Promise(function (resolve, reject) {
+      const request = indexedDB.open(kDocuments);
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function () { reject(request.error); };
+    });
+    return database;
+  }
+  function persist(names) {
+    if (storage !== "browser" || names.length === 0) return Promise.resolve();
+    const entries = names.map(function (name) {
+      const path = kDocuments + "/" + name;
+      const st = Module.FS.stat(path);
+      return [path, { timestamp: st.mtime, mode: st.mode, contents: Module.FS.readFile(path) }];
+    });
+    return openDatabase().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        const transaction = db.transaction(["FILE_DATA"], "readwrite");
+        const store = transaction.objectStore("FILE_DATA");
+        for (const [path, entry] of entries) store.put(entry, path);
+        transaction.oncomplete = function () { resolve(); };
+        transaction.onerror = function () { reject(transaction.error); };
+        transaction.onabort = function () { reject(transaction.error || new Error("aborted")); };
+      });
+    }).then(function () {
+      if (Module.onPersisted) Module.onPersisted(null);
+    }).catch(function (err) {
+      files.replaceChildren(say("This browser could not keep " + names.join(", ") + " (" + err + "); download it to keep it."));
       if (Module.onPersisted) Module.onPersisted(err);
     });
   }
@@ -205,7 +229,7 @@
     let removed = false;
     for (const name of Array.from(known.keys())) if (!present.has(name)) { known.delete(name); removed = true; }
     if (changed.length === 0 && !removed) return;
-    persist();
+    persist(changed);
     listStored();
     if (!announce) return;
     const items = [];
