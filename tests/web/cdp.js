@@ -35,10 +35,7 @@ class Browser {
     });
     const { targetInfos } = await b.send("Target.getTargets");
     const page = targetInfos.find((t) => t.type === "page");
-    const { sessionId } = await b.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
-    b.session = sessionId;
-    await b.page("Page.enable");
-    await b.page("Runtime.enable");
+    await b.attach(page.targetId);
     // a page that asks before it is left (unsaved changes) is left
     b.dialogs = [];
     b.on("Page.javascriptDialogOpening", (p) => {
@@ -46,6 +43,32 @@ class Browser {
       b.page("Page.handleJavaScriptDialog", { accept: true }).catch(() => {});
     });
     return b;
+  }
+
+  // Drives the page of this target from now on (page(), evaluate(), Person).
+  async attach(targetId) {
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    this.sessions = this.sessions || {};
+    this.sessions[targetId] = sessionId;
+    this.session = sessionId;
+    this.target = targetId;
+    await this.page("Page.enable");
+    await this.page("Runtime.enable");
+    return targetId;
+  }
+
+  // A second tab of the same browser (the same profile and storage), driven
+  // from now on; its target id, to come back to with use().
+  async openTab() {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    return this.attach(targetId);
+  }
+
+  // Drives (and brings to the front) the tab of this target.
+  async use(targetId) {
+    this.session = this.sessions[targetId];
+    this.target = targetId;
+    await this.send("Target.activateTarget", { targetId });
   }
 
   dispatch(message) {

@@ -215,11 +215,18 @@ async function sessionCases(examples) {
     const person = new Person(b);
     await openPage(b, "", lines);
     await editorUp(b);
-    const first = await b.evaluate("window.kxFirstPictureMs || null");
-    console.log(`info first picture ${first === null ? "?" : first.toFixed(0)} ms after the navigation`);
+    const shown = await b.evaluate("window.kxFirstPictureMs || null");
+    console.log(`info first picture ${shown === null ? "?" : shown.toFixed(0)} ms after the navigation`);
     const focused = await b.evaluate("document.activeElement.id + ' | ' + document.getElementById('status').textContent");
     check("focus: the canvas has the keys and the page says so", focused === "screen | Keys go to Kalvex.", focused);
     await screenshot(b, "live-start");
+
+    // a second tab of the page, opened before the first saves anything
+    const first = b.target;
+    const second = await b.openTab();
+    await b.navigate(`${origin()}/index.html`);
+    await editorUp(b);
+    await b.use(first);
 
     // a person's session, then the saved bytes from IndexedDB
     const session = compile("session", examples);
@@ -242,6 +249,25 @@ async function sessionCases(examples) {
     }
     const offered = await b.evaluate("Array.from(document.querySelectorAll('#files a')).map(a => a.download).join(',')");
     check("session: the page offers mine.kx1 for download", offered === "mine.kx1", offered);
+
+    // the second tab saves a document of its own: the first tab's stays
+    if (want("tabs") || !only) {
+      await b.use(second);
+      await perform(b, new Person(b), compile("other", examples).events);
+      await b.until("/^other\\.kx1 - Kalvex/.test(document.title)", 10000, "the second tab's save").catch(() => {});
+      let other = null;
+      for (let i = 0; i < 40 && !other; ++i) {
+        other = await storedFile(b, "other.kx1");
+        if (!other) await sleep(100);
+      }
+      const mine = await storedFile(b, "mine.kx1");
+      check("tabs: a second tab of the page saves other.kx1 and mine.kx1 of the first stays in the browser",
+            other !== null && mine !== null && saved !== null && mine.equals(saved),
+            `other ${other !== null}, mine ${mine !== null}`);
+      await b.page("Page.close");
+      await b.use(first);
+      await sleep(1500);  // its processes are gone before the measurement below
+    }
 
     // File > Write ASCII: the report is downloaded
     if (want("report") || !only) {
@@ -417,7 +443,7 @@ async function main() {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const examples = ["brayton.kx1", "closed.kx1", "combustor.kx1"].map((n) => [n, path.join(nativeBin, n)]);
   try {
-    if (!only || ["session", "report", "reload", "upload"].includes(only)) await sessionCases(examples);
+    if (!only || ["session", "tabs", "report", "reload", "upload"].includes(only)) await sessionCases(examples);
     if (!only || ["lesson", "play", "open", "fragment"].includes(only)) await linkCases(examples);
     if (want("page")) await layoutCase();
   } catch (e) {
