@@ -125,11 +125,19 @@
     span.textContent = text;
     return span;
   }
-  function download(name, bytes) {
+  // A link that downloads the file as the folder holds it when pressed.
+  function download(name) {
     const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.href = "#";
     a.download = name;
     a.textContent = "Download " + name;
+    a.addEventListener("click", function () {
+      let bytes;
+      try { bytes = Module.FS.readFile(kDocuments + "/" + name); } catch (e) { return; }
+      const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+      a.href = url;
+      setTimeout(function () { URL.revokeObjectURL(url); a.href = "#"; }, 60000);
+    });
     return a;
   }
   function exists(path) {
@@ -234,13 +242,12 @@
     if (!announce) return;
     const items = [];
     for (const name of changed) {
-      const bytes = Module.FS.readFile(kDocuments + "/" + name);
       if (kKept.test(name)) {
         items.push(say(storage === "browser" ? name + " is kept in this browser." : name + " is written (this browser does not keep files: download it)."));
-        items.push(download(name, bytes));
-        if (/\.kx1$/i.test(name)) items.push(shareButton(name, bytes));
+        items.push(download(name));
+        if (/\.kx1$/i.test(name)) items.push(shareButton(name, Module.FS.readFile(kDocuments + "/" + name)));
       } else {
-        const a = download(name, bytes);
+        const a = download(name);
         items.push(say(name + " is written:"), a);
         a.click();  // a report or a print file: the student asked for the file itself
       }
@@ -252,7 +259,7 @@
     const items = [];
     for (const name of Array.from(known.keys()).sort()) {
       const li = document.createElement("li");
-      li.appendChild(download(name, Module.FS.readFile(kDocuments + "/" + name)));
+      li.appendChild(download(name));
       li.firstChild.textContent = name;
       items.push(li);
     }
@@ -483,10 +490,13 @@
     // tutorial edition takes the pace keys from anywhere on the page
     if (live && document.activeElement !== canvas) return;
     wakeAudio();
-    if (e.altKey || e.metaKey || kBrowserKeys.has(e.key)) return;
-    if (e.ctrlKey && (e.shiftKey || kBrowserCtrl.has(e.key.toLowerCase()))) return;
+    // AltGr (Ctrl+Alt on some systems) makes characters such as @ on many keyboards
+    const altGraph = e.key.length === 1 && ((e.getModifierState && e.getModifierState("AltGraph")) || (e.ctrlKey && e.altKey));
+    const ctrl = e.ctrlKey && !altGraph;
+    if (e.metaKey || (e.altKey && !altGraph) || kBrowserKeys.has(e.key)) return;
+    if (ctrl && (e.shiftKey || kBrowserCtrl.has(e.key.toLowerCase()))) return;
     const taken = Module.ccall("kxWebKey", "number", ["string", "number", "number"],
-                               [e.key, e.ctrlKey ? 1 : 0, Math.max(0, performance.now() - e.timeStamp)]);
+                               [e.key, ctrl ? 1 : 0, Math.max(0, performance.now() - e.timeStamp)]);
     if (taken) {
       e.preventDefault();
       wake(true);
