@@ -86,7 +86,9 @@ if(KX_TESTS)
   file(GLOB KX_TEST_SRC_calc CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/calc/*.cpp)
   # the main loop's recovery from an abandoned calculation, as natively
   set(KX_TEST_SRC_shell_run ${CMAKE_SOURCE_DIR}/tests/shell/shell_run_test.cpp)
-  foreach(sub document thermo calc shell_run)
+  # the page's keys and mouse into the program's input queue
+  set(KX_TEST_SRC_web_input ${CMAKE_SOURCE_DIR}/tests/web/web_input_test.cpp)
+  foreach(sub document thermo calc shell_run web_input)
     add_executable(test_${sub} ${KX_TEST_SRC_${sub}})
     target_link_libraries(test_${sub} PRIVATE kx_harness gtest_main)
     target_link_options(test_${sub} PRIVATE ${KX_WEB_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
