@@ -48,11 +48,16 @@ const kExitTolerance = 2.0;  // K
 // ---------------------------------------------------------------------------
 // Compiles a script in a folder holding these documents (the file dialog
 // lists them as the page's would); the events of its 640x480 recording.
-function compile(script, documents = []) {
+// The compiler also leaves the document of its 640x480 run (document.kx1)
+// and, with shots, every screen of that run (shots/vga/NNNNNN.png).
+function compile(script, documents = [], withShots = false) {
   const folder = fs.mkdtempSync(path.join(work, script + "-"));
   for (const [name, from] of documents) fs.copyFileSync(from, path.join(folder, name));
-  execFileSync(path.join(nativeBin, "kxlesson"), ["-o", folder, path.join(dataDir, script + ".kxl")],
-               { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  const env = Object.assign({}, process.env);
+  if (withShots) env.KX_LESSON_SHOTS = path.join(folder, "shots");
+  execFileSync(path.join(nativeBin, "kxlesson"), ["-o", folder, "--document", path.join(folder, "document.kx1"),
+                                                   path.join(dataDir, script + ".kxl")],
+               { cwd: folder, env, stdio: ["ignore", "ignore", "inherit"] });
   return { folder, events: readRecording(path.join(folder, "vga" + script + ".rec")) };
 }
 function readRecording(file) {
@@ -229,7 +234,7 @@ async function sessionCases(examples) {
     await b.use(first);
 
     // a person's session, then the saved bytes from IndexedDB
-    const session = compile("session", examples);
+    const session = compile("session", examples, true);
     await perform(b, person, session.events);
     await b.until("/^mine\\.kx1 - Kalvex/.test(document.title)", 20000, "the title of the saved document").catch(() => {});
     await b.until("document.getElementById('files').textContent.includes('mine.kx1 is kept in this browser')", 10000,
@@ -247,6 +252,50 @@ async function sessionCases(examples) {
       check(`session: the saved exit temperature ${t.toFixed(2)} K is the closed form ${kExitT.toFixed(2)} K`,
             Math.abs(t - kExitT) <= kExitTolerance, `${t} K; ${messages.join(" | ")}`);
     }
+    if (saved) {
+      const native = fs.readFileSync(path.join(session.folder, "document.kx1"));
+      check("session: the saved document is the native program's, byte for byte, after the same presses and keys",
+            saved.equals(native), `${saved.length} bytes against ${native.length}`);
+    }
+    // the canvas against the native kalvex given the same events (its
+    // recording played headless: the final picture once it has handed over)
+    const native = path.join(session.folder, "native");
+    fs.mkdirSync(native);
+    for (const [name, from] of examples) fs.copyFileSync(from, path.join(native, name));
+    execFileSync(path.join(nativeBin, "kalvex"), ["--play", path.join(session.folder, "vgasession.rec")],
+                 { cwd: native, env: Object.assign({}, process.env, { KX_DISPLAY: "headless", CPU_COUNT: "0",
+                                                                       KX_SHOTS: path.join(native, "shots") }),
+                   stdio: ["ignore", "ignore", "inherit"] });
+    fs.copyFileSync(path.join(native, "shots", "final.png"), path.join(fixtures, "native-final.png"));
+    const differing = await b.evaluate(`new Promise((resolve) => {
+      const c = document.getElementById('screen'); const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const image = new Image();
+      image.onload = () => { const o = document.createElement('canvas'); o.width = image.width; o.height = image.height;
+        const x = o.getContext('2d'); x.drawImage(image, 0, 0); const want = x.getImageData(0, 0, o.width, o.height).data;
+        if (o.width !== c.width || o.height !== c.height) { resolve(null); return; }
+        const box = { count: 0, left: c.width, top: c.height, right: -1, bottom: -1 };
+        for (let i = 0; i < want.length; i += 4) {
+          if (want[i] === shown[i] && want[i + 1] === shown[i + 1] && want[i + 2] === shown[i + 2]) continue;
+          const p = i / 4, px = p % c.width, py = Math.floor(p / c.width);
+          ++box.count; box.left = Math.min(box.left, px); box.right = Math.max(box.right, px);
+          box.top = Math.min(box.top, py); box.bottom = Math.max(box.bottom, py);
+        }
+        resolve(box); };
+      image.onerror = () => resolve(null);
+      image.src = '/native-final.png?' + Date.now();
+    })`);
+    if (shots) {
+      const url = await b.evaluate("document.getElementById('screen').toDataURL('image/png')");
+      fs.writeFileSync(path.join(shots, "live-saved-canvas.png"), Buffer.from(url.split(",")[1], "base64"));
+      fs.copyFileSync(path.join(native, "shots", "final.png"), path.join(shots, "live-saved-native.png"));
+    }
+    // the pointer differs: the native one rests where the hand-over box left it, with its shape
+    const pointerOnly = differing && (differing.count === 0 ||
+                                      (differing.right - differing.left < 40 && differing.bottom - differing.top < 40));
+    check(`session: the canvas equals native kalvex's picture after the same events, pixel for pixel but the pointer ` +
+          `(${differing ? differing.count : "?"} pixels within ${differing ? differing.right - differing.left + 1 : "?"}x` +
+          `${differing ? differing.bottom - differing.top + 1 : "?"})`,
+          pointerOnly, JSON.stringify(differing));
     const offered = await b.evaluate("Array.from(document.querySelectorAll('#files a')).map(a => a.download).join(',')");
     check("session: the page offers mine.kx1 for download", offered === "mine.kx1", offered);
 
