@@ -192,6 +192,12 @@ async function storedFile(b, name) {
   })`);
   return base64 ? Buffer.from(base64, "base64") : null;
 }
+// Documents named as those of the page's folder (brayton.kx1 inside), for a
+// compiler's folder whose file dialog lists the same lines.
+async function listedLike(b) {
+  const names = await b.evaluate("Module.FS.readdir('/documents').filter((n) => /\\.kx.$/i.test(n))");
+  return names.map((n) => [n, path.join(nativeBin, "brayton.kx1")]);
+}
 function exitTemperature(bytes) {
   const file = path.join(work, "saved.kx1");
   fs.writeFileSync(file, bytes);
@@ -348,7 +354,7 @@ async function sessionCases(examples) {
       console.log(`info first picture ${again === null ? "?" : again.toFixed(0)} ms after the navigation, second visit`);
       const listed = await b.evaluate("Array.from(document.querySelectorAll('#stored a')).map(a => a.textContent).join(',')");
       check("reload: the page lists mine.kx1", listed.split(",").includes("mine.kx1"), listed);
-      const reopen = compile("reopen", examples.concat([["mine.kx1", path.join(session.folder, "mine.kx1")]]));
+      const reopen = compile("reopen", await listedLike(b));
       await perform(b, person, reopen.events);
       const title = await b.until("/^mine\\.kx1 - Kalvex/.test(document.title) && document.title", 10000, "mine.kx1 open")
         .catch(() => b.evaluate("document.title"));
@@ -365,8 +371,7 @@ async function sessionCases(examples) {
       const chooser = new Promise((resolve) => b.on("Page.fileChooserOpened", resolve));
       const upload = path.join(work, "my cycle.kx1");
       fs.copyFileSync(path.join(nativeBin, "closed.kx1"), upload);
-      const line = compile("upload", examples.concat([["mine.kx1", path.join(nativeBin, "brayton.kx1")],
-                                                      ["zzzz.kx1", path.join(nativeBin, "brayton.kx1")]]));
+      const line = compile("upload", (await listedLike(b)).concat([["zzzz.kx1", path.join(nativeBin, "brayton.kx1")]]));
       await perform(b, person, line.events);
       const opened = await Promise.race([chooser, sleep(10000).then(() => null)]);
       if (!opened) check("upload: File > Open offers the file picker", false, "no file chooser opened");
