@@ -33,7 +33,7 @@ NATIVE=${KX_WEB_NATIVE:-$OUT/native}
 if [ -z "${KX_WEB_NATIVE:-}" ]; then
   cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
 fi
-cmake --build "$NATIVE" --target kx_runtime_data kxtutor kxlesson kxcalc -j "$jobs"
+cmake --build "$NATIVE" --target kx_runtime_data kxtutor kalvex kxlesson kxcalc -j "$jobs"
 
 emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKX_NATIVE_DATA="$(cd "$NATIVE" && pwd)/bin" -DKX_TESTS=$tests >/dev/null

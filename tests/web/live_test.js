@@ -385,6 +385,41 @@ async function sessionCases(examples) {
       }
       await b.page("Page.setInterceptFileChooserDialog", { enabled: false });
     }
+
+    // Read Specie Data of an uploaded species file, then the table saved with a document
+    if (want("species") || !only) {
+      await openPage(b, "", lines);
+      await editorUp(b);
+      await b.page("Page.setInterceptFileChooserDialog", { enabled: true });
+      const chooser = new Promise((resolve) => b.on("Page.fileChooserOpened", resolve));
+      const upload = path.join(work, "my gases.sp1");
+      fs.copyFileSync(path.join(nativeBin, "gases.sp1"), upload);
+      const listed = (await b.evaluate("Module.FS.readdir('/documents').filter((n) => /\\.sp.$/i.test(n))"))
+        .map((n) => [n, path.join(nativeBin, "gases.sp1")]);
+      await perform(b, person, compile("species", listed.concat([["zzzz.sp1", path.join(nativeBin, "gases.sp1")]])).events);
+      const opened = await Promise.race([chooser, sleep(10000).then(() => null)]);
+      let names = [];
+      if (opened) {
+        await b.page("DOM.setFileInputFiles", { files: [upload], backendNodeId: opened.backendNodeId });
+        await b.until("document.getElementById('files').textContent.includes('as my_gases.sp1')", 10000, "the upload");
+        await sleep(300);
+        await perform(b, person, compile("species-save", examples).events);
+        let saved = null;
+        for (let i = 0; i < 40 && !saved; ++i) {
+          saved = await storedFile(b, "species.kx1");
+          if (!saved) await sleep(100);
+        }
+        if (saved) {
+          const file = path.join(work, "species.kx1");
+          fs.writeFileSync(file, saved);
+          names = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file]).toString())
+            .species.map((sp) => sp.name);
+        }
+      }
+      await b.page("Page.setInterceptFileChooserDialog", { enabled: false });
+      check("species: Read Specie Data reads a species file from this computer (its 11 gases saved with the diagram)",
+            names.length === 11 && names.includes("C3H8"), opened ? `species ${names.join(",")}` : "no file chooser opened");
+    }
   } finally {
     await b.close();
   }
@@ -497,7 +532,7 @@ async function main() {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const examples = ["brayton.kx1", "closed.kx1", "combustor.kx1"].map((n) => [n, path.join(nativeBin, n)]);
   try {
-    if (!only || ["session", "tabs", "report", "reload", "upload"].includes(only)) await sessionCases(examples);
+    if (!only || ["session", "tabs", "report", "reload", "upload", "species"].includes(only)) await sessionCases(examples);
     if (!only || ["lesson", "play", "open", "fragment"].includes(only)) await linkCases(examples);
     if (want("page")) await layoutCase();
   } catch (e) {
