@@ -223,7 +223,8 @@
     const changed = [];
     const present = new Set();
     for (const name of names) {
-      if (name === "." || name === ".." || name.endsWith(".kxtmp")) continue;
+      // hidden names are the program's files being written (".NAME.kxtmp-XXXXXX")
+      if (name.startsWith(".") || /\.kxtmp/.test(name)) continue;
       const path = kDocuments + "/" + name;
       let st;
       try { st = Module.FS.stat(path); } catch (e) { continue; }
