@@ -63,10 +63,10 @@ void runSession() {
   std::string program = KX_RUNTIME_DIR "/kalvex", scale = std::to_string(kWindowScale), flag = "--scale";
   char* argv[] = {program.data(), flag.data(), scale.data(), const_cast<char*>(document.c_str()), nullptr};
   gMeasure = Measure{};
-  auto* const previous = gLiveWaitObserver;
-  gLiveWaitObserver = nextMove;
+  auto* const previous = gObservers.liveWait;
+  gObservers.liveWait = nextMove;
   runProgram(4, argv, Edition::Live);
-  gLiveWaitObserver = previous;
+  gObservers.liveWait = previous;
 }
 
 void BM_PointerMoveToPresentedFrame(benchmark::State& state) {

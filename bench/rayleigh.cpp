@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/document.h"
+#include "calc/calc.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
 

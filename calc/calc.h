@@ -1,21 +1,10 @@
 // Process and network calculation: the calculation driver, the relations of
-// path, unsteady, machine and mixer processes, the flow network with its
-// species and reactor balances, and the error log.
+// path, unsteady, machine and mixer processes, the path end-state iteration,
+// the Rayleigh process, the steady-flow energy balance and the flow network
+// with its species and reactor balances.
 #pragma once
 
 #include <cstdint>
-
-// ===========================================================================
-// Error log
-// ===========================================================================
-struct ErrorLog {
-  int16_t count;                           // 0..5
-  int16_t codes[5];                        // codes[0] the most recent
-};
-extern ErrorLog gErrorLog;
-void resetErrorLog();                     // empty log
-int recordError(int code);                 // store a code 0..18 as the most recent; returns it
-const char* errorSuggestion(int code);     // the suggestion text of a code ("" outside 0..18)
 
 // ===========================================================================
 // Flow network
@@ -45,6 +34,13 @@ struct ElementCount {
 int elementSymbol(const char* name, ElementCount* out, int capacity);  // element symbols of a specie name in order; count found
 int reactorSpeciesBalance(int exitState);  // unknown reactor exit fractions from the element balance; 1 found, 0 failed
 int reactorMassBalance(int exitState);     // the one unknown MO around a reactor from mass conservation; 1 found, 0 otherwise
+// A Reactor whose exit is at chemical equilibrium (ProcessRecord::equilibrium):
+int setReactorEquilibrium(int process, int on);  // the option of a Reactor: 1 set, 0 refused (no Reactor); off: its exit lists the complete-combustion products again
+bool anyEquilibriumReactor();              // some Reactor of the document has the option on
+bool equilibriumExit(int state);           // the state is the exit of such a Reactor
+bool equilibriumHeld(int state);           // ... and holds the equilibrium the last calculation found
+int equilibriumStartProducts(int exitState, int16_t status);  // the exit's composition: the complete-combustion products of its inlet ('C': their amounts, '?': to be found); 1 set, 0 not possible
+int settleReactorEquilibria();             // every such exit's equilibrium from its inlet as calculated (messages when not found); count of exits whose composition changed
 
 // ===========================================================================
 // Path and machine relations (declared for the path iteration)
@@ -70,6 +66,28 @@ float isentropicPdvIntegral(int state, float p1, float sv1, float sv2);  // inte
 int efficiencyRelations(int process);      // SSSF machine efficiency through the ideal process in slots 30; 1 if the real process gained a value
 int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 user data replaced (restart)
 float lowestEnthalpy(int state);           // h(1e-10 K) of the state's mixture, J/kg
+
+// ===========================================================================
+// Steady-flow energy balance (calc_balance.cpp)
+// ===========================================================================
+int heatFromBalance(int process);                     // Q = W + dH + dKE; 1 if filled in
+int workFromBalance(int process);                     // W = Q - dKE - dH; 1 if filled in
+int endFromBalance(int process);                      // end H or Ve from Q, W and the other terms; count filled in
+
+// ===========================================================================
+// Path end-state iteration (calc_path_iteration.cpp)
+// ===========================================================================
+// Without convergence (or a form that cannot run) both end states are left as they were.
+int iteratePathSteady(int process);                   // SSSF end-state iteration of a path process; 1 if converged
+int iteratePathUnsteady(int process);                 // USUF end-state iteration of a path process; 1 if converged
+void forgetPathFailures();                            // a new calculation: iterations that found nothing run again
+
+// ===========================================================================
+// Rayleigh (calc_rayleigh.cpp)
+// ===========================================================================
+int solveRayleigh(int process);                       // one pass of the Rayleigh relations; 0 normal, -1 after an error message
+int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2,
+                 double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible
 
 // ===========================================================================
 // Calculation driver

@@ -18,7 +18,7 @@
 #include "calc/calc_network_internal.h"
 #include "calc/calc_relations_internal.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 using namespace relations;
@@ -39,6 +39,7 @@ namespace {
 constexpr int kSweepLimit = 200;        // propagation sweeps before the driver stops sweeping
 constexpr int kPathRoundLimit = 50;     // rounds of path iterations, each followed by sweeps
 constexpr int kRestartLimit = 10;       // calculations restarted by the mixer balance
+constexpr int kEquilibriumRounds = 6;   // calculations after a new equilibrium at a Reactor's exit
 constexpr int kCalculatedProcessVars = 5;  // W, TW, Q, TS, eff/n; flows belong to the network solver
 constexpr int kCodeNegativeFlow = 12;
 
@@ -268,8 +269,10 @@ int checkCalculationInputs() {
 // ---------------------------------------------------------------------------
 // 3. calculate
 // ---------------------------------------------------------------------------
-int calculate() {
-  const CalculationScope scope;  // each distinct message once
+namespace {
+
+// One calculation of the document as its compositions stand.
+int calculateOnce() {
   const network::StreamIndexScope streams;
   // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
@@ -285,6 +288,26 @@ int calculate() {
     break;
   }
   for (int p = 0; p < gDoc.processCount; ++p) coupleFlowRates(p, kMO);
+  return result;
+}
+
+}  // namespace
+
+// With an equilibrium Reactor, the equilibrium of its exit follows from the
+// inlet the calculation found; a new exit composition means the network and
+// the calculation once more (a second round settles it unless the inlet
+// depends on the exit, as in a recycle; the rounds are bounded).
+int calculate() {
+  const CalculationScope scope;  // each distinct message once
+  int result = calculateOnce();
+  if (anyEquilibriumReactor()) {
+    for (int round = 0; round < kEquilibriumRounds; ++round) {
+      if (settleReactorEquilibria() == 0) break;
+      solveNetwork();
+      result = calculateOnce();
+      if (round + 1 == kEquilibriumRounds) diagnostic("ERR EQ1");
+    }
+  }
   if (entropyCheckOn == 1) universeEntropyCheck(0);
   return result;
 }

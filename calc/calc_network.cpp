@@ -15,7 +15,7 @@
 #include "calc/calc.h"
 #include "calc/calc_network_internal.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 int16_t finalPass = 1;
@@ -204,6 +204,8 @@ void clearFlowResults() {
   clearCalculatedFlows();
   for (int i = 0; i < gDoc.stateCount && i < kMaxStates; ++i) {
     StateRecord& s = gDoc.states[i];
+    // The equilibrium a Reactor's exit was last found at stays until the next is found.
+    if (s.kind == kReactor && equilibriumExit(i) && equilibriumHeld(i)) continue;
     for (int k = 0; k < s.specieCount && k < kMaxSpecies;) {
       if (s.composition[k].status == kUser) {
         ++k;
@@ -364,6 +366,9 @@ int reactorExit(int state, const StreamList& in) {
   if (in.count > 1) diagnostic("ERR 3785");
   int progress = 0;
   if (compositionKnown(state)) {
+    progress = reactorMassBalance(state);
+  } else if (equilibriumExit(state) && equilibriumStartProducts(state, kCalculated) == 1) {
+    // an equilibrium exit starts from the complete-combustion products
     progress = reactorMassBalance(state);
   } else if (inputSpecies(state).count > 0 && stateSpecies(state).count > 0 && reactorSpeciesBalance(state) == 1) {
     progress = reactorMassBalance(state);

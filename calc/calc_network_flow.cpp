@@ -5,8 +5,7 @@
 #include "calc/calc.h"
 #include "calc/calc_network_internal.h"
 #include "document/document.h"
-#include "engine/notify.h"
-#include "thermo/thermo.h"
+#include "notify/notify.h"
 
 using namespace network;
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 namespace relations {

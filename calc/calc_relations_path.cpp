@@ -15,7 +15,7 @@
 #include "calc/calc.h"
 #include "calc/calc_relations_internal.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 using namespace relations;

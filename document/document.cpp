@@ -1,5 +1,7 @@
 // The document model: clearing, resetting, deletion cascades, unit and label
 // tables, coordinates.
+#include <cctype>
+
 #include "document/document.h"
 
 #include <cstdlib>
@@ -22,6 +24,70 @@ const char* processTypeName(int type) {
 
 bool hasEfficiencySlot(int type) {
   return type == kCompressor || type == kTurbine || type == kNozzle || type == kDiffuser || type == kPolytropic;
+}
+
+namespace {
+
+struct VariableName {
+  int var;
+  const char* code;
+  const char* words;
+  const char* unit;
+};
+constexpr VariableName kStateVariables[kStateVars] = {
+    {kP, "P", "pressure", "Pa"},          {kT, "T", "temperature", "K"},
+    {kSV, "SV", "specific volume", "m3/kg"}, {kH, "H", "enthalpy", "J/kg"},
+    {kU, "U", "internal energy", "J/kg"}, {kS, "S", "entropy", "J/kg/K"},
+    {kZ, "Z", "availability", "J/kg"},    {kVe, "Ve", "velocity", "m/s"},
+    {kVo, "Vo", "volume flow", "m3/s"},   {kA, "A", "area", "m2"}};
+constexpr VariableName kProcessVariables[kProcessVars] = {
+    {kW, "W", "work", "J/kg"},           {kTW, "TW", "motive work", "J/kg"},
+    {kQ, "Q", "heat", "J/kg"},           {kTS, "TS", "sink or source temperature", "K"},
+    {kEff, "Eff", "efficiency", ""},      {kMO, "MO", "mole flow", "kg-mole/s"},
+    {kMA, "MA", "mass flow", "kg/s"},     {kVR, "VR", "standard volume flow", "m3/s"}};
+struct Alias {
+  const char* text;
+  int var;
+};
+constexpr Alias kProcessAliases[] = {{"Effic", kEff}, {"n", kEff}, {"efficiency", kEff}};
+
+bool sameText(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == '\0' && *b == '\0';
+}
+
+const VariableName* variableEntry(bool process, int var) {
+  if (var < 0 || var >= (process ? kProcessVars : kStateVars)) return nullptr;
+  return process ? &kProcessVariables[var] : &kStateVariables[var];
+}
+
+}  // namespace
+
+int findVariable(bool process, const char* text) {
+  if (!text) return -1;
+  const int count = process ? kProcessVars : kStateVars;
+  for (int v = 0; v < count; ++v)
+    if (sameText(text, variableEntry(process, v)->code)) return v;
+  if (process)
+    for (const Alias& a : kProcessAliases)
+      if (sameText(text, a.text)) return a.var;
+  return -1;
+}
+
+const char* variableCode(bool process, int var) {
+  const VariableName* e = variableEntry(process, var);
+  return e ? e->code : "";
+}
+
+const char* variableWords(bool process, int var) {
+  const VariableName* e = variableEntry(process, var);
+  return e ? e->words : "";
+}
+
+const char* siUnit(bool process, int var) {
+  const VariableName* e = variableEntry(process, var);
+  return e ? e->unit : "";
 }
 
 bool stateVarTyped(int kind, int var) {
@@ -204,6 +270,7 @@ void resetProcess(int i) {
     p.varStatus[v] = kUnknown;
   }
   p.type = p.inlet = p.exit = -1;
+  p.equilibrium = p.equilibriumFound = 0;
 }
 
 void clearDocument() {

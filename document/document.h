@@ -23,8 +23,10 @@ constexpr int kScratch = 30;          // scratch slot of the state and process a
 constexpr int kStateVars = 10;
 constexpr int kProcessVars = 8;
 constexpr int kTextBufferSize = 80;
-constexpr int kFileNameSize = 100;
+constexpr int kPathCapacity = 4096;       // the longest path the system takes (PATH_MAX), with its NUL
+constexpr int kFileNameSize = kPathCapacity;  // a file name as typed or given (not stored in any file)
 constexpr float kProgramVersion = 1.0f;
+constexpr float kEquilibriumVersion = 1.1f;  // the version a document file with an equilibrium Reactor carries
 constexpr const char* kProductName = "Kalvex";
 constexpr const char* kUntitledName = "untitled";  // what files of a document without a name are called
 
@@ -103,6 +105,9 @@ struct ProcessRecord {
   int16_t varStatus[kProcessVars];
   float var[kProcessVars];      // W TW Q TS eff MO MA VR, SI
   int16_t inlet, exit;          // state indexes, -1 when unset
+  // Not in the record's bytes of a file:
+  int16_t equilibrium;          // Reactor: 1 its exit at chemical equilibrium, 0 the listed products (files.cpp keeps it apart)
+  int16_t equilibriumFound;     // set by the calculation: 1 the exit holds the equilibrium, -1 it could not be found, 0 not yet
 };
 
 struct SpecieRecord {
@@ -184,6 +189,13 @@ const char* unitsLabel(int var, bool process); // e.g. "[Pa]" for the current un
 const char* varLabel(int var, bool process);   // e.g. "Pressure" for the current flow type
 const char* processTypeName(int type);         // "Compressor"; "" for an out-of-range type
 bool hasEfficiencySlot(int type);              // variable 4 is used: machine efficiency or polytropic value
+// One table of variable names: the code a user types or reads ("P", "SV",
+// "Eff"), any case, with its aliases ("Effic", "n", "efficiency"), and the
+// words a sentence uses ("pressure").
+int findVariable(bool process, const char* text);  // the variable index of a code or alias (any case), -1 when none
+const char* variableCode(bool process, int var);   // "P", "SV", "Eff"; "" out of range
+const char* variableWords(bool process, int var);  // "pressure", "specific volume", "efficiency"; "" out of range
+const char* siUnit(bool process, int var);         // "Pa", "K", "m3/kg", "J/kg"; "" for none
 bool stateVarTyped(int kind, int var);         // a value may be typed for it (Z, Vo, A and a Rayleigh exit's S are always calculated)
 bool processVarShown(int type, int var, int flowType);  // the data window of a process of this type shows the variable
 
@@ -196,27 +208,40 @@ struct FileCloser {                        // closes a FILE* on every way out of
   void operator()(FILE* f) const { if (f) std::fclose(f); }
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;  // FileHandle f(std::fopen(path, "rb"));
-// A file written beside its target (path + ".kxtmp") and renamed over it only
-// once complete, so a write that fails leaves the previous file as it was.
+// A file written beside its target under a unique temporary name and renamed
+// over it only once complete, flushed and synced (replace.cpp): a write that
+// fails leaves the previous file as it was. The target's permission bits are
+// kept, a symbolic link is written through to the file it names, and a
+// read-only target is refused.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(const char* path);  // get() is nullptr when the temporary file cannot be made
+  static constexpr int kReasonSize = 160;
+  static constexpr const char* kTemporaryMark = ".kxtmp-";  // in every temporary name (".NAME.kxtmp-XXXXXX")
+  explicit ReplacingFile(const char* path);  // get() is nullptr when the target is refused or no temporary file can be made
   ~ReplacingFile();                          // without commit(): the temporary file is removed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   FILE* get() const { return file_; }
-  bool commit();                             // flush, close, rename over the target; false (target untouched) on any failure
+  bool commit();                             // flush, sync, close, rename over the target; false (target untouched) on any failure
+  void abandon();                            // close and remove the temporary file; the target stays as it was
+  const char* failure() const { return reason_; }  // why it was refused or failed ("the file is read-only", "No space left on device")
 
  private:
   FILE* file_ = nullptr;
-  char target_[512] = {};
-  char temp_[520] = {};
+  char target_[kPathCapacity] = {};
+  char temp_[kPathCapacity + 32] = {};
+  char reason_[kReasonSize] = {};
 };
+bool replaceFileBytes(const char* path, const void* data, size_t size);  // the whole file through a ReplacingFile; false with lastWriteFailure()
+bool replaceFileFrom(const char* path, FILE* from);  // the stream's contents from its start, the same way
+const char* lastWriteFailure();            // why the last failed commit failed; "" after a success
+bool isTemporaryFileName(const char* name);  // a writer's temporary file (the file dialog does not list them)
 int writeDocument(const char* path);       // 1 written, 0 could not be written (old file intact)
 int readDocument(const char* path);        // 1 read, 0 failed (cleared document, or untouched if unopenable)
 int readDocumentData(const uint8_t* data, int size);  // readDocument from the bytes of a file in memory
 int encodeDocument(const Document& d, uint8_t* out, int capacity);  // the file's bytes of d; their count, 0 when they do not fit
-constexpr int kMaxDocumentFileBytes = 126 + 62 * kMaxProcesses + 284 * kMaxStates + 88 * kMaxTexts + 70 * kMaxSpecies;
+constexpr int kMaxDocumentFileBytes =
+    126 + 62 * kMaxProcesses + 284 * kMaxStates + 88 * kMaxTexts + 70 * kMaxSpecies + 2 + 2 * kMaxProcesses;
 int documentReadable(const char* path);    // 1 when readDocument would load the file; nothing changes
 int writeSpecies(const char* path);        // 1 written, 0 not created, -1 replacement declined
 int readSpecies(const char* path);         // 1 read, 0 failed (fallback table)

@@ -8,6 +8,14 @@
 // diagram behind. Saving writes a temporary file beside the target and renames
 // it over the old one, so a failed save never destroys the previous file.
 //
+// Versions: a document file of version 1.0 ends with its specie records. One
+// with a Reactor at chemical equilibrium carries version 1.1 and, after the
+// specie records, the int16 count of processes and one int16 per process, 1
+// for an equilibrium Reactor, 0 otherwise. A document without one is written
+// as 1.0, byte for byte as before; a program that knows only 1.0 reads a 1.1
+// file after its version note, with every Reactor burning to its listed
+// products.
+//
 //   1. Byte codec
 //   2. Record codecs
 //   3. Checks
@@ -22,7 +30,7 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 namespace {
 
@@ -35,7 +43,7 @@ constexpr int kTextItemBytes = kTextBufferSize + 4;
 constexpr int kSpecieNameSize = 30;
 constexpr int kMaxDocumentBytes = kHeaderBytes + (kProcessBytes + 4) * kMaxProcesses +
                                   (kStateBytes + 4) * kMaxStates + (kTextItemBytes + 4) * kMaxTexts +
-                                  kSpecieBytes * kMaxSpecies;
+                                  kSpecieBytes * kMaxSpecies + 2 + 2 * kMaxProcesses;
 static_assert(kMaxDocumentBytes == kMaxDocumentFileBytes, "the public size of a document file");
 constexpr int kSpeciesHeaderBytes = 106;
 constexpr int kMaxSpeciesBytes = kSpeciesHeaderBytes + kSpecieBytes * kMaxSpecies;
@@ -47,7 +55,7 @@ constexpr float kZoomTolerance = 1e-4f;      // relative: rounding of a zoom ste
 // smallest (0.7^3 = 0.343); such a document opens at the smallest zoom.
 constexpr float kOldestMinZoom = 0.1f;
 constexpr int kWorldLimit = 1280;             // world square after the display adjustment
-constexpr int kPathSize = 512;
+constexpr int kPathSize = kPathCapacity + 32;
 constexpr int kReasonSize = 160;
 
 // Message texts
@@ -169,10 +177,7 @@ bool readableFile(const char* path) {
 // Writes through a temporary file in the same folder that replaces the target
 // only once it is complete.
 bool writeFileBytes(const char* path, const uint8_t* data, int size) {
-  ReplacingFile f(path);
-  if (!f.get()) return false;
-  if (std::fwrite(data, 1, static_cast<size_t>(size), f.get()) != static_cast<size_t>(size)) return false;
-  return f.commit();
+  return size >= 0 && replaceFileBytes(path, data, static_cast<size_t>(size));
 }
 
 void writeTitle(ByteWriter& w) { w.text(kProductName, kTitleSize); }
@@ -336,15 +341,16 @@ struct DocumentImage {
   int16_t textX[kMaxTexts], textY[kMaxTexts];
   WorldPoint textWorld[kMaxTexts];
   SpecieRecord species[kMaxSpecies];
+  int16_t equilibrium[kMaxProcesses];   // the 1.1 trailer, 0 for a 1.0 file
 };
 
 enum class Decoded { Ok, Failed, OverLimits };
 
 // The header after the title and the body, written from gDoc and read into an
 // image alike; only a text label is held differently by the two.
-template <class Codec, class Doc>
-void headerFields(Codec& c, Doc& d) {
-  c.field(d.version);
+template <class Codec, class Doc, class Version>
+void headerFields(Codec& c, Doc& d, Version& version) {
+  c.field(version);
   c.field(d.screenScale);
   c.field(d.zoom);
   c.field(d.panX);
@@ -424,13 +430,19 @@ bool bodyValid(const DocumentImage& d) {
     if (!validProcess(d.processes[i], i, d.states, d.stateCount)) return false;
   for (int i = 0; i < d.textCount; ++i)
     if (!terminated(d.texts[i], kTextBufferSize)) return refuse("text label %d not terminated", i);
+  for (int i = 0; i < d.processCount; ++i) {
+    if (d.equilibrium[i] != 0 && d.equilibrium[i] != 1)
+      return refuse("process %d: equilibrium flag %d not 0 or 1", i, d.equilibrium[i]);
+    if (d.equilibrium[i] == 1 && d.processes[i].type != kReactor)
+      return refuse("process %d: equilibrium flag on a process that is no Reactor", i);
+  }
   return true;
 }
 
 Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   ByteReader r(data, size);
   skipTitle(r);
-  headerFields(r, d);
+  headerFields(r, d, d.version);
   if (!r.ok()) {
     refuse("truncated after %d bytes", size);
     return Decoded::Failed;
@@ -439,7 +451,8 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
     refuse("version is not a number");
     return Decoded::Failed;
   }
-  if (std::fabs(d.version - kProgramVersion) > kVersionTolerance) {
+  const bool withEquilibrium = std::fabs(d.version - kEquilibriumVersion) <= kVersionTolerance;
+  if (std::fabs(d.version - kProgramVersion) > kVersionTolerance && !withEquilibrium) {
     char note[64];
     std::snprintf(note, sizeof note, kVersionNote, static_cast<double>(d.version));
     notifyMessage(note);
@@ -451,6 +464,14 @@ Decoded decodeDocument(const uint8_t* data, int size, DocumentImage& d) {
   }
   if (countsNegative(d) || !viewPlausible(d)) return Decoded::Failed;
   bodyFields(r, d);
+  if (withEquilibrium) {
+    const int16_t count = r.i16();
+    if (r.ok() && count != d.processCount) {
+      refuse("equilibrium flags for %d processes, not %d", count, d.processCount);
+      return Decoded::Failed;
+    }
+    for (int i = 0; i < d.processCount; ++i) d.equilibrium[i] = r.i16();
+  }
   if (!r.ok()) {
     refuse("truncated after %d bytes", size);
     return Decoded::Failed;
@@ -470,6 +491,8 @@ bool commitDocument(const DocumentImage& d) {
   gDoc.flowType = d.flowType;
   for (int i = 0; i < d.processCount; ++i) {
     gDoc.processes[i] = d.processes[i];
+    gDoc.processes[i].equilibrium = d.equilibrium[i];
+    gDoc.processes[i].equilibriumFound = 0;
     gDoc.processWorld[i] = d.processWorld[i];
   }
   gDoc.processCount = d.processCount;
@@ -556,10 +579,21 @@ int encodeDocument(const Document& d, uint8_t* out, int capacity) {
   if (d.processCount < 0 || d.processCount > kMaxProcesses || d.stateCount < 0 || d.stateCount > kMaxStates ||
       d.textCount < 0 || d.textCount > kMaxTexts || d.specieCount < 0 || d.specieCount > kMaxSpecies)
     return 0;
+  bool withEquilibrium = false;
+  for (int i = 0; i < d.processCount; ++i)
+    withEquilibrium = withEquilibrium || (d.processes[i].equilibrium == 1 && d.processes[i].type == kReactor);
   ByteWriter w(out, capacity);
   writeTitle(w);
-  headerFields(w, d);
+  // 1.1 promises the flags: a document without them is 1.0
+  const bool claimsFlags = std::fabs(d.version - kEquilibriumVersion) <= kVersionTolerance;
+  const float version = withEquilibrium ? kEquilibriumVersion : (claimsFlags ? kProgramVersion : d.version);
+  headerFields(w, d, version);
   bodyFields(w, d);
+  if (withEquilibrium) {
+    w.i16(d.processCount);
+    for (int i = 0; i < d.processCount; ++i)
+      w.i16(d.processes[i].equilibrium == 1 && d.processes[i].type == kReactor ? 1 : 0);
+  }
   return w.ok() ? w.size() : 0;
 }
 
@@ -658,32 +692,4 @@ int readSpecies(const char* path) {
   notifyMessage(kBadSpecies);
   loadFallbackSpecie();
   return 0;
-}
-
-// ===========================================================================
-// Files replaced only once complete
-// ===========================================================================
-ReplacingFile::ReplacingFile(const char* path) {
-  if (!path || !path[0]) return;
-  const int n = std::snprintf(target_, sizeof target_, "%s", path);
-  const int m = std::snprintf(temp_, sizeof temp_, "%s.kxtmp", path);
-  if (n < 0 || n >= static_cast<int>(sizeof target_) || m < 0 || m >= static_cast<int>(sizeof temp_)) return;
-  file_ = std::fopen(temp_, "wb");
-}
-
-ReplacingFile::~ReplacingFile() {
-  if (!file_) return;
-  std::fclose(file_);
-  std::remove(temp_);
-}
-
-bool ReplacingFile::commit() {
-  if (!file_) return false;
-  bool ok = std::ferror(file_) == 0;
-  ok = std::fflush(file_) == 0 && ok;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (ok && std::rename(temp_, target_) == 0) return true;
-  std::remove(temp_);
-  return false;
 }

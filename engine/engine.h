@@ -18,12 +18,13 @@
 // Every stored value is SI (Pa, K, m3/kg, J/kg, J/kg/K, m/s, m3/s, m2, kg/s,
 // kg-mole/s); each value carries a status letter: '?' unknown, 'U' given by
 // the user, 'C' calculated, 'P' preset by the process type. Messages, questions,
-// error codes and diagnostics reach the program only through engine/notify.h.
+// error codes and diagnostics reach the program only through notify/notify.h.
 #pragma once
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "engine/engine_rules.h"
+#include "notify/notify.h"
 #include "reports/reports.h"
 #include "thermo/thermo.h"
 
@@ -40,7 +41,6 @@ void resetEngine();                          // document, error log, calculation
 int appendState(int kind, int x, int y);     // a state of that kind with nothing known; its index, -1 when the table is full
 int addSource(int kind, int x, int y);       // kInfiniteSource (SSSF) or kFiniteSource (USUF) of pure specie 0; state index, -1 refused
 int addProcess(int type, int inlet, int exit, int x, int y);  // a process from state `inlet` to `exit` (-1: a new state); process index, -1 refused
-void applyProcessPresets(int process);       // 'P' values of the process type (and a Reactor's exit composition)
 int addText(const char* text, int x, int y); // a text label; its index, -1 refused
 int findSpecie(const char* name);            // index in the specie table, -1 when absent
 int setComposition(int state, const int* species, const float* fractions, int count);  // the state's mole fractions ('U'); 1 set, 0 refused

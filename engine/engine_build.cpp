@@ -1,10 +1,13 @@
 // Building a document in code: sources, processes, text labels, values and
 // compositions, under the same rules as the diagram editor.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/engine.h"
+#include "engine/engine_rules.h"
 
 namespace {
 
@@ -14,63 +17,39 @@ bool storable(float v) { return std::isfinite(v); }
 bool isStatus(int16_t s) { return s == kUnknown || s == kUser || s == kCalculated || s == kPreset; }
 bool isFlowVar(int var) { return var == kMO || var == kMA || var == kVR; }
 
+// -1, with the reason kept for lastRefusal.
+int refused(const char* why) {
+  noteRefusal(why);
+  return -1;
+}
+
+// A value given by the user: the same rules as the data window's.
+bool userValueAccepted(bool process, int index, int var, float value) {
+  std::string why;
+  const bool given = process ? processValueGivable(index, var, &why) : stateValueGivable(index, var, &why);
+  if (!given || !valueInRange(process, index, var, value, &why)) {
+    noteRefusal(why.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A position the document can hold; false with the reason kept.
+bool placeAccepted(int x, int y) {
+  std::string why;
+  if (positionAccepted(x, y, &why)) return true;
+  noteRefusal(why.c_str());
+  return false;
+}
+
 bool isProcessTool(int type) {
   return (type >= kCompressor && type <= kIrreversible) || type == kNozzle || type == kDiffuser;
 }
 
-void preset(ProcessRecord& p, int var) {
-  p.var[var] = 0.0f;
-  p.varStatus[var] = kPreset;
-}
-
-// Only a Mixer's exit may be shared, and no process ends at a source.
-bool exitAccepts(int exit, int type) {
-  const int kind = gDoc.states[exit].kind;
-  if (kind == kInfiniteSource || kind == kFiniteSource) return false;
-  if (kind == kFreeState) return true;
-  return kind == kMixer && type == kMixer;
-}
-
 }  // namespace
 
-void applyProcessPresets(int p) {
-  ProcessRecord& r = gDoc.processes[p];
-  switch (r.type) {
-    case kCompressor:
-    case kTurbine:
-    case kIsentropic:
-      preset(r, kQ);
-      break;
-    case kRayleigh:
-      preset(r, kW);
-      break;
-    case kNozzle:
-    case kDiffuser:
-      preset(r, kW);
-      preset(r, kQ);
-      break;
-    case kIsochoric:
-      if (gDoc.flowType == kUSUF) preset(r, kW);
-      break;
-    case kMixer:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      break;
-    case kReactor:
-      preset(r, kW);
-      preset(r, kTW);
-      preset(r, kQ);
-      copyComposition(r.exit, r.inlet);
-      setUpMixture(r.exit);
-      break;
-    default:
-      break;
-  }
-}
-
 int appendState(int kind, int x, int y) {
-  if (gDoc.stateCount >= kMaxStates) return -1;
+  if (gDoc.stateCount >= kMaxStates || !placeAccepted(x, y)) return -1;
   const int i = gDoc.stateCount;
   resetState(i);
   StateRecord& s = gDoc.states[i];
@@ -83,11 +62,14 @@ int appendState(int kind, int x, int y) {
 }
 
 int addSource(int kind, int x, int y) {
-  if (kind != kInfiniteSource && kind != kFiniteSource) return -1;
+  noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
+  if (kind != kInfiniteSource && kind != kFiniteSource) return refused("not a source kind");
   const int16_t flowType = kind == kFiniteSource ? kUSUF : kSSSF;
-  if (gDoc.flowType != kUndecided && gDoc.flowType != flowType) return -1;
+  if (gDoc.flowType != kUndecided)
+    if (const Refusal* r = sourceRefusal(kind, gDoc.flowType)) return refused(r->text);
   const int i = appendState(kind, x, y);
-  if (i < 0) return -1;
+  if (i < 0) return refused(kTooManyStates.text);
   gDoc.flowType = flowType;
   selectLabelTables();
   StateRecord& s = gDoc.states[i];
@@ -98,14 +80,21 @@ int addSource(int kind, int x, int y) {
 }
 
 int addProcess(int type, int inlet, int exit, int x, int y) {
-  if (!isProcessTool(type) || !validState(inlet) || gDoc.processCount >= kMaxProcesses) return -1;
-  if (exit >= 0 && (!validState(exit) || exit == inlet || !exitAccepts(exit, type))) return -1;
-  if (exit < 0) {
-    exit = appendState(type, x + 50, y);
-    if (exit < 0) return -1;
-  } else if (gDoc.states[exit].kind == kFreeState) {
-    gDoc.states[exit].kind = static_cast<int16_t>(type);
+  noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
+  if (!isProcessTool(type)) return refused("not a process type");
+  if (!validState(inlet)) return refused("the inlet is not a state of the diagram");
+  if (const Refusal* r = toolRefusal(type, gDoc.flowType)) return refused(r->text);
+  if (gDoc.processCount >= kMaxProcesses) return refused(kTooManyProcesses.text);
+  if (exit >= 0 && !validState(exit)) return refused("the exit is not a state of the diagram");
+  if (exit == inlet) return refused(kSameState.text);
+  const bool newExit = exit < 0;
+  if (newExit) {
+    exit = appendState(type, std::min(x + 50, kPositionLimit), y);
+    if (exit < 0) return refused(kTooManyStates.text);
   }
+  const int16_t exitKind = gDoc.states[exit].kind;
+  if (exitKind == kFreeState) gDoc.states[exit].kind = static_cast<int16_t>(type);
   const int p = gDoc.processCount;
   resetProcess(p);
   ProcessRecord& r = gDoc.processes[p];
@@ -115,12 +104,27 @@ int addProcess(int type, int inlet, int exit, int x, int y) {
   r.x = static_cast<int16_t>(x);
   r.y = static_cast<int16_t>(y);
   worldFromScreen(r.x, r.y, gDoc.processWorld[p].x, gDoc.processWorld[p].y);
+  applyNewProcessDefaults(p);
   ++gDoc.processCount;
+  if (const Refusal* refusal = connectionRefusal(p)) {
+    // the diagram goes back to what it was
+    --gDoc.processCount;
+    resetProcess(p);
+    if (newExit) {
+      --gDoc.stateCount;
+      resetState(exit);
+    } else {
+      gDoc.states[exit].kind = exitKind;
+    }
+    return refused(refusal->text);
+  }
   applyProcessPresets(p);
   return p;
 }
 
 int addText(const char* text, int x, int y) {
+  noteRefusal("");
+  if (!placeAccepted(x, y)) return -1;
   if (!text || gDoc.textCount >= kMaxTexts) return -1;
   char* buffer = static_cast<char*>(std::calloc(kTextBufferSize, 1));
   if (!buffer) return -1;
@@ -158,14 +162,33 @@ int setComposition(int state, const int* species, const float* fractions, int co
 }
 
 int setStateValue(int state, int var, float value, int16_t status) {
-  if (!validState(state) || var < 0 || var >= kStateVars || !storable(value) || !isStatus(status)) return 0;
+  noteRefusal("");
+  if (!validState(state) || var < 0 || var >= kStateVars || !isStatus(status)) {
+    refused("no such state value");
+    return 0;
+  }
+  if (!storable(value)) {
+    refused("the value is not a finite number");
+    return 0;
+  }
+  if (status == kUser && !userValueAccepted(false, state, var, value)) return 0;
   gDoc.states[state].var[var] = status == kUnknown ? 0.0f : value;
   gDoc.states[state].varStatus[var] = status;
   return 1;
 }
 
 int setProcessValue(int process, int var, float value, int16_t status) {
-  if (!validProcess(process) || var < 0 || var >= kProcessVars || !storable(value) || !isStatus(status)) return 0;
+  noteRefusal("");
+  if (!validProcess(process) || var < 0 || var >= kProcessVars || !isStatus(status))
+    {
+    refused("no such process value");
+    return 0;
+  }
+  if (!storable(value)) {
+    refused("the value is not a finite number");
+    return 0;
+  }
+  if (status == kUser && !userValueAccepted(true, process, var, value)) return 0;
   gDoc.processes[process].var[var] = status == kUnknown ? 0.0f : value;
   gDoc.processes[process].varStatus[var] = status;
   if (isFlowVar(var)) coupleFlowRates(process, var);

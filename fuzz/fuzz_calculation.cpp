@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz_input.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "shell/shell.h"
 
 namespace {

@@ -24,3 +24,8 @@ OrderedJson numberJson(float v);                  // the shortest decimal that r
 bool looksLikeJsonDocument(const char* path);     // the file's first character that is not white space is '{'
 int readJsonDocument(const std::string& text, std::string& why);  // 1: gDoc replaced; 0: refused (why names the first bad key), document cleared
 int readJsonDocumentFile(const char* path, std::string& why);     // the same from a file (at most 4 MiB)
+// A file opened by a program that keeps what it has: -1 when the file is no
+// JSON document (the caller reads it as a binary one), 1 when it replaced
+// gDoc, 0 when it was refused and gDoc (name, units, changed marks included)
+// was put back as it stood.
+int openJsonDocumentKeeping(const char* path);

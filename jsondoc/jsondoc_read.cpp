@@ -255,6 +255,11 @@ bool processRecord(Reader& r, const Json& j, int i, Image& img) {
   if (!r.values(j, path, p.var, kProcessVars, true) || !r.statuses(j, path, p.varStatus, kProcessVars)) return false;
   if (!r.integer(j, "x", path, -32768, 32767, p.x, false) || !r.integer(j, "y", path, -32768, 32767, p.y, false))
     return false;
+  if (const Json* e = r.find(j, "equilibrium")) {
+    if (!e->is_boolean()) return r.fail(path + ".equilibrium", "not true or false");
+    if (e->get<bool>() && p.type != kReactor) return r.fail(path + ".equilibrium", "true for a process that is no Reactor");
+    p.equilibrium = e->get<bool>() ? 1 : 0;
+  }
   return r.point(j, path, img.doc.processWorld[i], img.worldGiven[1][i]);
 }
 

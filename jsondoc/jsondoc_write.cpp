@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calc/calc.h"
+#include "notify/notify.h"
 #include "document/document.h"
 #include "jsondoc/jsondoc.h"
 
@@ -15,8 +15,9 @@ OrderedJson numberJson(float v) {
   if (!std::isfinite(v)) return nullptr;
   char text[32];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
-  *r.ptr = '\0';
-  return std::strtod(text, nullptr);
+  double shortest = 0.0;
+  std::from_chars(text, r.ptr, shortest);  // not strtod: a host's decimal-comma locale would cut the decimals off
+  return shortest;
 }
 
 namespace {
@@ -86,16 +87,22 @@ Json processJson(int i) {
   const ProcessRecord& p = gDoc.processes[i];
   Json var = Json::array();
   for (int v = 0; v < kProcessVars; ++v) var.push_back(shown(p.var[v], v, true));
-  return {{"index", i},
-          {"type", p.type},
-          {"name", processTypeName(p.type)},
-          {"inlet", p.inlet},
-          {"exit", p.exit},
-          {"var", var},
-          {"status", letters(p.varStatus, kProcessVars)},
-          {"x", p.x},
-          {"y", p.y},
-          {"world", pointJson(gDoc.processWorld[i])}};
+  Json process = {{"index", i},
+                  {"type", p.type},
+                  {"name", processTypeName(p.type)},
+                  {"inlet", p.inlet},
+                  {"exit", p.exit},
+                  {"var", var},
+                  {"status", letters(p.varStatus, kProcessVars)},
+                  {"x", p.x},
+                  {"y", p.y},
+                  {"world", pointJson(gDoc.processWorld[i])}};
+  // only a Reactor whose exit is at equilibrium carries the keys
+  if (p.type == kReactor && p.equilibrium == 1) {
+    process["equilibrium"] = true;
+    process["equilibriumFound"] = p.equilibriumFound == 1;
+  }
+  return process;
 }
 
 Json textsJson() {

@@ -158,6 +158,12 @@ void sleepMs(double ms);                   // sleep about ms; what a sleep overs
 // Files
 // ---------------------------------------------------------------------------
 bool executablePath(const char* argv0, char* out, size_t capacity);  // real path of the running program
+// The folder of the program's data (fonts, help, logo, recordings ...), with
+// its '/': the program's own folder when the data lie there (a build, a copy
+// of the program folder), else the installation's share/kalvex/ beside the
+// program's libexec/kalvex/, else the configured data folder (/usr/share/kalvex/).
+// False, with the program's folder in `out`, when none holds them.
+bool findDataFolder(const char* programFolder, char* out, size_t capacity);
 bool fileExists(const char* path);
 bool removeFile(const char* path);
 bool replaceFile(const char* tempPath, const char* path);   // atomic rename over the old file
@@ -165,9 +171,15 @@ int listDirectory(const char* directory, const char* pattern, char names[][100],
 bool folderWritable(const char* directory);  // the running user may create files in it ("" = the working folder)
 long processId();                          // this run's process number (names of its own files)
 bool makePrivateFolder(char* out, size_t capacity);  // a new folder only this user can enter, in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp; path with '/'
-bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes
+bool removeEmptyFolder(const char* path);    // rmdir: only an empty folder goes (with the empty folders above it that userStateFolder made in this run)
+bool userStateFolder(const char* program, char* out, size_t capacity, bool make);  // this user's folder for PROGRAM's state ($XDG_STATE_HOME/PROGRAM, ~/.local/state/PROGRAM, else beside the private folders), made 0700 when `make`; path with '/'
+bool processAlive(long pid);               // a process of that number runs
 const char* getEnv(const char* name);
-int spawnAndWait(const char* const argv[]);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run
+int spawnAndWait(const char* const argv[], int timeoutMs = -1);  // a program from PATH (no shell), output discarded; its exit status, -1 when it cannot run, kSpawnTimedOut (the program killed) after timeoutMs
+constexpr int kSpawnTimedOut = -2;
+void watchTerminationSignals();            // SIGTERM, SIGHUP and SIGINT only note themselves (a second one ends the program at once)
+int terminationSignal();                   // the signal noted, 0 for none
+void clearTerminationSignal();             // forget it (a new run in the same process)
 const char* localFileEntry();              // the file dialog's extra line that fetches a file from the user's own computer (the browser's file picker); nullptr where files are local already
 int pickLocalFile(const char* pattern, char* name, size_t capacity);  // that picker: the chosen file copied into the working folder, its name in `name`; 1 chosen, 0 cancelled, -1 failed
 

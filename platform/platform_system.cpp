@@ -13,7 +13,11 @@
 #include <system_error>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -161,6 +165,33 @@ bool executablePath(const char* argv0, char* out, size_t capacity) {
   return copyOut(path.string(), out, capacity);
 }
 
+// An installation keeps the programs in PREFIX/libexec/kalvex and their data in
+// PREFIX/share/kalvex: the relative step comes first, so that a prefix moved
+// as a whole still finds its own data.
+#ifndef KX_DATA_RELATIVE
+#define KX_DATA_RELATIVE "../../share/kalvex/"
+#endif
+#ifndef KX_DATA_DIR
+#define KX_DATA_DIR "/usr/share/kalvex/"
+#endif
+
+bool findDataFolder(const char* programFolder, char* out, size_t capacity) {
+  constexpr const char* kMarker = "kxtutor.hlp";  // every data folder has the help file
+  const std::string own = programFolder != nullptr ? programFolder : "";
+  const std::string candidates[] = {own, own.empty() ? std::string() : own + KX_DATA_RELATIVE, KX_DATA_DIR};
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty()) continue;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(candidate) / kMarker, ec)) continue;
+    std::string folder = candidate == own ? own : fs::weakly_canonical(fs::path(candidate), ec).string();
+    if (ec) continue;
+    if (folder.back() != '/') folder += '/';
+    if (copyOut(folder, out, capacity)) return true;
+  }
+  if (!copyOut(own, out, capacity) && out != nullptr && capacity > 0) out[0] = '\0';
+  return false;
+}
+
 bool fileExists(const char* path) {
   std::error_code ec;
   return path != nullptr && path[0] != '\0' && fs::is_regular_file(path, ec);
@@ -232,6 +263,55 @@ bool makePrivateFolder(char* out, size_t capacity) {
   return false;
 }
 
-bool removeEmptyFolder(const char* path) { return path != nullptr && path[0] != '\0' && rmdir(path) == 0; }
+// A folder of this user's own: made with mode 0700 where missing, refused
+// when it is a link or belongs to someone else.
+// The folders above a state folder that this run made, deepest last, so
+// that removing an empty state folder takes them too.
+std::vector<std::string> gMadeParents;
+
+bool ownFolder(const std::string& path, bool make) {
+  std::error_code ec;
+  if (make) {
+    std::vector<std::string> missing;
+    for (fs::path p = fs::path(path).parent_path(); !p.empty() && p != p.root_path() && !fs::exists(p, ec);
+         p = p.parent_path())
+      missing.insert(missing.begin(), p.string());
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    for (const std::string& made : missing)
+      if (fs::is_directory(made, ec)) gMadeParents.push_back(made);
+    mkdir(path.c_str(), 0700);
+  }
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool userStateFolder(const char* program, char* out, size_t capacity, bool make) {
+  if (out == nullptr || capacity == 0 || program == nullptr) return false;
+  out[0] = '\0';
+  std::vector<std::string> candidates;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (state && state[0] == '/') candidates.push_back(std::string(state) + "/" + program);
+  if (home && home[0] == '/') candidates.push_back(std::string(home) + "/.local/state/" + program);
+  // where makePrivateFolder makes its folders, under a name of this user's
+  for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"})
+    if (base && base[0] == '/') candidates.push_back(std::string(base) + "/" + program + "-state-" + std::to_string(geteuid()));
+  for (const std::string& folder : candidates) {
+    if (folder.size() + 2 > capacity || !ownFolder(folder, make)) continue;
+    std::snprintf(out, capacity, "%s/", folder.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool processAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+bool removeEmptyFolder(const char* path) {
+  if (path == nullptr || path[0] == '\0' || rmdir(path) != 0) return false;
+  // and the empty folders above it that this run made
+  while (!gMadeParents.empty() && rmdir(gMadeParents.back().c_str()) == 0) gMadeParents.pop_back();
+  return true;
+}
 
 const char* getEnv(const char* name) { return name == nullptr ? nullptr : std::getenv(name); }

@@ -217,7 +217,13 @@ bool kxplat::writeRgbPng(const char*, const uint32_t*, int, int) { return false;
 bool writeIconPng(const char*, int, int, int, int, int) { return false; }
 
 // Nor does it run other programs.
-int spawnAndWait(const char* const[]) { return -1; }
+int spawnAndWait(const char* const[], int) { return -1; }
+
+// The page's files live in memory; keeping them is the page's business (it
+// stores each file the program wrote in the browser's storage). The C
+// library's fsync would have the toolchain synchronise the whole folder with
+// the browser's storage from inside a call that cannot wait for it.
+extern "C" int fsync(int) { return 0; }
 
 // The student's own files are on their computer, outside the page.
 const char* localFileEntry() { return "a file from this computer..."; }

@@ -9,10 +9,12 @@
 //   4. Work/heat totals and the public writers
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "reports/reports.h"
 
 namespace {
@@ -39,8 +41,16 @@ bool isSource(int state) {
          (gDoc.states[state].kind == kInfiniteSource || gDoc.states[state].kind == kFiniteSource);
 }
 
+// Numbers as printf writes them in the C locale, whatever the host's locale.
+std::string cNumber(double v, std::chars_format format, int precision) {
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format, precision);
+  return std::string(text, r.ptr);
+}
+
 void writeHeader(FILE* out, const ReportFormat& format) {
-  std::fprintf(out, "%s v%3.2f\n", kProductName, static_cast<double>(kProgramVersion));
+  std::fprintf(out, "%s v%3s\n", kProductName,
+               cNumber(static_cast<double>(kProgramVersion), std::chars_format::fixed, 2).c_str());
   if (gDoc.fileName[0]) std::fprintf(out, "File: %s\n", gDoc.fileName);
   else std::fputs("\n", out);
   std::fprintf(out, "Time: %s\n", format.timeText ? format.timeText : "");
@@ -49,7 +59,9 @@ void writeHeader(FILE* out, const ReportFormat& format) {
 
 // Values are converted to display units in double: a stored float near the
 // top of its range stays a number in units with a factor above one.
-void number(const Writer& w, double value) { std::fprintf(w.out, "%s%11.3e", w.delim, value); }
+void number(const Writer& w, double value) {
+  std::fprintf(w.out, "%s%11s", w.delim, cNumber(value, std::chars_format::scientific, 3).c_str());
+}
 void blank(const Writer& w, const char* text) { std::fprintf(w.out, "%s%11s", w.delim, text); }
 
 double stateValue(int state, int var) {
@@ -105,6 +117,10 @@ void stateBlock(const Writer& w, int a, int b) {
   compositionBlock(w, a, b, false);
 }
 
+bool isEquilibriumReactor(int process) {
+  return gDoc.processes[process].type == kReactor && gDoc.processes[process].equilibrium == 1;
+}
+
 int endState(int process, bool inlet) {
   return inlet ? gDoc.processes[process].inlet : gDoc.processes[process].exit;
 }
@@ -128,6 +144,16 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
   std::fputs("\nProcess Type          ", w.out);
   for (int j = a; j <= b; ++j) std::fprintf(w.out, "%s%-11.11s", w.delim, processTypeName(gDoc.processes[j].type));
   std::fputs("\n", w.out);
+  // A block with an equilibrium Reactor says what each Reactor's exit is.
+  bool equilibrium = false;
+  for (int j = a; j <= b; ++j) equilibrium = equilibrium || isEquilibriumReactor(j);
+  if (equilibrium) {
+    std::fputs("Reactor Exit          ", w.out);
+    for (int j = a; j <= b; ++j)
+      std::fprintf(w.out, "%s%-11.11s", w.delim,
+                   isEquilibriumReactor(j) ? "Equilibrium" : (gDoc.processes[j].type == kReactor ? "Frozen" : ""));
+    std::fputs("\n", w.out);
+  }
   if (rangeRows) {
     rangeRow(w, "Max Press%-12s", kP, true, a, b);
     rangeRow(w, "\nMin Press%-12s", kP, false, a, b);
@@ -180,27 +206,30 @@ void flowSummaryBody(const Writer& w) {
 }
 
 void totalLine(const Writer& w, const char* label, int var, float value) {
-  std::fprintf(w.out, label, unitsLabel(var, true), w.delim, static_cast<double>(value) * toDisplayFactor(var, true));
+  std::fprintf(w.out, label, unitsLabel(var, true), w.delim,
+               cNumber(static_cast<double>(value) * toDisplayFactor(var, true), std::chars_format::fixed, 6).c_str());
 }
 
 void workHeatBody(const Writer& w, const WorkHeatTotals& t) {
   bool sssf = gDoc.flowType == kSSSF;
   std::fputs("Work/Heat Summary\n", w.out);
-  totalLine(w, "Work Input        %-12s%s%f\n", kW, t.workIn);
-  totalLine(w, "Work Output       %-12s%s%f\n", kW, t.workOut);
-  totalLine(w, "Net Work Output   %-12s%s%f\n", kW, t.workOut - t.workIn);
-  totalLine(w, "Heat Input        %-12s%s%f\n", kQ, t.heatIn);
-  totalLine(w, "Heat Output       %-12s%s%f\n", kQ, t.heatOut);
-  totalLine(w, "Net Heat Input    %-12s%s%f\n", kQ, t.heatIn - t.heatOut);
+  totalLine(w, "Work Input        %-12s%s%s\n", kW, t.workIn);
+  totalLine(w, "Work Output       %-12s%s%s\n", kW, t.workOut);
+  totalLine(w, "Net Work Output   %-12s%s%s\n", kW, t.workOut - t.workIn);
+  totalLine(w, "Heat Input        %-12s%s%s\n", kQ, t.heatIn);
+  totalLine(w, "Heat Output       %-12s%s%s\n", kQ, t.heatOut);
+  totalLine(w, "Net Heat Input    %-12s%s%s\n", kQ, t.heatIn - t.heatOut);
   std::fprintf(w.out, "Overall Efficiency[1]         %s", w.delim);
-  if (t.heatIn > 0.0f) std::fprintf(w.out, "%f\n", static_cast<double>((t.workOut - t.workIn) / t.heatIn));
+  if (t.heatIn > 0.0f)
+    std::fprintf(w.out, "%s\n",
+                 cNumber(static_cast<double>((t.workOut - t.workIn) / t.heatIn), std::chars_format::fixed, 6).c_str());
   else std::fputs("N/A\n", w.out);
   std::fputs(sssf ? "Total Mole Rate   " : "Total Moles       ", w.out);
-  totalLine(w, "%-12s%s%f\n", kMO, t.moles);
+  totalLine(w, "%-12s%s%s\n", kMO, t.moles);
   std::fputs(sssf ? "Total Mass Rate   " : "Total Mass        ", w.out);
-  totalLine(w, "%-12s%s%f\n", kMA, t.mass);
+  totalLine(w, "%-12s%s%s\n", kMA, t.mass);
   std::fputs(sssf ? "Volume Rate       " : "Volume            ", w.out);
-  totalLine(w, "%-12s%s%f\n", kVR, t.volume);
+  totalLine(w, "%-12s%s%s\n", kVR, t.volume);
 }
 
 void writeEvaluated(FILE* out, ReportKind kind, const ReportFormat& format, const WorkHeatTotals& totals) {

@@ -1,5 +1,6 @@
 // DXF export: every line of a text report becomes one TEXT entity of an
 // ENTITIES-only drawing, stacked downwards at a fixed pitch.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -13,13 +14,15 @@ constexpr double kLinePitch = 0.35;          // drawing units between lines
 constexpr int kEndOfText = 255;              // a byte of this value ends the input
 
 constexpr const char* kDxfHeader = "  0\nSECTION\n  2\nENTITIES\n";
-constexpr const char* kDxfText = "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n%f\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n%s\n";
+constexpr const char* kDxfText = "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n%s\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n%s\n";
 constexpr const char* kDxfTrailer = "  0\nENDSEC\n  0\nEOF\n";
 
 bool kept(int c) { return c == '\t' || (c >= 32 && c <= 127); }
 
 void textEntity(FILE* dxf, long line, const char* text) {
-  std::fprintf(dxf, kDxfText, 0.0 - kLinePitch * static_cast<double>(line), text);
+  char y[64];  // as printf's %f in the C locale, whatever the host's locale
+  *std::to_chars(y, y + sizeof y - 1, 0.0 - kLinePitch * static_cast<double>(line), std::chars_format::fixed, 6).ptr = '\0';
+  std::fprintf(dxf, kDxfText, y, text);
 }
 
 }  // namespace

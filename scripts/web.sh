@@ -35,7 +35,10 @@ if [ -z "${KX_WEB_NATIVE:-}" ]; then
 fi
 cmake --build "$NATIVE" --target kx_runtime_data kxtutor kalvex kxlesson kxcalc -j "$jobs"
 
-emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# sized for the download (-Os: about 250 KB of WebAssembly with gzip where
+# -O3 gives 285 KB); WebAssembly has no fused multiply-add, so both
+# calculate the same numbers
+emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DKX_NATIVE_DATA="$(cd "$NATIVE" && pwd)/bin" -DKX_TESTS=$tests >/dev/null
 cmake --build "$OUT" -j "$jobs"
 echo "The page: $OUT/site/index.html"

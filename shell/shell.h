@@ -1,7 +1,7 @@
 // Application shell: program entry and main loop, the recovery point, the
 // event source with playback, menu commands, help viewer, data font, title,
 // sound, timing and file listing. The engine reaches the user through the
-// notifier this shell installs (engine/notify.h).
+// notifier this shell installs (notify/notify.h).
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "input/input.h"
+#include "notify/notify.h"
 
 // ===========================================================================
 // Entry, main loop, recovery, shutdown
@@ -27,72 +28,47 @@ struct EditionRules {
   bool recordsEvents;                      // Misc > Record writes every event consumed (else only the header)
   bool prints;                             // File > Print writes or sends a report (else it does nothing)
   bool documentTitle;                      // the window title shows the document name and a modified mark
+  bool keepsRecovery;                      // unsaved changes are kept in a recovery copy, offered at the next start
   int windowScale;                         // window scale at start; 0: the largest that fits the display
+  bool savesCharts;                        // while Misc > Plot's chart is shown, S saves it and P prints it (a line under it says so)
 };
 enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running
+void installInputHost();                   // the event source learns the edition's rules and the shell's reactions
 int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // the whole program; returns the exit status (never calls exit)
+// A reader of documents in another form than the binary one (the live
+// edition's main installs the JSON reader kxcalc uses): -1 when the file is
+// not in that form, 1 when it replaced the document, 0 when it refused it
+// and left the document as it was.
+using DocumentFormReader = int (*)(const char* path);
+void installDocumentFormReader(DocumentFormReader reader);  // null: binary documents only (the tutorial edition)
+int readOtherDocumentForm(const char* path);  // the installed reader's answer; -1 without one
 [[noreturn]] void shutdown();              // orderly end: clean-up, title screen, leave runProgram with status 0
 bool endOnCloseButton();                   // tutorial edition, window closed: the orderly end at once (no box, no title); true: stop waiting
 void pathInProgramDir(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name, extension replaced/added
-extern char programDir[96];                // folder of the running executable, with the trailing '/'
+extern char programDir[kPathCapacity];     // folder of the program's data (findDataFolder), with the trailing '/'
 struct ProgramExit { int status; };        // thrown by shutdown, caught only by runProgram
 void joinFileName(char* out, size_t capacity, const char* directory, const char* name, const char* ext);  // directory + name with the extension rule of pathInProgramDir
 void noteTemporaryFile(const char* path);  // a ".xxx" file this run created: deleted at shutdown
 void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext);  // programDir + name-<process number>, or a private folder of the run when programDir cannot be written
-extern char scratchPath[100];              // shared buffer for building paths and message texts
-extern void (*gShutdownObserver)();        // harness hook: called by shutdown before it clears the screen
-extern void (*gMainLoopObserver)(int kind);  // harness hook: called by the main loop after it handled an event
 bool mainLoopWaiting();                    // the event being read goes to the main loop (no menu, dialog or drag is open)
 int runCommand(int code);                  // menu*256 + item; negative when Quit was confirmed
 void resetCommands();                      // option lists, clipboard, undo snapshot to their start-up values
 
 // ===========================================================================
-// Events and playback
+// Recording commands (the event source itself is input/input.h)
 // ===========================================================================
-int readEvent(int16_t& x, int16_t& y, int16_t& buttons, int16_t& key);  // next event: 1 mouse, -1 pointer only, 0 key, -2 end
-bool leftButtonHeld();                     // the left button is still held: answered by the event stream (a held pointer event is taken)
-long eventClock();                         // time of the last event delivered, pace units (10 ms at the initial pace)
-bool openPlayback(const char* path);       // open a recording; on failure a message, then shutdown (tutorial) or false (live)
-bool lastEventRecorded();                  // the last event delivered came from a recording
-extern bool (*gLiveWaitObserver)();        // harness hook: called while live input waits; false ends the input
-struct ScriptedEvent { int16_t kind, data, x, y, pause; };  // one event as a recording stores it
-using EventSource = bool (*)(ScriptedEvent& event, void* context);  // false: the input has ended
-void setEventSource(EventSource source, void* context);  // replaces every recording (the lesson compiler); nullptr restores files
-void resetPlayback();                      // close recording files, pace 10, event count 0
-int playbackPace();                        // pause multiplier 0..20 ('f' faster, 's' slower)
-bool playbackRunning();                    // a recording is being played
-long eventsDelivered();                    // events readEvent delivered in this run
 void commandRecord();                      // Misc > Record (beeps during playback)
 void commandPlayback();                    // Misc > Playback
 void commandStop();                        // Misc > Stop: closes both recordings; the next readEvent ends the run
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool reading = false);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; reading: the live edition also offers the platform's localFileEntry
-int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
 void convertToDxf(const char* reportPath); // asks for the output name, converts; "Can't Open Input/Output File" on failure
 
 // ===========================================================================
-// Title, sound, timing, file listing
+// Title, data font, file listing
 // ===========================================================================
-void delay(int ms);                        // about ms milliseconds (busy loop, calibrated)
-int delayOrInput(int ms);                  // the live user's delay: ends early on a key or a press, which it takes (a quit request stays queued); 1 cut short
-void microDelay(int us);                   // about us microseconds
-void playSound(int kind);                  // the four sounds 1..4; nothing when sound is off
-extern int16_t soundEnabled;               // -1 silences every sound
-extern int16_t charWidth;                  // data font: average character width, px
-extern int16_t lineHeight;                 // data font: pixel height
 void setUpDataFont();                      // select the data font (shuts down on failure), set charWidth/lineHeight
 void showLogo();                           // the logo picture from "kxlogo.img", with sound 4
 void showTitle();                          // product name and version line, then 2.5 s
-void resetTiming();                        // forget the calibration (the next delay calibrates again)
-unsigned loopsPerMs();                     // calibrated busy-loop iterations per millisecond (0: no waiting)
-void busyLoop(long long iterations);       // that many calibrated-loop iterations (the window stays responsive)
-constexpr int kFileListCapacity = 100;     // names a listing holds; listFiles stores at most 98
-constexpr int kFileListNameSize = 100;     // bytes per name, NUL included
-struct FileList {
-  int count;
-  char names[kFileListCapacity][kFileListNameSize];
-};
-int listFiles(const char* directory, const char* pattern, FileList& list);  // sorted plain-file names, at most 98
 
 // ===========================================================================
 // Menu commands: option lists, clipboard and undo, help viewer

@@ -5,7 +5,6 @@
 #include "calc/calc.h"
 #include "document/document.h"
 #include "engine/engine.h"
-#include "reports/reports.h"
 #include "shell/shell.h"
 #include "shell/shell_commands_internal.h"
 #include "ui/ui.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calc/calc.h"
 #include "document/document.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

@@ -1,4 +1,4 @@
-// File menu commands, Read Specie Data and the file dialog.
+// File menu commands and Read Specie Data.
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -28,34 +28,8 @@ void copyName(char* out, size_t capacity, const char* name) { std::snprintf(out,
 
 }  // namespace
 
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool reading) {
-  static FileList list;
-  const int count = listFiles("", pattern, list);
-  const char* names[kFileListCapacity];
-  for (int k = 0; k < count; ++k) names[k] = list.names[k];
-  // Where the user's own files are elsewhere (the browser), the last line
-  // fetches one of them into the working folder.
-  const char* fetch = reading && edition().liveInput ? localFileEntry() : nullptr;
-  const int shown = fetch ? count + 1 : count;
-  if (fetch) names[count] = fetch;
-  char name[kFileNameSize];
-  copyName(name, sizeof name, shown > 0 ? path : "");
-  const int chosen = listSelector(shown, names, name, sizeof name, true);
-  if (chosen < 0) return -1;
-  if (fetch && chosen == count) {
-    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
-    copyName(path, static_cast<size_t>(capacity), name);
-    return chosen;
-  }
-  const char* result = chosen < shown ? names[chosen] : name;
-  if (result[0] == '\0') return -1;
-  if (mustExist && !fileExists(result)) return -1;
-  copyName(path, static_cast<size_t>(capacity), result);
-  return chosen;
-}
-
 // A plain name that the working folder does not hold is looked for in the
-// program folder too: the example documents and species files that come with
+// data folder too: the example documents and species files that come with
 // the program open by name from anywhere (the lessons open them so).
 static void readablePath(char* out, size_t capacity, const char* name) {
   copyName(out, capacity, name);
@@ -69,15 +43,21 @@ void commandOpen() {
   if (gDoc.modified && MessageBox("! Overwrite Current File?", 0) == 0) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false, true) < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, true, edition().liveInput) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
-  // The live edition keeps the document it has when the file will not load.
-  const bool loads =
-      edition().failedOpenEnds ? readDocument(source) == 1 : documentReadable(source) == 1 && readDocument(source) == 1;
+  // The live edition keeps the document it has when the file will not load;
+  // a document in another form (JSON) comes in unnamed.
+  const int otherForm = readOtherDocumentForm(source);
+  const bool loads = otherForm >= 0 ? otherForm == 1
+                     : edition().failedOpenEnds
+                         ? readDocument(source) == 1
+                         : documentReadable(source) == 1 && readDocument(source) == 1;
   if (loads) {
-    copyName(gDoc.fileName, sizeof gDoc.fileName, path);
-    gDoc.modified = 0;
+    if (otherForm < 0) {
+      copyName(gDoc.fileName, sizeof gDoc.fileName, path);
+      gDoc.modified = 0;
+    }
     documentReplaced();
     return;
   }
@@ -136,7 +116,13 @@ void commandWriteAscii() {
     if (chooseFile(kAnyPattern, path, sizeof path, false) < 0) return;
     if (fileExists(path) && MessageBox("! Replace File?", 0) == 0) return;
   }
-  writeChosenReport(path, format);
+  // an unevaluable work/heat summary says why itself; any other failure is the file's
+  WorkHeatTotals totals{};
+  if (options.items[kWorkHeat].state == 1 && options.items[kFlowSummary].state != 1 && !evaluateWorkHeat(totals)) return;
+  if (writeChosenReport(path, format) != 1) {
+    MessageBox("Can't Save File.", 1);
+    return;
+  }
   if (dxf) convertToDxf(path);
 }
 
@@ -173,27 +159,11 @@ void convertToDxf(const char* reportPath) {
   if (!dxf.commit()) MessageBox(kCantOpen, 1);
 }
 
-int offerSpeciesSave() {
-  if (!gDoc.speciesModified) return 1;
-  if (MessageBox(kSaveSpecies, 0) == 1) {
-    char path[kFileNameSize];
-    copyName(path, sizeof path, kSpeciesSuggestion);
-    if (chooseFile(kSpeciesPattern, path, sizeof path, false) < 0) return 0;
-    const int written = writeSpecies(path);
-    if (written < 0) return 0;
-    // a table that could not be saved stays marked, and the caller does not go on
-    if (written == 0) {
-      MessageBox(kCantOpen, 1);
-      return 0;
-    }
-  }
-  gDoc.speciesModified = 0;
-  return 1;
-}
-
 int commandQuit() {
   if (gDoc.modified && MessageBox("! File Not Saved.  Quit?", 0) == 0) return 1;
   if (offerSpeciesSave() == 0) return 1;
+  // the recording being made ends with the program; the user hears if it could not be kept
+  if (!finishRecording()) MessageBox("Can't write record file.", 1);
   return -1;
 }
 
@@ -216,7 +186,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero) {
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
-  if (chooseFile(kSpeciesPattern, path, sizeof path, false, true) < 0) return;
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false, true, edition().liveInput) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the table it has when the file will not load (the

@@ -23,11 +23,8 @@
 #include "shell/shell_internal.h"
 #include "ui/ui.h"
 
-char programDir[96];
+char programDir[kPathCapacity];
 static bool gMainLoopReading = false;  // the main loop itself waits for the event being read
-char scratchPath[100];
-void (*gShutdownObserver)() = nullptr;
-void (*gMainLoopObserver)(int kind) = nullptr;
 
 namespace {
 
@@ -45,6 +42,10 @@ constexpr const char* kLiveHelp =
     "  --version        the program version\n";
 constexpr const char* kCantOpenDocument = "File not found, or could not be read.";
 constexpr int kUsageStatus = 2;
+constexpr int kWriteFailedStatus = 1;       // an output the run was asked for could not be written
+constexpr int kNoRecordingStatus = 1;       // the recording to play is missing or unreadable
+constexpr int kSignalStatusBase = 128;      // a run a signal ended leaves with 128 + its number, as a shell reports it
+constexpr const char* kNameTooLong = "Document name too long.";
 constexpr int kMaxWindowScale = 16;
 constexpr const char* kPathTooLong = "Path too long.\n";
 constexpr const char* kNoFont = "Error: can't register font.\n";
@@ -54,8 +55,6 @@ constexpr const char* kUnrealistic = "Unrealistic data set.";
 constexpr const char* kBadGraphics = "Bad Graphics Op.: %d\n";
 constexpr const char* kBadPlayback = "Bad playback file.";
 
-constexpr size_t kPathSlack = 15;          // the program path may be this much longer than 80
-constexpr size_t kMaxPathLength = 80;
 constexpr float kScale480 = 1.0f;
 constexpr float kScale350 = 0.7292f;
 constexpr float kEgaBelow = 0.9f;
@@ -64,19 +63,23 @@ constexpr int kSelectedTool = 12;           // palette entry colour of the selec
 constexpr int kLeftButton = 1;
 
 constexpr int kMaxTemporaryFiles = 16;
-char gTemporaryFiles[kMaxTemporaryFiles][100];
+char gTemporaryFiles[kMaxTemporaryFiles][kPathCapacity];
 int gTemporaryCount = 0;
-char gPrivateFolder[96];             // made when the program folder cannot be written ("" until then)
+char gPrivateFolder[kPathCapacity];             // made when the program folder cannot be written ("" until then)
+DocumentFormReader gOtherForm = nullptr;  // documents in another form (live edition)
+bool gDataBesideProgram = true;      // programDir is the program's own folder (a build), not an installation's data folder
 
 // What sets the two editions apart; everything else is one program.
 constexpr EditionRules kTutorialEdition = {
     "kxtutor", "Tutorial Version",
     /*liveInput*/ false, /*playbackEndsProgram*/ true, /*failedOpenEnds*/ true,
-    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*windowScale*/ 2};
+    /*recordsEvents*/ false, /*prints*/ false, /*documentTitle*/ false, /*keepsRecovery*/ false, /*windowScale*/ 2,
+    /*savesCharts*/ false};
 constexpr EditionRules kLiveEdition = {
     "kalvex", "Live Version",
     /*liveInput*/ true, /*playbackEndsProgram*/ false, /*failedOpenEnds*/ false,
-    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*windowScale*/ 0};
+    /*recordsEvents*/ true, /*prints*/ true, /*documentTitle*/ true, /*keepsRecovery*/ true, /*windowScale*/ 0,
+    /*savesCharts*/ true};
 const EditionRules* gEdition = &kTutorialEdition;
 
 // What the live edition was asked to do at start-up.
@@ -84,12 +87,14 @@ struct LiveStart {
   const char* document = nullptr;
   const char* recording = nullptr;
   int lesson = -1;
+  const char* problem = nullptr;   // what was wrong with the command line, shown once the window is up
 };
 LiveStart gLiveStart;
 char gShownTitle[kFileNameSize + 32];
 
 bool gGraphicsUp = false;            // a graphics mode is set (messages go to the box)
 bool gShuttingDown = false;
+int gEndStatus = 0;                  // the exit status the orderly end leaves with
 
 // A failure before the screen works: one line on standard output, then out.
 [[noreturn]] void exitEarly(const char* message, int status = 0, FILE* stream = stdout) {
@@ -103,20 +108,24 @@ bool gShuttingDown = false;
 }
 
 // Program folder from argument 0: a path with a '/' is resolved itself (so
-// a copy of the program in another folder uses that folder), a bare name
-// through the running executable.
+// a copy of the program in another folder uses that folder, and a link
+// leads to the program it names), a bare name through the running
+// executable. The data are beside the program in a build; an installed
+// program finds them in the installation's data folder.
 void findProgramDir(const char* argv0) {
-  char path[512];
+  char path[kPathCapacity];
   if (!executablePath(argv0, path, sizeof path)) std::snprintf(path, sizeof path, "%s", argv0 ? argv0 : "");
   const size_t length = std::strlen(path);
-  if (length > kMaxPathLength + kPathSlack) exitEarly(kPathTooLong);
-  std::memcpy(programDir, path, length + 1);
-  char* slash = std::strrchr(programDir, '/');
+  if (length + 1 >= sizeof programDir) exitEarly(kPathTooLong, 1, stderr);
+  char* slash = std::strrchr(path, '/');
   if (slash) {
     slash[1] = '\0';
   } else {
-    programDir[0] = '\0';
+    path[0] = '\0';
   }
+  if (!findDataFolder(path, programDir, sizeof programDir))
+    std::snprintf(programDir, sizeof programDir, "%s", path);
+  gDataBesideProgram = std::strcmp(programDir, path) == 0;
 }
 
 void screenStartUp(bool withLogo) {
@@ -170,13 +179,21 @@ void showLessonTitle(int lesson) {
   windowTitle(title);
 }
 
+// Headless with no live input watched: nobody is there to carry on after a
+// recording that cannot be played.
+bool nobodyCarriesOn() { return platformHeadless() && !gObservers.liveWait; }
+
 void openLessonRecording(int lesson) {
   char name[40];
   lessonFileName(name, sizeof name, gDoc.screenScale, lesson);
   std::snprintf(recordingPath, sizeof recordingPath, "%s", name);
-  char path[160];
+  char path[kPathCapacity];
   pathInProgramDir(path, sizeof path, name, "");
-  openPlayback(path);
+  // a lesson whose recording is missing or unreadable ends the run as a failure
+  gEndStatus = kNoRecordingStatus;
+  const bool opened = openPlayback(path);
+  gEndStatus = 0;
+  if (!opened && nobodyCarriesOn()) endWithStatus(kNoRecordingStatus);
 }
 
 }  // namespace
@@ -267,7 +284,7 @@ void handleNextEvent() {
   clearFloatingPoint();  // whatever runs now starts without a fault
   if (kind == 1) {
     if ((buttons & kLeftButton) && !routePress(x, y)) {
-      if (gMainLoopObserver) gMainLoopObserver(kind);
+      if (gObservers.mainLoop) gObservers.mainLoop(kind);
       return;  // the menu bar outside every title: no status check, no pointer change
     }
     checkGraphicsStatus();
@@ -285,7 +302,8 @@ void handleNextEvent() {
   }
   setPointerShape(inDrawingArea(x, y) && windowAt(x, y) < 0 ? 2 : 0, false);
   showDocumentTitle();
-  if (gMainLoopObserver) gMainLoopObserver(kind);
+  keepRecoveryCopy(false);
+  if (gObservers.mainLoop) gObservers.mainLoop(kind);
 }
 
 // The loop ends only through shutdown (end of the recording, Esc, Quit, a
@@ -309,17 +327,22 @@ void handleNextEvent() {
 // second run in the same process starts as the first did.
 void resetProgramState() {
   programDir[0] = '\0';
+  gDataBesideProgram = true;
   gMainLoopReading = false;
-  scratchPath[0] = '\0';
   gGraphicsUp = false;
   gShuttingDown = false;
+  gEndStatus = 0;
+  clearTerminationSignal();
+  resetRecovery();
   resetTemporaryFiles();
+  resetRecordCommands();
   resetPlayback();
   resetTiming();
   soundEnabled = 1;
   charWidth = kStartCharWidth;
   lineHeight = kStartLineHeight;
   resetEngine();
+  setDiagnosticStream(stdout);  // the program's internal-check lines go to its standard output
   resetUi();
   resetDataUi();
   resetCommands();
@@ -348,9 +371,7 @@ void readLiveArguments(int argc, char** argv) {
       exitEarly(kLiveHelp);
     }
     if (std::strcmp(a, "--version") == 0) {
-      char line[40];
-      std::snprintf(line, sizeof line, "kalvex %.2f\n", static_cast<double>(kProgramVersion));
-      exitEarly(line);
+      exitEarly("kalvex (Kalvex) " KX_RELEASE "\n");
     }
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(a, "--scale") == 0) {
@@ -372,7 +393,8 @@ void readLiveArguments(int argc, char** argv) {
   if (starts > 1) exitEarly(kLiveUsage, kUsageStatus, stderr);
   if (gLiveStart.document && std::strlen(gLiveStart.document) >= kFileNameSize) {
     std::fprintf(stderr, "kalvex: document name too long: %s\n", gLiveStart.document);
-    exitEarly("", kUsageStatus, stderr);
+    gLiveStart.problem = kNameTooLong;  // said again in the window
+    gLiveStart.document = nullptr;
   }
   windowScale(scale);
 }
@@ -382,11 +404,21 @@ void readLiveArguments(int argc, char** argv) {
 void startLive() {
   inputLive(true);
   showDocumentTitle();
+  if (gLiveStart.problem) MessageBox(gLiveStart.problem, 1);
+  // unsaved work of a run that ended is offered first; taken, it replaces the start
+  if (offerRecovery()) {
+    selectLabelTables();
+    redrawDrawingArea();
+    drawStatusBoxes();
+    showDocumentTitle();
+    return;
+  }
   if (gLiveStart.document) {
-    if (readDocument(gLiveStart.document) == 1) {
+    const int otherForm = readOtherDocumentForm(gLiveStart.document);
+    if (otherForm < 0 && readDocument(gLiveStart.document) == 1) {
       std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", gLiveStart.document);
       gDoc.modified = 0;
-    } else {
+    } else if (otherForm != 1) {
       MessageBox(kCantOpenDocument, 1);
       clearDocument();
     }
@@ -398,7 +430,8 @@ void startLive() {
     openLessonRecording(gLiveStart.lesson);
   } else if (gLiveStart.recording) {
     std::snprintf(recordingPath, sizeof recordingPath, "%s", gLiveStart.recording);
-    openPlayback(gLiveStart.recording);
+    // headless, nobody carries on: a recording that cannot be played fails the run
+    if (!openPlayback(gLiveStart.recording) && nobodyCarriesOn()) endWithStatus(kNoRecordingStatus);
   }
 }
 
@@ -406,7 +439,9 @@ void startUp(int argc, char** argv) {
   if (gEdition->liveInput) {
     readLiveArguments(argc, argv);
   } else {
-    if (argc != 2) exitEarly(kUsage);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) exitEarly("kxtutor (Kalvex) " KX_RELEASE "\n");
+    int lesson = 0;
+    if (argc != 2 || !numberArgument(argv[1], 1, kLessonCount, lesson)) exitEarly(kUsage, kUsageStatus, stderr);
     windowScale(gEdition->windowScale);
   }
   delay(2);
@@ -433,9 +468,25 @@ void startUp(int argc, char** argv) {
 
 const EditionRules& edition() { return *gEdition; }
 
+void installDocumentFormReader(DocumentFormReader reader) { gOtherForm = reader; }
+// A document read from another form (JSON) has no binary file yet: it is
+// unnamed and unsaved, so File > Save asks for a name instead of writing the
+// binary form over the text the user gave.
+int readOtherDocumentForm(const char* path) {
+  const int read = gOtherForm != nullptr && path != nullptr ? gOtherForm(path) : -1;
+  if (read == 1) {
+    gDoc.fileName[0] = '\0';
+    gDoc.modified = 1;
+  }
+  return read;
+}
+
 int runProgram(int argc, char** argv, Edition which) {
   gEdition = which == Edition::Live ? &kLiveEdition : &kTutorialEdition;
+  installChartKeys();
   resetProgramState();
+  installInputHost();
+  watchTerminationSignals();
   int status = 0;
   try {
     startUp(argc, argv);
@@ -453,32 +504,79 @@ int runProgram(int argc, char** argv, Edition which) {
 
 bool mainLoopWaiting() { return gMainLoopReading; }
 
+// The event source learns the edition's rules and the shell's reactions.
+void installInputHost() {
+  InputHost host;
+  host.liveInput = gEdition->liveInput;
+  host.playbackEndsProgram = gEdition->playbackEndsProgram;
+  host.recordsEvents = gEdition->recordsEvents;
+  host.message = [](const char* text) { MessageBox(text, 1); };
+  host.end = [] { shutdown(); };
+  host.closeRequested = endOnCloseOrSignal;
+  host.idle = [] { keepRecoveryCopy(false); };
+  host.mainLoopWaiting = mainLoopWaiting;
+  host.pointerMoved = [](int x, int y) { setPointerPosition(x, y); };
+  host.titleChanged = showDocumentTitle;
+  host.textEntryPace = [] { return currentTool == kTextTool; };
+  setInputHost(host);
+}
+
 namespace {
 
-// The orderly end; the title screen stays 2.5 s unless the window was closed.
-[[noreturn]] void endProgram(bool title) {
-  if (gShuttingDown) throw ProgramExit{0};  // a failure inside the shutdown itself
+// The orderly end; the title screen stays 2.5 s unless the window was closed
+// or a signal ended the program. A signal keeps the unsaved work's recovery
+// copy; every other end removes it.
+[[noreturn]] void endProgram(bool title, int signal = 0) {
+  if (gShuttingDown) throw ProgramExit{gEndStatus};  // a failure inside the shutdown itself
   gShuttingDown = true;
-  if (gShutdownObserver) gShutdownObserver();
+  if (signal) {
+    keepRecoveryCopy(true);
+    gEndStatus = kSignalStatusBase + signal;
+  } else {
+    dropRecoveryCopy();
+  }
+  if (gObservers.shutdown) gObservers.shutdown();
   writeFinalShot();
   hidePointer();
   grResetClip();
   grClear(kBackground);
+  if (!finishRecording()) std::fprintf(stderr, "%s: cannot write the recording\n", gEdition->program);
   closeRecordingFiles();
   deleteTemporaryFiles();
-  // Scripts can ask for the document a run leaves (what a lesson built).
-  if (const char* out = getEnv("KX_DOCUMENT_OUT"))
-    if (*out && !writeDocument(out)) std::fprintf(stderr, "%s: cannot write %s\n", gEdition->program, out);
-  if (title) showTitle();
+  // Scripts can ask for the document a run leaves (what a lesson built);
+  // one that cannot be written makes the run fail.
+  int status = gEndStatus;
+  if (const char* out = getEnv("KX_DOCUMENT_OUT")) {
+    if (*out && !writeDocument(out)) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", gEdition->program, out, lastWriteFailure());
+      status = kWriteFailedStatus;
+    }
+  }
+  if (title && !signal) showTitle();
   grUnregisterFonts();
   grTextMode();
   gGraphicsUp = false;
-  throw ProgramExit{0};
+  throw ProgramExit{status};
 }
 
 }  // namespace
 
 [[noreturn]] void shutdown() { endProgram(true); }
+
+[[noreturn]] void endWithStatus(int status) {
+  gEndStatus = status;
+  endProgram(true);
+}
+
+// Asked wherever the program waits for an event: a signal that asks the
+// program to end ends it in order from here.
+bool endOnCloseOrSignal() {
+  if (const int signal = terminationSignal()) {
+    if (gShuttingDown || !gGraphicsUp) return true;  // ending already, or not yet up: only stop waiting
+    endProgram(false, signal);
+  }
+  return endOnCloseButton();
+}
 
 bool endOnCloseButton() {
   // the live edition takes the close button through File > Quit
@@ -512,10 +610,11 @@ void pathInProgramDir(char* out, size_t capacity, const char* name, const char* 
   joinFileName(out, capacity, programDir, name, ext);
 }
 
-// The program folder while this user may write it; otherwise (an installed,
-// read-only copy) a folder of this run's own, made on first use.
+// The program folder of a build or a copy while this user may write it;
+// otherwise (an installation, whoever runs it, root included) a folder of
+// this run's own, made on first use.
 void temporaryFilePath(char* out, size_t capacity, const char* name, const char* ext) {
-  if (folderWritable(programDir)) {
+  if (gDataBesideProgram && folderWritable(programDir)) {
     // Two runs from one program folder must not share (or delete) each
     // other's files: the name carries the run's process number.
     char own[64];

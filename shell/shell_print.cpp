@@ -1,12 +1,18 @@
 // File > Print: the report chosen for Write ASCII (Std. Printer) or a
-// PostScript page of the diagram (PostScript Printer), written to a file the
-// user names (FILE) or given to the system's print queue (LPT1). The serial
-// ports are not there. The tutorial edition prints nothing.
+// vector page of the diagram and its data report (PostScript Printer; PDF
+// for a file named .pdf), written to a file the user names (FILE) or given
+// to the system's print queue (LPT1); P while a chart is shown prints the
+// chart the same way. The serial ports are not there. The tutorial edition
+// prints nothing.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "chart/chart.h"
+#include "chartdraw/chartdraw.h"
 #include "document/document.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
@@ -26,6 +32,8 @@ constexpr const char* kNoPort = "Port not available.";
 constexpr const char* kCantWrite = "Can't Save File.";
 constexpr const char* kAnyPattern = "*.*";
 constexpr const char* kPrintQueue = "lp";
+constexpr const char* kNotResponding = "Printer not responding.";
+constexpr int kPrintTimeoutMs = 30000;      // lp hands the file to the queue at once; longer means it hangs
 
 // A4 in points, with a margin of half an inch
 constexpr double kPageWidth = 595.0, kPageHeight = 842.0, kMargin = 36.0;
@@ -49,6 +57,13 @@ Picture drawingArea() {
     std::memcpy(&p.pixels[static_cast<size_t>(y) * p.width], fb + static_cast<size_t>(top + y) * grWidth() + left,
                 static_cast<size_t>(p.width));
   return p;
+}
+
+// KX_PRINT_TIMEOUT_MS shortens the wait for the tests.
+int printTimeoutMs() {
+  const char* given = getEnv("KX_PRINT_TIMEOUT_MS");
+  const int ms = given ? std::atoi(given) : 0;
+  return ms > 0 ? ms : kPrintTimeoutMs;
 }
 
 }  // namespace
@@ -96,15 +111,82 @@ bool writePostScriptPage(const char* path, const uint8_t* pixels, int width, int
   return f.commit();
 }
 
-void commandPrint() {
+namespace {
+
+// The picture's colour indexes as 0xRRGGBB, and the colour most of it has.
+std::vector<unsigned> rgbOf(const Picture& p, unsigned& background) {
+  std::vector<unsigned> rgb(p.pixels.size());
+  size_t uses[256] = {};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    rgb[i] = static_cast<unsigned>(grPaletteRgb(p.pixels[i]));
+    ++uses[p.pixels[i]];
+  }
+  int most = 0;
+  for (int c = 1; c < 256; ++c)
+    if (uses[c] > uses[most]) most = c;
+  background = static_cast<unsigned>(grPaletteRgb(most));
+  return rgb;
+}
+
+// The State/Process Data report, line by line.
+std::vector<std::string> dataReportLines() {
+  std::vector<std::string> lines;
+  FileHandle report(std::tmpfile());
+  if (!report) return lines;
+  char now[32];
+  ReportFormat format = chosenReportFormat(now, sizeof now);
+  format.tabDelimited = false;
+  format.landscape = false;
+  if (writeReport(report.get(), ReportKind::StateProcess, format) != 1) return lines;
+  std::rewind(report.get());
+  char line[512];
+  while (std::fgets(line, sizeof line, report.get())) {
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+    lines.emplace_back(line, n);
+  }
+  return lines;
+}
+
+ChartFormat pageFormat(const char* path) {
+  ChartFormat f = ChartFormat::PostScript;
+  return chartFormatOf(path, f) && f == ChartFormat::Pdf ? ChartFormat::Pdf : ChartFormat::PostScript;
+}
+
+// A vector page: the diagram (its pixels as rectangles of colour) above its
+// data report, or the chart; PDF when the name ends in .pdf, else
+// PostScript. Without the chart renderer the diagram still prints, as the
+// bitmap page of writePostScriptPage.
+bool writePage(const char* path, const Picture& picture, const Chart* chart, const char* title) {
+  PrintPage page;
+  page.chart = chart;
+  unsigned background = 0xFFFFFF;
+  const std::vector<unsigned> rgb = rgbOf(picture, background);
+  if (!chart) {
+    page.pixels = rgb.data();
+    page.pictureWidth = picture.width;
+    page.pictureHeight = picture.height;
+    page.background = background;
+    page.lines = dataReportLines();
+  }
+  std::string why;
+  if (writePrintFile({page}, path, pageFormat(path), why)) return true;
+  if (!chart && pageFormat(path) == ChartFormat::PostScript && !chartRendererAvailable(why))
+    return writePostScriptPage(path, picture.pixels.data(), picture.width, picture.height, title);
+  return false;
+}
+
+// File > Print, or P while a chart is shown (`chart` set): to the file the
+// user names or to the print queue.
+void printTo(const Chart* chart) {
   if (!edition().prints) return;
   const OptionList& print = commandOptions(CommandOptions::Print);
   if (printerPort != kPortFile && printerPort != kPortLpt1) {
     MessageBox(kNoPort, 1);
     return;
   }
-  const bool postScript = print.items[kPostScriptItem].state == 1;
-  const Picture picture = postScript ? drawingArea() : Picture{};  // before any dialog covers it
+  const bool postScript = chart || print.items[kPostScriptItem].state == 1;
+  const Picture picture = postScript && !chart ? drawingArea() : Picture{};  // before any dialog covers it
   const char* name = gDoc.fileName[0] ? gDoc.fileName : kUntitledName;
   char path[kFileNameSize];
   if (printerPort == kPortFile) {
@@ -117,7 +199,7 @@ void commandPrint() {
   }
   bool written;
   if (postScript) {
-    written = writePostScriptPage(path, picture.pixels.data(), picture.width, picture.height, name);
+    written = writePage(path, picture, chart, name);
   } else {
     char now[32];
     written = writeChosenReport(path, chosenReportFormat(now, sizeof now)) == 1;
@@ -128,8 +210,17 @@ void commandPrint() {
   }
   if (printerPort == kPortLpt1) {
     const char* argv[] = {kPrintQueue, "-t", name, path, nullptr};
-    const int status = spawnAndWait(argv);
+    const int status = spawnAndWait(argv, printTimeoutMs());
     removeFile(path);
-    if (status != 0) MessageBox(kNoPrinter, 1);
+    if (status == kSpawnTimedOut)
+      MessageBox(kNotResponding, 1);
+    else if (status != 0)
+      MessageBox(kNoPrinter, 1);
   }
 }
+
+}  // namespace
+
+void commandPrint() { printTo(nullptr); }
+
+void printChart(const Chart& chart) { printTo(&chart); }

@@ -1,4 +1,4 @@
-// The data font, the logo and title screen, and the sorted file listing.
+// The data font, the logo and the title screen.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,9 +9,6 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "ui/ui.h"
-
-int16_t charWidth = kStartCharWidth;
-int16_t lineHeight = kStartLineHeight;
 
 namespace {
 
@@ -96,25 +93,4 @@ void showTitle() {
   } else {
     delay(kTitleMs);
   }
-}
-
-int listFiles(const char* directory, const char* pattern, FileList& list) {
-  const char* folder = (directory && directory[0]) ? directory : ".";
-  int count = listDirectory(folder, pattern, list.names, kFileListCapacity - 2);
-  if (count < 0) count = 0;
-  if (count > kFileListCapacity - 2) count = kFileListCapacity - 2;
-  for (int i = 0; i < count; ++i) list.names[i][kFileListNameSize - 1] = '\0';
-  // Every later name that compares smaller is swapped into place i.
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (std::strcmp(list.names[j], list.names[i]) < 0) {
-        char held[kFileListNameSize];
-        std::memcpy(held, list.names[i], sizeof held);
-        std::memcpy(list.names[i], list.names[j], sizeof held);
-        std::memcpy(list.names[j], held, sizeof held);
-      }
-    }
-  }
-  list.count = count;
-  return count;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart.h"
+
 // ===========================================================================
 // Naming a value of the document
 // ===========================================================================
@@ -22,7 +24,9 @@ struct ValueRef {
 bool parseValueRef(const std::string& text, ValueRef& out, std::string& why);  // "state 0 P", "process 1 W": false with a reason
 std::string valueName(const ValueRef& v);    // "state 0 P [Pa]": the name with the units in force
 bool valueExists(const ValueRef& v, std::string& why);   // the state/process exists in the document and has that value
-double shownValue(const ValueRef& v, bool& known);       // the stored value in the units in force; known: status not '?'
+double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
+double shownValue(const ValueRef& v, bool& known);       // the stored value in the units in force, as nearestShortest; known: status not '?'
+std::string numberWord(double v);            // v in at most 6 significant digits with '.', whatever the locale
 bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why);  // the data window would take it (given: as a user value there)
 
 // ===========================================================================
@@ -50,10 +54,20 @@ struct SweepRow {
 // calculated value cleared, then solves the network and calculates. The
 // document is left as loaded. Messages go to the rows, not to the notifier.
 std::vector<SweepRow> runSweep(const SweepPlan& plan, const std::vector<ValueRef>& shown);
+// The same over points of several given values at once (a grid, or any list
+// of points): points[i][k] is the i-th point's value of given[k], units in
+// force; a row's `swept` is its value of given[0].
+std::vector<SweepRow> runPoints(const std::vector<ValueRef>& given, const std::vector<std::vector<double>>& points,
+                                const std::vector<ValueRef>& shown);
 bool writeSweepCsv(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
                    const std::vector<SweepRow>& rows);   // header of names with units, a row per point, messages last
+// The sweep as a chart against the swept value: shown values of one unit
+// share a panel with a legend, other units get panels of their own below,
+// sharing the x axis; markers on lines of up to a few hundred points, longer
+// lines thinned to what the pixels can show.
+Chart sweepChart(const SweepPlan& plan, const std::vector<ValueRef>& shown, const std::vector<SweepRow>& rows);
 bool writeSweepSvg(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>& shown,
-                   const std::vector<SweepRow>& rows);   // one chart per shown value against the swept one
+                   const std::vector<SweepRow>& rows);   // sweepChart as SVG
 
 // ===========================================================================
 // What is missing
@@ -62,3 +76,17 @@ bool writeSweepSvg(FILE* out, const SweepPlan& plan, const std::vector<ValueRef>
 // what would determine it (state rules, process relations, the flow
 // network), and what is over-specified. A complete document gives none.
 std::vector<std::string> explainDocument(const std::vector<std::string>& messages);
+std::vector<std::string> overSpecified(const std::vector<std::string>& messages);  // only the sentences about what is given too often
+
+// ===========================================================================
+// The path of a process in two state properties
+// ===========================================================================
+// The curve the property chart draws for a process of the calculated
+// document: from the inlet to the exit in `steps` equal steps of the property
+// that changes most (the path relations fix each point), or the straight
+// segment of a machine, mixer, reactor or irreversible process. Values in
+// the units in force; points the path relations cannot fix are left out.
+// False with a reason when the process or its end states are not known.
+constexpr int kMaxPathSteps = 10000;
+bool processPath(int process, int xVar, int yVar, int steps, std::vector<double>& xs, std::vector<double>& ys,
+                 std::string& why);

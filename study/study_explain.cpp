@@ -151,7 +151,12 @@ void explainProcess(int p, std::vector<std::string>& out) {
         out.push_back(name + ": the exit follows from the energy balance once every inlet and its flow are known");
         break;
       case kReactor:
-        out.push_back(name + ": give Q, or the exit's T (the products follow from the element balance)");
+        if (pr.equilibrium != 1)
+          out.push_back(name + ": give Q, or the exit's T (the products follow from the element balance)");
+        else if (!isKnown(gDoc.states[pr.exit].varStatus[kP]))
+          out.push_back(name + ": give the exit's P (the products are the chemical equilibrium at the exit's P and H, or its T)");
+        else
+          out.push_back(name + ": give Q, or the exit's T (the products are the chemical equilibrium at the exit's P and H, or that T)");
         break;
       case kRayleigh:
         out.push_back(name + ": give Q, or one of the exit's P, T, SV, Ve");
@@ -248,5 +253,11 @@ std::vector<std::string> explainDocument(const std::vector<std::string>& message
   for (int s = 0; s < gDoc.stateCount; ++s) explainState(s, out);
   for (int p = 0; p < gDoc.processCount; ++p) explainProcess(p, out);
   explainFlows(out);
+  return out;
+}
+
+std::vector<std::string> overSpecified(const std::vector<std::string>& messages) {
+  std::vector<std::string> out;
+  explainOverSpecified(messages, out);
   return out;
 }

@@ -4,29 +4,17 @@
 //   2. Reading a value
 //   3. What the data window accepts
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-#include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine_rules.h"
 #include "study/study.h"
 #include "study/study_internal.h"
 
 namespace {
-
-// The codes a user types for each variable (any case), in index order.
-struct Code {
-  const char* text;
-  int var;
-};
-constexpr Code kStateCodes[] = {{"P", kP},   {"T", kT},   {"SV", kSV}, {"H", kH},   {"U", kU},
-                                {"S", kS},   {"Z", kZ},   {"Ve", kVe}, {"Vo", kVo}, {"A", kA}};
-constexpr Code kProcessCodes[] = {{"W", kW},      {"TW", kTW},    {"Q", kQ},     {"TS", kTS},
-                                  {"Eff", kEff},  {"Effic", kEff}, {"n", kEff},  {"MO", kMO},
-                                  {"MA", kMA},    {"VR", kVR}};
-constexpr const char* kStateNames[kStateVars] = {"P", "T", "SV", "H", "U", "S", "Z", "Ve", "Vo", "A"};
-constexpr const char* kProcessNames[kProcessVars] = {"W", "TW", "Q", "TS", "Eff", "MO", "MA", "VR"};
 
 bool sameWord(const std::string& a, const char* b) {
   size_t i = 0;
@@ -34,6 +22,27 @@ bool sameWord(const std::string& a, const char* b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return i == a.size() && b[i] == '\0';
 }
+
+// Numbers are read and written with '.' whatever the host program's locale.
+bool readNumber(const std::string& word, double& out) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') ++first;
+  const std::from_chars_result r = std::from_chars(first, last, out);
+  return r.ec == std::errc() && r.ptr == last && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string numberWord(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[40];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+  return std::string(text, r.ptr);
+}
+
+namespace {
 
 bool parseIndex(const std::string& word, int& out) {
   if (word.empty() || word.size() > 4) return false;
@@ -76,14 +85,7 @@ bool parseValueWords(const std::string& kind, const std::string& index, const st
     why = "'" + index + "' is not a " + std::string(v.process ? "process" : "state") + " number";
     return false;
   }
-  v.var = -1;
-  if (v.process) {
-    for (const Code& c : kProcessCodes)
-      if (sameWord(code, c.text)) v.var = c.var;
-  } else {
-    for (const Code& c : kStateCodes)
-      if (sameWord(code, c.text)) v.var = c.var;
-  }
+  v.var = findVariable(v.process, code.c_str());
   if (v.var < 0) {
     why = "unknown " + std::string(v.process ? "process" : "state") + " variable '" + code + "' (" +
           (v.process ? "W, TW, Q, TS, Eff, MO, MA or VR" : "P, T, SV, H, U, S, Z, Ve, Vo or A") + ")";
@@ -96,7 +98,7 @@ bool parseValueWords(const std::string& kind, const std::string& index, const st
 }  // namespace studyinternal
 
 std::string valueName(const ValueRef& v) {
-  const char* code = v.process ? kProcessNames[v.var] : kStateNames[v.var];
+  const char* code = variableCode(v.process, v.var);
   if (v.process && v.var == kEff && v.index < gDoc.processCount && gDoc.processes[v.index].type == kPolytropic)
     code = "n";
   return std::string(v.process ? "process " : "state ") + std::to_string(v.index) + " " + code + " " +
@@ -121,11 +123,21 @@ bool valueExists(const ValueRef& v, std::string& why) {
 // ===========================================================================
 // 2. Reading a value
 // ===========================================================================
+double nearestShortest(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  double out = 0.0;
+  std::from_chars(text, r.ptr, out);
+  return out;
+}
+
 double shownValue(const ValueRef& v, bool& known) {
   const float stored = v.process ? gDoc.processes[v.index].var[v.var] : gDoc.states[v.index].var[v.var];
   const int16_t status = v.process ? gDoc.processes[v.index].varStatus[v.var] : gDoc.states[v.index].varStatus[v.var];
   known = isKnown(status) && std::isfinite(stored);
-  return static_cast<double>(stored) * toDisplayFactor(v.var, v.process);
+  const float factor = toDisplayFactor(v.var, v.process);
+  return nearestShortest(factor == 1.0f ? stored : stored * factor);
 }
 
 // ===========================================================================
@@ -133,61 +145,12 @@ double shownValue(const ValueRef& v, bool& known) {
 // ===========================================================================
 namespace studyinternal {
 
-// The largest magnitude a typed number can have.
-constexpr double kLargestTyped = 1e35;
-
 bool lineAccepts(const ValueRef& v, std::string& why) {
-  const std::string name = valueName(v);
-  if (!v.process) {
-    const StateRecord& s = gDoc.states[v.index];
-    if (!stateVarTyped(s.kind, v.var)) {
-      why = v.var == kS ? name + ": the entropy of a Rayleigh exit is always calculated"
-                        : name + " is always calculated; the data window does not take it";
-      return false;
-    }
-    if (s.varStatus[v.var] == kPreset) {
-      why = name + " is preset by the process type";
-      return false;
-    }
-    return true;
-  }
-  const ProcessRecord& p = gDoc.processes[v.index];
-  const bool flow = v.var == kMO || v.var == kMA || v.var == kVR;
-  if (!processVarShown(p.type, v.var, gDoc.flowType)) {
-    why = name + " does not belong to a " + processTypeName(p.type) + " here";
-    return false;
-  }
-  if (p.varStatus[v.var] == kPreset) {
-    why = name + " is preset by the process type";
-    return false;
-  }
-  if (!flow && isProcessVarSpecifiable(v.index, v.var) != 1) {
-    why = name + " cannot be given together with the values already given (the data window refuses it)";
-    return false;
-  }
-  return true;
+  return v.process ? processValueGivable(v.index, v.var, &why) : stateValueGivable(v.index, v.var, &why);
 }
 
 bool valueAccepted(const ValueRef& v, double shown, std::string& why) {
-  const double si = shown * toSiFactor(v.var, v.process);
-  if (!std::isfinite(si) || std::fabs(si) > kLargestTyped) {
-    why = valueName(v) + ": " + std::to_string(shown) + " is out of range";
-    return false;
-  }
-  bool positive = false, nonNegative = false;
-  if (!v.process) {
-    positive = v.var == kP || v.var == kT || v.var == kSV || v.var == kS;
-    nonNegative = v.var == kVe;
-  } else {
-    positive = v.var == kTS || v.var == kTW || v.var == kMO || v.var == kMA || v.var == kVR;
-  }
-  if ((positive && !(si > 0.0)) || (nonNegative && si < 0.0)) {
-    std::ostringstream text;
-    text << valueName(v) << ": " << shown << " is not " << (positive ? "positive" : "zero or more");
-    why = text.str();
-    return false;
-  }
-  return true;
+  return valueInRange(v.process, v.index, v.var, shown * toSiFactor(v.var, v.process), &why);
 }
 
 }  // namespace studyinternal
@@ -206,17 +169,15 @@ bool parseSweepPlan(const std::string& text, bool logarithmic, SweepPlan& out, s
   }
   SweepPlan s;
   if (!studyinternal::parseValueWords(kind, index, code, s.value, why)) return false;
-  char* end = nullptr;
-  s.from = std::strtod(from.c_str(), &end);
-  const bool fromOk = *end == '\0' && std::isfinite(s.from);
-  s.to = std::strtod(to.c_str(), &end);
-  const bool toOk = *end == '\0' && std::isfinite(s.to);
+  const bool fromOk = readNumber(from, s.from);
+  const bool toOk = readNumber(to, s.to);
   if (!fromOk || !toOk) {
     why = "sweep '" + text + "': '" + (fromOk ? to : from) + "' is not a number";
     return false;
   }
-  long n = std::strtol(points.c_str(), &end, 10);
-  if (*end != '\0' || n < 1 || n > kMaxSweepPoints || (n == 1 && s.from != s.to)) {
+  long n = 0;
+  const std::from_chars_result count = std::from_chars(points.data(), points.data() + points.size(), n);
+  if (count.ec != std::errc() || count.ptr != points.data() + points.size() || n < 1 || n > kMaxSweepPoints || (n == 1 && s.from != s.to)) {
     why = "sweep '" + text + "': the number of points must be 2.." + std::to_string(kMaxSweepPoints);
     return false;
   }

@@ -1,6 +1,6 @@
 // Thermodynamic property engine: mixture constants and caloric properties,
-// the completion of one state, the cubic and linear solvers, the steady-flow
-// energy balance, the Rayleigh process and the path end-state iteration.
+// their inverses, the completion of one state from its own variables and the
+// cubic and linear solvers. Process relations live in calc/.
 //
 // Property operations take a temperature in K and a state index (the state's
 // mixture cache, set up by setUpMixture). Values are stored as float; the
@@ -43,7 +43,7 @@ int nonFlowAvailability(int state);                   // Z = (U-u_ref) + (SV-v_r
 
 // ===========================================================================
 // Overflow-checked arithmetic (thermo_faults.cpp): the numeric fault of
-// engine/notify.h for a result that overflows
+// notify/notify.h for a result that overflows
 // ===========================================================================
 float finiteFloat(double x);                          // x rounded to float; the numeric fault when that is an infinity
 bool finiteQuotient(double num, double den, double& out);  // out = num/den when finite; false for den 0 or a NaN, the fault for an infinity
@@ -56,8 +56,6 @@ int isStateVarKnown(int state, int var);              // 1 when state variable 0
 int isProcessVarKnown(int process, int var);          // 1 when process variable 0..7 is not '?'
 int stateCompleteness(int state);                     // 1 P..Z and Ve known; 0 P..Z known, Ve not; -2 some of P..Z unknown
 int processComplete(int process);                     // 1 both ends complete (1) and TS, Q, MA, MO known
-int exitsAreMixers();                                 // 0 when two processes share an exit and one is not a Mixer
-int noSourceAsExit();                                 // 0 when a process ends in a source state (kind 0 or 1)
 
 // ===========================================================================
 // Equation solvers (thermo_solvers.cpp)
@@ -74,25 +72,3 @@ constexpr double kSearchHighest = 1.0e5;              // K (property fits extrap
 using TemperatureResidual = double (*)(double t, void* context);  // NaN where the relation cannot be evaluated
 bool searchTemperature(TemperatureResidual f, void* context, double start, double tolerance,
                        double& root);                // |f(root)| <= tolerance; false: no root in the span
-
-// ===========================================================================
-// Steady-flow energy balance (thermo_balance.cpp)
-// ===========================================================================
-int heatFromBalance(int process);                     // Q = W + dH + dKE; 1 if filled in
-int workFromBalance(int process);                     // W = Q - dKE - dH; 1 if filled in
-int endFromBalance(int process);                      // end H or Ve from Q, W and the other terms; count filled in
-
-// ===========================================================================
-// Path end-state iteration (thermo_path.cpp)
-// ===========================================================================
-// Without convergence (or a form that cannot run) both end states are left as they were.
-int iteratePathSteady(int process);                   // SSSF end-state iteration of a path process; 1 if converged
-int iteratePathUnsteady(int process);                 // USUF end-state iteration of a path process; 1 if converged
-void forgetPathFailures();                            // a new calculation: iterations that found nothing run again
-
-// ===========================================================================
-// Rayleigh (thermo_rayleigh*.cpp)
-// ===========================================================================
-int solveRayleigh(int process);                       // one pass of the Rayleigh relations; 0 normal, -1 after an error message
-int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2,
-                 double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible

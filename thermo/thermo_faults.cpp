@@ -3,7 +3,7 @@
 // every machine, with or without floating-point exception flags.
 #include <cmath>
 
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 float finiteFloat(double x) {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 namespace thermo_internal {
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "calc/calc.h"
-#include "engine/notify.h"
+
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 
@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kT0 = 298.0;                       // reference temperature, K
 constexpr double kInvT0 = 0.003355704697986577;     // 1/298
+constexpr double kLogT0 = 5.697093486505405;        // ln 298
 constexpr double kInvP0 = 1e-05;                    // 1/100000 Pa
 constexpr float kNoTemperature = std::numeric_limits<float>::quiet_NaN();
 
@@ -228,8 +229,6 @@ double slopeOf(const Inverted& p, double t, const StateRecord& s) {
   return cpOf(t, s) - (p.lessGasConstant ? static_cast<double>(s.gasConst) : 0.0);
 }
 
-// The variable in which the property is linear where cp is constant.
-double toVariable(const Inverted& p, double t) { return p.logarithmic ? std::log(t) : t; }
 double toTemperature(const Inverted& p, double z) { return p.logarithmic ? std::exp(z) : z; }
 
 // T where f, which has the value fEnd and the constant slope c from the end
@@ -274,13 +273,33 @@ Side checkEnd(const Inverted& p, double x, const StateRecord& s, double end, boo
 // Halley steps (Newton's with the curvature, cubically convergent) from the
 // point of the range nearest 298 K, kept inside the bracket that holds the
 // root; a range end is looked at only when a step would cross it.
+// The logarithms of a mixture's range ends, kept for the mixture met last:
+// an inverse in ln T starts from them at every call.
+struct RangeLogs {
+  float tMin = 0.0f, tMax = 0.0f;
+  double logMin = 0.0, logMax = 0.0;
+};
+
+const RangeLogs& rangeLogs(const StateRecord& s) {
+  thread_local RangeLogs logs;
+  if (logs.tMin != s.tMin || logs.tMax != s.tMax) logs = {s.tMin, s.tMax, std::log(static_cast<double>(s.tMin)), std::log(static_cast<double>(s.tMax))};
+  return logs;
+}
+
 double rootOfPolynomial(const Inverted& p, double x, const StateRecord& s, double tMin, double tMax) {
   const double anchor = std::clamp(kT0, tMin, tMax);
   RangeForm form{p, s};
-  double z = toVariable(p, anchor), t = anchor;
-  double g = p.f(anchor, s) - x;
+  double z = anchor, lo = tMin, hi = tMax;
+  if (p.logarithmic) {
+    const RangeLogs& logs = rangeLogs(s);
+    lo = logs.logMin;
+    hi = logs.logMax;
+    z = anchor == kT0 ? kLogT0 : (anchor == tMin ? lo : hi);
+  }
+  double t = anchor;
+  // s0 and phi are 0 at 298 K by their definition
+  double g = (p.logarithmic && anchor == kT0 ? 0.0 : p.f(anchor, s)) - x;
   form.offset = g + x - form.shape(z, t);
-  double lo = toVariable(p, tMin), hi = toVariable(p, tMax);
   Side loSide = Side::Unknown, hiSide = Side::Unknown;
   for (int n = 0; n < kNewtonLimit; ++n) {
     const double c = slopeOf(p, t, s);

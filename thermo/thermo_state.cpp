@@ -2,7 +2,6 @@
 // predicates, and the two topology checks of the diagram editor.
 #include <algorithm>
 
-#include "engine/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_internal.h"
 
@@ -161,27 +160,3 @@ int processComplete(int process) {
   return 1;
 }
 
-int exitsAreMixers() {
-  const int count = std::min<int>(gDoc.processCount, kMaxProcesses);
-  for (int i = 0; i < count; ++i) {
-    const int exit = gDoc.processes[i].exit;
-    if (exit < 0) {
-      diagnostic("ERR 539");
-      continue;
-    }
-    for (int j = 0; j < count; ++j)
-      if (j != i && gDoc.processes[j].exit == exit && gDoc.processes[j].type != kMixer) return 0;
-  }
-  return 1;
-}
-
-int noSourceAsExit() {
-  const int count = std::min<int>(gDoc.processCount, kMaxProcesses);
-  for (int i = 0; i < count; ++i) {
-    const int exit = gDoc.processes[i].exit;
-    if (exit < 0 || exit >= kMaxStates) continue;
-    const int kind = gDoc.states[exit].kind;
-    if (kind == kInfiniteSource || kind == kFiniteSource) return 0;
-  }
-  return 1;
-}

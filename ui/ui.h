@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/input.h"
 #include "reports/reports.h"
 
 // ===========================================================================
@@ -39,7 +40,6 @@ int MessageBox(const char* text, int kind);  // kind 0 question, 1 message: 1 OK
 int waitPressOrKey(int16_t& x, int16_t& y);  // character of a key, kExtendedKey | scan code for an extended key, or 0 for a left press
 constexpr int kExtendedKey = 0x100;          // waitPressOrKey: an arrow, function or other key without a character
 void setMessageEcho(bool on);                // headless: every message and answered question on standard error (on at start)
-extern void (*gMessageObserver)(const char* text, int kind);  // test harness hook: every text MessageBox shows, called once the box is drawn
 struct MessageBoxGeometry {
   int left, right, top, bottom;              // the box
   int okLeft, okTop, okRight, okBottom;      // "OK" button (questions)
@@ -145,7 +145,6 @@ int addState(int x, int y, int kind);       // append a state at a screen point;
 int addSourceState(int x, int y, int tool); // place an Infinite (0) or Finite (1) Source near the point; 1 placed
 int addProcess(int type, int x, int y);     // rubber band from the state at (x, y) to the next press; 1 added
 int checkNewConnection(int p);              // connection rules for the new process p; 1 accepted, 0 refused
-int closesMixerLoop(int p);                 // 1 when Mixer p's exit leads back to p
 int findStateNear(int x, int y, int32_t& distance);    // nearest state within kHitRadius or -1; distance always set
 int findProcessNear(int x, int y, int32_t& distance);  // nearest process within kHitRadius or -1
 int findTextAt(int x, int y, int32_t& distance);       // label whose box holds the point (distance 0) or -1
@@ -190,7 +189,8 @@ struct OptionList {
   OptionItem items[10];
 };
 int optionDialog(OptionList& list);         // 1 OK (states copied in), 0 CANCEL, -1 not shown
-int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable);  // index, count for a new typed name, -1 CANCEL/empty
+int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable,
+                 bool proposeFirst = true);  // index, count for a new typed name, -1 CANCEL/empty; an empty name starts as the first listed unless !proposeFirst
 
 // ===========================================================================
 // Text field editor
@@ -246,7 +246,6 @@ void forgetTargetsIn(int left, int top, int right, int bottom);  // painted over
 void noteBoxOpened(int left, int top, int right, int bottom);  // a saved box opens: what it covers is hidden
 void noteBoxClosed();                       // the last saved box closes: its targets are gone, the ones below show again
 void dataDialogTargetName(char* out, size_t capacity, int kind, int index);  // "dialog:state 3": the open data dialog
-extern void (*gBoxObserver)(int left, int top, int right, int bottom);  // lesson compiler hook: every raised box as it is drawn
 bool menuTitlePoint(const char* title, int& x, int& y);  // centre of a menu title
 bool menuItemPoint(const char* title, const char* item, int& x, int& y);  // a point on a pull-down item
 int paletteToolPage(int tool);              // palette page that holds the tool
@@ -275,7 +274,6 @@ void referenceValues(int state, float* values);  // the nine panel values (Ref H
 // ===========================================================================
 // Property plots
 // ===========================================================================
-constexpr int kPlotSamples = 60;           // steps along every curved process
 constexpr int kMaxTicks = 20;
 extern const char* const kPlotVariableItems[7];  // "P Pressure" .. "Z Availability" (state variables 0..6)
 extern int16_t xVariable, yVariable;       // plot axes, state variable indexes 0..6 (S and T at start-up)
@@ -284,9 +282,36 @@ struct PlotRange {
 };
 extern PlotRange gPlotRange;               // the range of the last plot
 void plotDiagram();                        // Misc > Plot: the chart of every complete state and process
+// Keys the shown chart answers besides closing: set by the shell where the
+// edition allows (S saves, P prints, a line under the chart says so); unset,
+// any key or click closes the chart.
+struct PlotKeys {
+  const char* footLine = nullptr;          // shown under the chart
+  void (*save)() = nullptr;                // S: the chart to a file
+  void (*print)() = nullptr;               // P: the chart to the printer
+};
+extern PlotKeys gPlotKeys;
 int sampleProcess(int process, bool measureOnly);  // walk a process path on scratch state 30; 1
 float niceStep(float x);                   // a rounded tick step near x (1, 2, 3, 4, 5, 6 ... times a power of 10)
 int axisTicks(float* ticks, float step, float& max, float& min);  // ticks from min to max; count (limits adjusted)
 float roundTo4Digits(float x);             // x as "%-13.4g" prints it
 void plotText(float px, float py, int alignment, int angle, int colour, const char* format, ...);  // text at a page point
 void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from the left, y from the bottom) to pixels
+
+// ===========================================================================
+// File dialog, file listing, data font metrics (ui_files.cpp)
+// ===========================================================================
+constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
+constexpr int16_t kStartLineHeight = 14;
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist,
+               bool proposeListed = true, bool offerLocal = false);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed; offerLocal: its last line is the platform's localFileEntry, where there is one
+int offerSpeciesSave();                    // a changed specie table offered for saving: 1 go on, 0 the user cancelled the save
+extern int16_t charWidth;                  // data font: average character width, px
+extern int16_t lineHeight;                 // data font: pixel height
+constexpr int kFileListCapacity = 100;     // names a listing holds; listFiles stores at most 98
+constexpr int kFileListNameSize = 100;     // bytes per name, NUL included
+struct FileList {
+  int count;
+  char names[kFileListCapacity][kFileListNameSize];
+};
+int listFiles(const char* directory, const char* pattern, FileList& list);  // sorted plain-file names, at most 98 (the program's own temporary files left out)

@@ -23,11 +23,10 @@ int clampTo(int value, int low, int high) { return value < low ? low : (value > 
 
 }  // namespace
 
-void (*gBoxObserver)(int left, int top, int right, int bottom) = nullptr;
 
 void drawRaisedBox(int left, int right, int top, int bottom) {
   forgetTargetsIn(left, top, right, bottom);
-  if (gBoxObserver) gBoxObserver(left, top, right, bottom);
+  if (gObservers.box) gObservers.box(left, top, right, bottom);
   hidePointer();
   grSetFillStyle(1, kBoxFill);
   grBar(left, top, right, bottom);

@@ -12,10 +12,8 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "reports/reports.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"
@@ -252,6 +250,7 @@ DialogLayout layoutFor(int kind) {
   g.reduce = {g.cancel.l, g.cancel.t - 3 - a, g.cancel.r, g.cancel.t - 3};
   g.species = {g.ok.l - 10 - 7 * cw, g.ok.t, g.ok.l - 10, g.ok.b};
   g.refProps = {g.species.l, g.species.b + 3, g.species.l + 12 * cw, g.species.b + 3 + a};
+  g.equilibrium = {g.ok.r - 12 * cw - 8, g.species.b + 3, g.ok.r, g.species.b + 3 + a};
   g.add = {g.species.l, g.species.b + 3, g.species.l + 3 * cw + 4, g.species.b + 3 + a};
   g.remove = {g.add.r + 4, g.add.t, g.ok.r, g.add.b};
   g.titleX = g.frame.r - 110;
@@ -357,10 +356,24 @@ void drawLine(const DialogLayout& g, int kind, int index, int line, int var) {
   drawDialogLine(g, line, head, value * toDisplayFactor(var, process), status);
 }
 
-void drawButtons(const DialogLayout& g, int kind) {
+constexpr const char* kEquilibriumButton = "EQUILIBRIUM";
+
+bool isReactor(int kind, int index) { return kind == 0 && gDoc.processes[index].type == kReactor; }
+
+// What a Reactor's exit is: its listed products, or the equilibrium (found,
+// still to be found, not found).
+const char* reactorMode(int process) {
+  const ProcessRecord& r = gDoc.processes[process];
+  if (r.equilibrium != 1) return "Frozen";
+  if (r.equilibriumFound == 1) return "Equilibrium";
+  return r.equilibriumFound < 0 ? "Eq. not found" : "Equilibrium?";
+}
+
+void drawButtons(const DialogLayout& g, int kind, int index) {
   drawDialogButton(g.ok, "OK");
   drawDialogButton(g.cancel, "CANCEL");
   drawDialogButton(g.reduce, "REDUCE");
+  if (isReactor(kind, index)) drawDialogButton(g.equilibrium, kEquilibriumButton);
   if (kind != 1) return;
   drawDialogButton(g.species, "SPECIES");
   drawDialogButton(g.refProps, "Ref. Prop.s");
@@ -382,8 +395,9 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
     drawText(g.titleX, g.titleY, kTitleColour, title);
     std::snprintf(title, sizeof title, "(%s)", processTypeName(gDoc.processes[index].type));
     drawText(g.titleX, g.titleY + g.pitch, kTitleColour, title);
+    if (isReactor(kind, index)) drawText(g.titleX, g.titleY - g.pitch, kTitleColour, reactorMode(index));
   }
-  drawButtons(g, kind);
+  drawButtons(g, kind, index);
   char target[40];
   dataDialogTargetName(target, sizeof target, kind, index);
   noteTarget(target, g.frame.l, g.frame.t, g.frame.r, g.frame.b);
@@ -484,6 +498,11 @@ int openDataDialog(int index, int kind, int window) {
       showChanges(g, kind, index);
     } else if (kind == 1 && g.refProps.contains(x, y)) {
       showReferenceProperties(index);
+    } else if (isReactor(kind, index) && g.equilibrium.contains(x, y)) {
+      // the exit's composition changes: the network finds it again, as after a flow entry
+      setReactorEquilibrium(index, gDoc.processes[index].equilibrium == 1 ? 0 : 1);
+      solveNetwork();
+      showChanges(g, kind, index);
     } else if (g.ok.contains(x, y)) {
       result = 1;
       break;
@@ -496,10 +515,17 @@ int openDataDialog(int index, int kind, int window) {
     }
   }
   if (result == -1) {
-    if (kind == 1)
+    if (kind == 1) {
       gDoc.states[index] = savedState;
-    else
+    } else {
+      const bool toggled = gDoc.processes[index].equilibrium != savedProcess.equilibrium;
+      if (toggled) setReactorEquilibrium(index, savedProcess.equilibrium);
       gDoc.processes[index] = savedProcess;
+      if (toggled) {
+        solveNetwork();
+        if (autoCalculate == 1) calculate();
+      }
+    }
   }
 
   hidePointer();

@@ -26,6 +26,7 @@ struct DialogLayout {
   Rect reduce;      // states and processes
   Rect species;     // states: "SPECIES"; species: "NEXT"
   Rect refProps;    // states: "Ref. Prop.s"
+  Rect equilibrium; // Reactors: "EQUILIBRIUM"
   Rect add, remove; // species: "ADD", "DELETE"
   int pitch;        // ch + 3
   int titleX, titleY;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

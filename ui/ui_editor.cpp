@@ -11,7 +11,6 @@
 #include "document/document.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
@@ -22,24 +21,6 @@ namespace {
 constexpr int kMarginLeft = 14, kMarginTop = 14, kMarginRight = 28, kMarginBottom = 14;
 constexpr int kSourceOffset = 19;          // trunc(0.65 * (20 + 10))
 constexpr int32_t kMinProcessLength2 = 900;  // 30 pixels, squared
-constexpr float kSinkTemperature = 298.0f;   // K, TS of a new process
-
-struct Refusal {
-  const char* text;
-  int code;
-};
-constexpr Refusal kTooManyProcesses{"Too many Processes.", 2};
-constexpr Refusal kTooManyStatesTool{"Too many States.", 2};
-constexpr Refusal kTooManyStates{"Too Many States.", 2};
-constexpr Refusal kFlowTypeMix{"! Can't mix steady flow analysis with unsteady.", 3};
-constexpr Refusal kNoInlet{"Must Start With A State.", 4};
-constexpr Refusal kSameState{"Bad State Configuration.", 5};
-constexpr Refusal kSourceTaken{"A source state is already present in this region.", 6};
-constexpr Refusal kTooClose{"Inlet and exit states too close.", 6};
-constexpr Refusal kSharedExit{"Can only combine MIXER type processes.", 7};
-constexpr Refusal kSourceAsSink{"Sources cannot be used as sinks.", 18};
-constexpr Refusal kClosedLoop{"Attempted CLOSED flow loop.", 18};
-
 int refuse(const Refusal& r) {
   MessageBox(r.text, 1);
   recordError(r.code);
@@ -193,7 +174,7 @@ int addState(int x, int y, int kind) {
 
 int addSourceState(int x, int y, int tool) {
   const bool finite = tool == kFiniteSource;
-  if ((finite && gDoc.flowType == kSSSF) || (!finite && gDoc.flowType == kUSUF)) return refuse(kFlowTypeMix);
+  if (const Refusal* refusal = sourceRefusal(tool, gDoc.flowType)) return refuse(*refusal);
   gDoc.flowType = finite ? kUSUF : kSSSF;
   selectLabelTables();
 
@@ -210,36 +191,8 @@ int addSourceState(int x, int y, int tool) {
   return 1;
 }
 
-int closesMixerLoop(int p) {
-  if (p < 0 || p >= gDoc.processCount) return 0;
-  int start = gDoc.processes[p].exit;
-  if (start < 0 || start >= gDoc.stateCount) return 0;
-  bool seen[kMaxStates] = {};
-  int pending[kMaxStates];
-  int count = 0;
-  pending[count++] = start;
-  seen[start] = true;
-  while (count > 0) {  // each state enters at most once
-    int state = pending[--count];
-    for (int i = 0; i < gDoc.processCount; ++i) {
-      const ProcessRecord& r = gDoc.processes[i];
-      if (r.inlet != state) continue;
-      if (i == p) return 1;
-      if (r.exit >= 0 && r.exit < gDoc.stateCount && !seen[r.exit]) {
-        seen[r.exit] = true;
-        pending[count++] = r.exit;
-      }
-    }
-  }
-  return 0;
-}
-
 int checkNewConnection(int p) {
-  const Refusal* failure = nullptr;
-  if (!exitsAreMixers()) failure = &kSharedExit;
-  if (!noSourceAsExit()) failure = &kSourceAsSink;
-  if (gDoc.processes[p].type == kMixer && closesMixerLoop(p)) failure = &kClosedLoop;
-  if (failure) {
+  if (const Refusal* failure = connectionRefusal(p)) {
     gDoc.processes[p].inlet = -1;
     gDoc.processes[p].exit = -1;
     return refuse(*failure);
@@ -282,9 +235,7 @@ int addProcess(int type, int x, int y) {
   r.inlet = static_cast<int16_t>(inlet);
   r.exit = static_cast<int16_t>(exit);
   r.type = static_cast<int16_t>(type);
-  r.var[kTS] = kSinkTemperature;
-  r.varStatus[kTS] = kUser;
-  r.varStatus[kMO] = kUnknown;
+  applyNewProcessDefaults(p);
   ++gDoc.processCount;
   if (!checkNewConnection(p)) {
     --gDoc.processCount;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

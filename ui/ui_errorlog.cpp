@@ -2,8 +2,8 @@
 // box, after which the log is empty.
 #include <cstdio>
 
-#include "calc/calc.h"
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 

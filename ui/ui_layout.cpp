@@ -8,7 +8,6 @@
 
 #include "document/document.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

@@ -1,9 +1,7 @@
 // The menu bar and its pull-down menus.
 #include <cstring>
 
-#include "document/document.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

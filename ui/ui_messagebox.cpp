@@ -3,12 +3,10 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 
-void (*gMessageObserver)(const char* text, int kind) = nullptr;
 
 namespace {
 
@@ -34,7 +32,7 @@ constexpr int kLivePollMs = 10;
 int waitForLiveKey() {
   for (;;) {
     present();  // the window shows what waits for the key
-    endOnCloseButton();
+    if (inputHost().closeRequested) inputHost().closeRequested();
     if (keyWaiting()) {
       const int character = keyRead();
       if (character != 0) return character;
@@ -42,6 +40,7 @@ int waitForLiveKey() {
       return kExtendedKey | (scan & 0xff);
     }
     if (platformHeadless()) return kEnter;
+    if (terminationSignal()) return kEsc;  // ending on a signal: nobody answers
     busyWaitMs(kLivePollMs);
   }
 }
@@ -127,7 +126,7 @@ int MessageBox(const char* text, int kind) {
   SavedBoxGuard box(openSavedBox(g.left, g.right, g.top, g.bottom));
   if (!box) {
     showPointer();
-    if (gMessageObserver) gMessageObserver(shown, kind);
+    if (gObservers.message) gObservers.message(shown, kind);
     echo.answer = -1;
     return -1;
   }
@@ -139,7 +138,7 @@ int MessageBox(const char* text, int kind) {
     drawButton(g.cancelLeft, g.cancelTop, g.cancelRight, g.cancelBottom, kButtonInner, "CANCEL", kButtonText);
   }
   showPointer();
-  if (gMessageObserver) gMessageObserver(shown, kind);  // the box is on the screen now
+  if (gObservers.message) gObservers.message(shown, kind);  // the box is on the screen now
   int result = 1;
   int16_t x = static_cast<int16_t>(mouseX()), y = static_cast<int16_t>(mouseY());
   for (;;) {

@@ -1,5 +1,6 @@
 // The two-page tool palette: drawing, tool selection and page switching.
 #include "document/document.h"
+#include "engine/engine_rules.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
@@ -89,8 +90,9 @@ void selectTool(int tool) {
 }
 
 bool toolRefusedForFlowType(int tool) {
-  if (gDoc.flowType != kUSUF || (tool != kCompressor && tool != kTurbine && tool != kRayleigh)) return false;
-  MessageBox("Process type not possible for USUF process.", 1);
+  const Refusal* refusal = toolRefusal(tool, gDoc.flowType);
+  if (!refusal) return false;
+  MessageBox(refusal->text, 1);
   return true;
 }
 

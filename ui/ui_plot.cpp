@@ -3,7 +3,7 @@
 //
 //   1. Axis variables and page coordinates
 //   2. Rounded steps and ticks
-//   3. Sampling a process path
+//   3. Sampling a process path (the points come from chart/)
 //   4. The chart
 #include <cmath>
 #include <cstdarg>
@@ -11,11 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calc/calc.h"
+#include "chart/chart.h"
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "reports/reports.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 
@@ -38,20 +37,7 @@ constexpr int kStraightColour = 13;
 constexpr int kPathColour = 1;
 constexpr int kTextColour = 4;
 constexpr int kFrameColour = 8;
-constexpr int kRefinementLimit = 100;  // completion rounds per sample
 constexpr int kLimitSteps = 20000;     // steps from 0 to the lower axis limit
-
-// The process types drawn as one straight segment: their path is not a
-// property relation between the end states.
-bool isStraight(int type) {
-  switch (type) {
-    case kIrreversible: case kMixer: case kReactor: case kCompressor:
-    case kTurbine: case kNozzle: case kDiffuser:
-      return true;
-    default:
-      return false;
-  }
-}
 
 float pageX(float v) {
   const PlotRange& r = gPlotRange;
@@ -221,96 +207,32 @@ int axisTicks(float* ticks, float step, float& max, float& min) {
 // ===========================================================================
 namespace {
 
-// Availability cannot drive a path: P or SV drives it and Z is read back.
-int drivingVariable(int axis, int other) {
-  if (axis != kZ) return axis;
-  return other == kP ? kSV : kP;
-}
+struct Walk {
+  bool measureOnly;
+  float prevX, prevY;
+};
 
-float relativeChange(int var, int inlet, int exit) {
-  const float a = gDoc.states[inlet].var[var], b = gDoc.states[exit].var[var];
-  const float m = std::fabs(std::fmin(a, b));
-  if (m < 1e-20f) return 1.0f;
-  return std::fabs(b - a) / m;
-}
-
-// Completion rounds on the scratch state until nothing more is found.
-void refineScratch(bool rayleigh) {
-  for (int round = 0; round < kRefinementLimit; ++round) {
-    int found = rayleigh ? solveRayleigh(kScratch) : pathEqualities(kScratch);
-    found += completeState(kScratch);
-    checkFloatingPoint();
-    if (found <= 0) break;
-  }
+void takePathPoint(float x, float y, void* context) {
+  Walk& w = *static_cast<Walk*>(context);
+  if (w.measureOnly)
+    widen(x, y);
+  else
+    valueLine(w.prevX, w.prevY, x, y);
+  w.prevX = x;
+  w.prevY = y;
 }
 
 }  // namespace
 
 int sampleProcess(int process, bool measureOnly) {
+  if (processPathEmpty(process, xVariable, yVariable)) return 1;
   const ProcessRecord& p = gDoc.processes[process];
-  const int in = p.inlet, ex = p.exit;
-  if (in < 0 || ex < 0 || in >= gDoc.stateCount || ex >= gDoc.stateCount) return 1;
-  const StateRecord& si = gDoc.states[in];
-  const StateRecord& se = gDoc.states[ex];
-  const int driveX = drivingVariable(xVariable, yVariable);
-  const int driveY = drivingVariable(yVariable, xVariable);
-  if (std::fabs(si.var[driveX] - se.var[driveX]) < 1e-30f &&
-      std::fabs(si.var[driveY] - se.var[driveY]) < 1e-30f)
-    return 1;
-
-  const bool rayleigh = p.type == kRayleigh;
-  const bool straight = isStraight(p.type);
-  const int drive = relativeChange(driveY, in, ex) > relativeChange(driveX, in, ex) ? driveY : driveX;
-  const float increment = (se.var[drive] - si.var[drive]) / kPlotSamples;
+  const StateRecord& si = gDoc.states[p.inlet];
+  const bool straight = isStraightProcess(p.type);
   grSetColor(straight ? kStraightColour : kPathColour);
   if (straight && measureOnly) widen(si.var[xVariable], si.var[yVariable]);
-
-  ProcessRecord& sp = gDoc.processes[kScratch];
-  resetProcess(kScratch);
-  sp.type = p.type;
-  sp.inlet = static_cast<int16_t>(in);
-  sp.exit = kScratch;
-  if (p.type == kPolytropic) {
-    sp.var[kEff] = p.var[kEff];
-    sp.varStatus[kEff] = p.varStatus[kEff];
-  }
-
-  StateRecord& ss = gDoc.states[kScratch];
-  float prevX = si.var[xVariable], prevY = si.var[yVariable];
-  float prevDrive = si.var[drive];
-  for (int k = 0; k < kPlotSamples; ++k) {
-    resetState(kScratch);
-    copyComposition(kScratch, in);
-    if (!setUpMixture(kScratch)) break;
-    ss.var[kVe] = si.var[kVe] + k * (se.var[kVe] - si.var[kVe]) / kPlotSamples;
-    ss.varStatus[kVe] = kCalculated;
-    float x, y;
-    if (straight) {
-      x = se.var[xVariable];
-      y = se.var[yVariable];
-    } else {
-      if (rayleigh) {
-        sp.varStatus[kQ] = kUnknown;
-        ss.varStatus[kVe] = kUser;
-      } else {
-        prevDrive += increment;
-        ss.var[drive] = prevDrive;
-        ss.varStatus[drive] = kCalculated;
-      }
-      refineScratch(rayleigh);
-      // A point the path relations cannot fix is left out of the curve.
-      if (!isKnown(ss.varStatus[xVariable]) || !isKnown(ss.varStatus[yVariable])) continue;
-      x = ss.var[xVariable];
-      y = ss.var[yVariable];
-    }
-    if (measureOnly)
-      widen(x, y);
-    else
-      valueLine(prevX, prevY, x, y);
-    prevX = x;
-    prevY = y;
-    if (straight) break;
-  }
+  Walk walk{measureOnly, si.var[xVariable], si.var[yVariable]};
+  walkProcessPath(process, xVariable, yVariable, takePathPoint, &walk);
   return 1;
 }
 
@@ -318,13 +240,6 @@ int sampleProcess(int process, bool measureOnly) {
 // 4. The chart
 // ===========================================================================
 namespace {
-
-bool plottable(int p) {
-  const ProcessRecord& r = gDoc.processes[p];
-  if (r.inlet < 0 || r.exit < 0 || r.inlet >= gDoc.stateCount || r.exit >= gDoc.stateCount) return false;
-  return stateCompleteness(r.inlet) >= 0 && stateCompleteness(r.exit) >= 0 &&
-         isKnown(r.varStatus[kW]) && isKnown(r.varStatus[kQ]);
-}
 
 void axisTitle(int var, char* out, size_t capacity) {
   std::snprintf(out, capacity, "%s %s", kPlotVariableItems[var] + 2, unitsLabel(var, false));
@@ -414,13 +329,33 @@ void addMargins(float& min, float& max) {
 
 }  // namespace
 
+PlotKeys gPlotKeys;
+
+namespace {
+
+constexpr float kFootLine = 0.185f;    // page height of the line under the chart
+constexpr int kChartActions = 1000;    // saves and prints while one chart is shown
+
+// The measured chart drawn: axes, curves, states and the foot line; false
+// when the axes cannot be made.
+bool drawChart() {
+  if (!drawAxes()) return false;
+  for (int p = 0; p < gDoc.processCount; ++p)
+    if (processPlottable(p)) sampleProcess(p, false);
+  drawStatePoints();
+  if (gPlotKeys.footLine) plotText(0.5f, kFootLine, 0, 0, kTextColour, "%s", gPlotKeys.footLine);
+  return true;
+}
+
+}  // namespace
+
 void plotDiagram() {
   hidePointer();
   PlotRange& r = gPlotRange;
   r = {kHuge, -kHuge, kHuge, -kHuge};
   int counted = 0;
   for (int p = 0; p < gDoc.processCount; ++p) {
-    if (!plottable(p)) continue;
+    if (!processPlottable(p)) continue;
     sampleProcess(p, true);
     ++counted;
   }
@@ -435,16 +370,25 @@ void plotDiagram() {
   }
   addMargins(r.xMin, r.xMax);
   addMargins(r.yMin, r.yMax);
-  if (!drawAxes()) {
+  const PlotRange measured = r;
+  if (!drawChart()) {
     showPointer();
     redrawDrawingArea();
     return;
   }
-  for (int p = 0; p < gDoc.processCount; ++p)
-    if (plottable(p)) sampleProcess(p, false);
-  drawStatePoints();
   showPointer();
   int16_t x, y;
-  waitPressOrKey(x, y);
+  for (int action = 0; action < kChartActions; ++action) {
+    const int c = waitPressOrKey(x, y);
+    void (*answer)() = (c == 'S' || c == 's') ? gPlotKeys.save : (c == 'P' || c == 'p') ? gPlotKeys.print : nullptr;
+    if (!answer) break;
+    answer();
+    // A dialog covered the chart: the same chart again.
+    hidePointer();
+    r = measured;
+    redrawDrawingArea();
+    drawChart();
+    showPointer();
+  }
   redrawDrawingArea();
 }

@@ -1,7 +1,6 @@
 // The mouse pointer: presence check, show/hide, the four shapes, moving it,
 // and whether the left button is still held.
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "document/document.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"

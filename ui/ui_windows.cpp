@@ -2,9 +2,8 @@
 // closing, raising, drawing, erasing and dragging.
 #include <algorithm>
 
-#include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "notify/notify.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/ui.h"
 #include "ui/ui_editor_internal.h"
 
@@ -293,12 +293,12 @@ int lineAt(const ListGeometry& g, const ListState& s, int x, int y) {
 
 }  // namespace
 
-int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable) {
+int listSelector(int count, const char* const* names, char* name, int nameCapacity, bool editable, bool proposeFirst) {
   if (!name || nameCapacity <= 0) return -1;
   if (count < 0 || !names) count = 0;
   ListState s{count, names, name, nameCapacity, 0};
   if (name[0] == '\0') {
-    if (count > 0) copyName(name, nameCapacity, names[0]);
+    if (count > 0 && proposeFirst) copyName(name, nameCapacity, names[0]);
   } else {
     int found = indexOf(s, name);
     if (found >= 0) {

@@ -11,16 +11,32 @@ endif()
 
 # C++ exceptions carry the abandoned calculation and the program's end.
 add_compile_options(-fexceptions)
+# the floating-point std::to_chars this C++ library lacks
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_web.h")
 add_link_options(-fexceptions)
 
 kx_library(kx_platform platform)
 set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp platform/platform_process.cpp
   PROPERTIES HEADER_FILE_ONLY ON)
-kx_library(kx_engine engine document thermo calc reports)
-kx_library(kx_gui ui shell)
-target_link_libraries(kx_gui PUBLIC kx_engine kx_platform)
+# the floors of the native build, each over the ones below
+foreach(floor notify document thermo calc reports engine chart chartdraw study input ui shell)
+  kx_library(kx_${floor} ${floor})
+endforeach()
+target_link_libraries(kx_document PUBLIC kx_notify)
+target_link_libraries(kx_thermo PUBLIC kx_document)
+target_link_libraries(kx_calc PUBLIC kx_thermo)
+target_link_libraries(kx_reports PUBLIC kx_calc)
+target_link_libraries(kx_engine PUBLIC kx_reports)
+target_link_libraries(kx_input PUBLIC kx_document kx_platform)
+target_link_libraries(kx_chart PUBLIC kx_engine)
+target_link_libraries(kx_chartdraw PUBLIC kx_chart)  # charts as SVG; no cairo module in the browser
+target_link_libraries(kx_study PUBLIC kx_chartdraw kx_engine)  # for the engine's tests
+target_link_libraries(kx_ui PUBLIC kx_input kx_chartdraw kx_engine)
+target_link_libraries(kx_shell PUBLIC kx_ui)
+# the equilibrium gas data the native build generated (tools/gastable)
+target_include_directories(kx_calc PRIVATE ${KX_NATIVE_DATA}/../generated)
 # sources the native configuration generated (the lesson titles)
-target_include_directories(kx_gui PRIVATE ${KX_NATIVE_DATA}/../generated)
+target_include_directories(kx_shell PRIVATE ${KX_NATIVE_DATA}/../generated)
 
 # Asyncify lets a sleep deep inside the program's loop return to the browser.
 set(KX_WEB_LINK
@@ -45,8 +61,8 @@ add_custom_command(OUTPUT ${KX_WEB_DATA_STAMP}
   COMMENT "Collecting the run-time data for the browser")
 add_custom_target(kx_web_data DEPENDS ${KX_WEB_DATA_STAMP})
 
-add_executable(kxtutor shell/main/kxtutor_web_main.cpp)
-target_link_libraries(kxtutor PRIVATE kx_gui)
+add_executable(kxtutor programs/kxtutor_web_main.cpp)
+target_link_libraries(kxtutor PRIVATE kx_shell)
 target_link_options(kxtutor PRIVATE ${KX_WEB_LINK} "SHELL:--preload-file ${KX_WEB_DATA_DIR}@/kx")
 set_target_properties(kxtutor PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 set_property(TARGET kxtutor APPEND PROPERTY LINK_DEPENDS ${KX_WEB_DATA_STAMP})
@@ -75,7 +91,7 @@ if(KX_TESTS)
   file(GLOB KX_HARNESS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/harness/*.cpp)
   add_library(kx_harness STATIC ${KX_HARNESS_SRC})
   target_include_directories(kx_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(kx_harness PUBLIC kx_gui gtest)
+  target_link_libraries(kx_harness PUBLIC kx_shell kx_study gtest)
   target_compile_definitions(kx_harness PUBLIC
     KX_RUNTIME_DIR="${KX_NATIVE_DATA}"
     KX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"

@@ -8,7 +8,7 @@
 
 #include "calc/calc_fixture.h"
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 #include "thermo/thermo_fixture.h"
 

@@ -300,14 +300,18 @@ TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile) {
   buildOneOfEach();
   std::string path = dir.file("keep.kx1");
   kxtest::writeFile(path, {1, 2, 3});
-  // the temporary file cannot be created where a folder of that name stands
-  std::filesystem::create_directory(path + ".kxtmp");
+  // a read-only file is refused (the superuser too) and stays as it was
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   EXPECT_EQ(writeDocument(path.c_str()), 0);
+  EXPECT_STRNE(lastWriteFailure(), "");
   EXPECT_EQ(kxtest::readFile(path), (std::vector<uint8_t>{1, 2, 3}));
-  std::filesystem::remove(path + ".kxtmp");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_EQ(writeDocument(path.c_str()), 1);
   EXPECT_EQ(kxtest::readFile(path).size(), kSmallSize);
-  EXPECT_FALSE(std::filesystem::exists(path + ".kxtmp"));
+  // nothing but the document is left in the folder, and its mode is kept
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(writeDocument(dir.file("no/such/folder.kx1").c_str()), 0);
 }
 

@@ -55,13 +55,13 @@ class MessageLog {
  public:
   MessageLog() {
     texts().clear();
-    previous_ = gMessageObserver;
+    previous_ = gObservers.message;
     previousNotifier_ = currentNotifier();
     installMessageBoxNotifier();  // the engine's questions answered as the GUI answers them
-    gMessageObserver = [](const char* text, int) { texts().push_back(text); };
+    gObservers.message = [](const char* text, int) { texts().push_back(text); };
   }
   ~MessageLog() {
-    gMessageObserver = previous_;
+    gObservers.message = previous_;
     setNotifier(previousNotifier_);
   }
   MessageLog(const MessageLog&) = delete;

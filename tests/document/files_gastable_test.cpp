@@ -185,7 +185,8 @@ TEST_F(SpeciesFile, OfferToSaveTheChangedTable) {
     DialogSession session;
     kxtest::writeFile(session.file("other.sp1"), {1});  // the dialog suggests a name when it lists files
     if (c.existing) kxtest::writeFile(session.file("Kalvex.sp1"), {7, 7});
-    if (c.unwritable) std::filesystem::create_directory(session.file("Kalvex.sp1.kxtmp"));
+    // a link to a folder that is not there: nothing can be written through it
+    if (c.unwritable) std::filesystem::create_symlink(session.file("no/such/Kalvex.sp1"), session.file("Kalvex.sp1"));
     gDoc.speciesModified = 1;
     session.play(c.keys);
     MessageLog log;

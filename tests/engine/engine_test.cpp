@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -59,7 +61,7 @@ class EngineTest : public ::testing::Test {
     ASSERT_EQ(setStateValue(1, kP, 1e6f), 1);
     ASSERT_EQ(setStateValue(2, kT, 1400.0f), 1);
     ASSERT_EQ(setStateValue(3, kP, 1e5f), 1);
-    for (int p = 0; p < 3; ++p) ASSERT_EQ(setProcessValue(p, kTS, 298.0f), 1);
+    for (int p = 0; p < 3; ++p) ASSERT_EQ(gDoc.processes[p].var[kTS], 298.0f) << "a new process starts with TS 298 K";
     ASSERT_EQ(setProcessValue(compressor, kEff, 0.85f), 1);
     ASSERT_EQ(setProcessValue(turbine, kEff, 0.90f), 1);
     ASSERT_EQ(setProcessValue(compressor, kMO, 1.0f), 1);
@@ -113,6 +115,87 @@ TEST_F(EngineTest, BuildingRefusesWhatTheEditorRefuses) {
   const int twice[2] = {species[0], species[0]};
   EXPECT_EQ(setComposition(0, twice, fractions, 2), 0);
   EXPECT_EQ(findSpecie("no such gas"), -1);
+}
+
+// Through the API a diagram meets the editor's and the data window's rules,
+// with the editor's words; a refused call leaves the diagram as it was.
+TEST_F(EngineTest, TheApiRefusesWithTheEditorsReasons) {
+  // a Mixer loop s1 -> s2 -> s1, which the editor refuses
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  const int a = addProcess(kMixer, s0, -1, 110, 120);
+  ASSERT_GE(a, 0);
+  const int s1 = gDoc.processes[a].exit;
+  const int b = addProcess(kMixer, s1, -1, 160, 120);
+  ASSERT_GE(b, 0);
+  const int s2 = gDoc.processes[b].exit;
+  const int states = gDoc.stateCount, processes = gDoc.processCount;
+  EXPECT_EQ(addProcess(kMixer, s2, s1, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Attempted CLOSED flow loop.");
+  EXPECT_EQ(gDoc.stateCount, states);
+  EXPECT_EQ(gDoc.processCount, processes);
+  EXPECT_EQ(gDoc.states[s1].kind, kMixer) << "the exit keeps its kind";
+  EXPECT_EQ(addProcess(kCompressor, s2, s0, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Sources cannot be used as sinks.");
+  EXPECT_EQ(addProcess(kCompressor, s0, s1, 210, 120), -1);
+  EXPECT_STREQ(lastRefusal(), "Can only combine MIXER type processes.");
+  EXPECT_GE(addProcess(kCompressor, s2, -1, 260, 120), 0);
+  EXPECT_STREQ(lastRefusal(), "");
+  // positions the document cannot hold, and none that overflows on the way
+  const int before = gDoc.stateCount;
+  EXPECT_EQ(addProcess(kCompressor, s2, -1, INT_MAX, 120), -1);
+  EXPECT_NE(std::string(lastRefusal()).find("position x 2147483647 lies outside the diagram"), std::string::npos);
+  EXPECT_EQ(addText("far", 0, -kPositionLimit - 1), -1);
+  EXPECT_EQ(appendState(kFreeState, kPositionLimit + 1, 0), -1);
+  EXPECT_EQ(gDoc.stateCount, before);
+  EXPECT_GE(addProcess(kCompressor, gDoc.processes[gDoc.processCount - 1].exit, -1, kPositionLimit, 120), 0)
+      << "a new exit beside the last column stays inside";
+
+  // tools the closed-system analysis does not allow
+  resetEngine();
+  const int f0 = addSource(kFiniteSource, 60, 120);
+  ASSERT_EQ(f0, 0);
+  for (int type : {kCompressor, kTurbine, kRayleigh}) {
+    EXPECT_EQ(addProcess(type, f0, -1, 110, 120), -1) << processTypeName(type);
+    EXPECT_STREQ(lastRefusal(), "Process type not possible for USUF process.");
+  }
+  EXPECT_EQ(gDoc.stateCount, 1);
+  EXPECT_EQ(addSource(kInfiniteSource, 60, 300), -1);
+  EXPECT_STREQ(lastRefusal(), "! Can't mix steady flow analysis with unsteady.");
+}
+
+TEST_F(EngineTest, TheApiRefusesTheValuesTheDataWindowRefuses) {
+  const int s0 = addSource(kInfiniteSource, 60, 120);
+  const int p = addProcess(kCompressor, s0, -1, 110, 120);
+  ASSERT_EQ(p, 0);
+  struct Case {
+    bool process;
+    int index, var;
+    float value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {false, 0, kP, -1e5f, "State 0: pressure -1.000e+05 Pa is not positive."},
+      {false, 0, kT, 0.0f, "State 0: temperature 0.000e+00 K is not positive."},
+      {false, 0, kSV, -0.5f, "State 0: specific volume -5.000e-01 m3/kg is not positive."},
+      {false, 0, kVe, -50.0f, "State 0: velocity -5.000e+01 m/s is negative."},
+      {false, 0, kT, 1e36f, "State 0: temperature 1.000e+36 K is out of range."},
+      {false, 0, kZ, 1.0f, "always calculated"},
+      {true, 0, kQ, 1.0f, "preset by the process type"},
+      {true, 0, kTW, 1.0f, "does not belong to a Compressor"},
+      {true, 0, kMO, -1.0f, "Process 0: mole flow -1.000e+00 kg-mole/s is not positive."},
+  };
+  for (const Case& c : cases) {
+    const float before = c.process ? gDoc.processes[c.index].var[c.var] : gDoc.states[c.index].var[c.var];
+    const int stored = c.process ? setProcessValue(c.index, c.var, c.value) : setStateValue(c.index, c.var, c.value);
+    EXPECT_EQ(stored, 0) << c.reason;
+    EXPECT_NE(std::string(lastRefusal()).find(c.reason), std::string::npos) << lastRefusal();
+    const float after = c.process ? gDoc.processes[c.index].var[c.var] : gDoc.states[c.index].var[c.var];
+    EXPECT_EQ(after, before) << "nothing stored: " << c.reason;
+  }
+  EXPECT_EQ(setStateValue(0, kP, 1e5f), 1);
+  EXPECT_STREQ(lastRefusal(), "");
+  // what the calculation itself stores is not a given value
+  EXPECT_EQ(setStateValue(1, kZ, 5.0f, kCalculated), 1);
 }
 
 // Messages that the network and the driver, or every sweep of the driver,
@@ -254,3 +337,45 @@ TEST_F(EngineTest, LoadingSaysWhyAFileIsRefused) {
 }
 
 }  // namespace
+
+// An isentropic compression from 1 to 5 bar given W = -50 kJ/kg, whose work
+// relation cannot apply at the guesses of the path iteration: the engine
+// says nothing unless asked, and when asked each line once, not once a guess.
+TEST_F(EngineTest, DiagnosticsOnlyWhenAskedAndOncePerIteration) {
+  auto build = [] {
+    resetEngine();
+    const int s0 = addSource(kInfiniteSource, 60, 120);
+    const int p = addProcess(kIsentropic, s0, -1, 110, 120);
+    ASSERT_EQ(p, 0);
+    ASSERT_EQ(setStateValue(0, kP, 1e5f), 1);
+    ASSERT_EQ(setStateValue(0, kVe, 0.0f), 1);
+    ASSERT_EQ(setStateValue(1, kP, 5e5f), 1);
+    ASSERT_EQ(setStateValue(1, kVe, 0.0f), 1);
+    ASSERT_EQ(setProcessValue(p, kW, -5e4f), 1);
+  };
+  // nobody asked: standard output stays empty
+  build();
+  setNotifier(nullptr);
+  std::fflush(stdout);
+  FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  const int saved = dup(fileno(stdout));
+  dup2(fileno(capture), fileno(stdout));
+  calculateDocument();
+  std::fflush(stdout);
+  dup2(saved, fileno(stdout));
+  close(saved);
+  EXPECT_EQ(std::ftell(capture), 0L) << "the engine printed into the host's output";
+  std::fclose(capture);
+
+  // asked through the notifier: a few lines, none repeated
+  static std::vector<std::string> lines;
+  lines.clear();
+  build();
+  collectMessages(messages, notifier);
+  notifier.diagnostic = [](const char* text, void*) { lines.emplace_back(text); };
+  calculateDocument();
+  EXPECT_LE(lines.size(), 6u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t j = i + 1; j < lines.size(); ++j) EXPECT_NE(lines[i], lines[j]) << "said twice in one iteration";
+}

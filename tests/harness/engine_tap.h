@@ -3,7 +3,7 @@
 // answered OK. tapEngineMessages(nullptr) removes the tap.
 #pragma once
 
-#include "engine/notify.h"
+#include "notify/notify.h"
 
 namespace kxtest {
 

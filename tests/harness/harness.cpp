@@ -86,6 +86,12 @@ void copyRuntimeData(const std::string& folder, const RunOptions& options) {
     fs::create_directory(fs::path(folder) / "window", ec);
     fs::copy_file(module, fs::path(folder) / "window" / "kxwindow.so", fs::copy_options::overwrite_existing, ec);
   }
+  // the chart module (PNG, PDF and PostScript charts and pages)
+  const fs::path chart = fs::path(KX_RUNTIME_DIR) / "chart" / "kxchart.so";
+  if (!isSkipped("kxchart.so", options) && fs::exists(chart, ec)) {
+    fs::create_directory(fs::path(folder) / "chart", ec);
+    fs::copy_file(chart, fs::path(folder) / "chart" / "kxchart.so", fs::copy_options::overwrite_existing, ec);
+  }
 }
 
 void prepareFolder(const TempFolder& folder, const Recording* recording, const RunOptions& options) {
@@ -295,6 +301,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 PlaybackSource::PlaybackSource(const Recording& recording) {
+  installInputHost();
   resetPlayback();
   gDoc.screenScale = recording.scale();
   const std::string path = folder_.file("events.rec");
@@ -363,25 +370,25 @@ RunResult runInFolder(TempFolder& folder, const std::vector<std::string>& argume
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  auto* const previousMessage = gMessageObserver;
-  auto* const previousShutdown = gShutdownObserver;
-  auto* const previousEvent = gMainLoopObserver;
-  auto* const previousWait = gLiveWaitObserver;
+  auto* const previousMessage = gObservers.message;
+  auto* const previousShutdown = gObservers.shutdown;
+  auto* const previousEvent = gObservers.mainLoop;
+  auto* const previousWait = gObservers.liveWait;
   gCollecting = &result;
   gAfterEvent = &options.afterEvent;
-  gMessageObserver = collectMessage;
-  gShutdownObserver = collectScreen;
-  gMainLoopObserver = forwardEvent;
-  gLiveWaitObserver = askLiveDriver;
+  gObservers.message = collectMessage;
+  gObservers.shutdown = collectScreen;
+  gObservers.mainLoop = forwardEvent;
+  gObservers.liveWait = askLiveDriver;
   {
     StdoutCapture capture;
     result.status = runProgram(static_cast<int>(args.size()), argv.data(), which);
     result.out = capture.finish();
   }
-  gMessageObserver = previousMessage;
-  gShutdownObserver = previousShutdown;
-  gMainLoopObserver = previousEvent;
-  gLiveWaitObserver = previousWait;
+  gObservers.message = previousMessage;
+  gObservers.shutdown = previousShutdown;
+  gObservers.mainLoop = previousEvent;
+  gObservers.liveWait = previousWait;
   gCollecting = nullptr;
   gAfterEvent = nullptr;
 

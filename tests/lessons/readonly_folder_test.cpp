@@ -38,7 +38,7 @@ menu "File" "Quit"
 answer OK "! File Not Saved.  Quit?"
 )";
 
-constexpr int kLesson = 7;
+constexpr int kLesson = 5;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -111,7 +111,7 @@ TEST(ReadOnlyProgramFolder, TemporaryFilesGoToAPrivateFolderAndAreGoneAtTheEnd) 
 
   kxtest::TempFolder reference;
   kxtest::copyRuntimeData(reference);
-  std::set<std::string> expected = {"kxtutor", "vgatuto7.rec"};
+  std::set<std::string> expected = {"kxtutor", "vgatuto" + std::to_string(kLesson) + ".rec"};
   for (const fs::directory_entry& entry : fs::directory_iterator(reference.path())) {
     expected.insert(entry.path().filename().string());
   }

@@ -101,6 +101,45 @@ TEST(Files, ExecutablePathIsAbsoluteAndBounded) {
   EXPECT_FALSE(executablePath("/tmp/kxrun/kxtutor", tiny, sizeof tiny));
 }
 
+namespace fs = std::filesystem;
+
+// The data lie beside the program in a build; an installation keeps the
+// programs in PREFIX/libexec/kalvex and the data in PREFIX/share/kalvex, found
+// from the program's folder wherever PREFIX is (through a link to it too).
+TEST(Files, DataFolderBesideTheProgramOrInItsInstallation) {
+  kxtest::TempFolder top;
+  const std::string build = top.file("build/"), prefix = top.file("opt/kx/"), bare = top.file("bare/");
+  for (const std::string& folder : {build, prefix + "libexec/kalvex/", prefix + "share/kalvex/", bare})
+    fs::create_directories(folder);
+  kxtest::writeFile(build + "kxtutor.hlp", {1});
+  kxtest::writeFile(prefix + "share/kalvex/kxtutor.hlp", {1});
+  fs::create_directory_symlink(top.file("opt/kx"), top.file("linked"));
+  struct Case {
+    std::string program, data;
+    bool found;
+  };
+  const Case cases[] = {
+      {build, build, true},
+      {prefix + "libexec/kalvex/", prefix + "share/kalvex/", true},
+      {top.file("linked/libexec/kalvex/"), prefix + "share/kalvex/", true},
+      {bare, bare, false},  // nothing anywhere (unless this machine has /usr/share/kalvex)
+  };
+  for (const Case& c : cases) {
+    char out[512];
+    const bool found = findDataFolder(c.program.c_str(), out, sizeof out);
+    if (c.program == bare && found) {
+      EXPECT_STREQ(out, "/usr/share/kalvex/") << "the configured folder is the last resort";
+      continue;
+    }
+    std::string expected = fs::weakly_canonical(c.data).string();
+    if (expected.back() != '/') expected += '/';
+    EXPECT_EQ(found, c.found) << c.program;
+    EXPECT_EQ(std::string(out), expected) << c.program;
+  }
+  char tiny[8];
+  EXPECT_FALSE(findDataFolder(build.c_str(), tiny, sizeof tiny)) << "no room for the path";
+}
+
 TEST(Files, EnvironmentLookup) {
   setenv("KX_PLATFORM_TEST", "42", 1);
   EXPECT_STREQ(getEnv("KX_PLATFORM_TEST"), "42");

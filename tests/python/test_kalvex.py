@@ -46,7 +46,7 @@ class Module(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "status must be"):
             kalvex.set_value("state 0 P", 1.0, "X")
         refused = [("state 0 P", -5.0, "not positive"), ("state 0 T", 0.0, "not positive"),
-                   ("state 0 Ve", -1.0, "zero or more"), ("process 0 MO", -1.0, "not positive"),
+                   ("state 0 Ve", -1.0, "is negative"), ("process 0 MO", -1.0, "not positive"),
                    ("state 0 Z", 1.0, "always calculated"), ("state 0 P", math.inf, "out of range")]
         for name, value, why in refused:  # what the data window refuses
             with self.subTest(name=name, value=value):
@@ -115,6 +115,34 @@ class Module(unittest.TestCase):
                     with self.assertRaises(ValueError):
                         load()
                     self.assertEqual(kalvex.to_json(), text)
+
+    def test_an_equilibrium_reactor_against_the_published_flame(self):
+        # lesson 4's mixture burnt frozen (process 0) and at equilibrium (process 1)
+        example = os.path.join(os.environ.get("KX_RUNTIME_DIR", "."), "equilibrium.kx1")
+        if not os.path.exists(example):
+            self.skipTest("the example document is built with the program")
+        kalvex.open(example)
+        self.assertEqual(kalvex.calculate(), 1, kalvex.messages())
+        self.assertEqual(kalvex.equilibrium(0), "frozen")
+        self.assertEqual(kalvex.equilibrium(1), "found")
+        self.assertAlmostEqual(kalvex.value("state 1 T")[0], 2323.0, delta=3.0)
+        self.assertAlmostEqual(kalvex.value("state 3 T")[0], 2224.0, delta=3.0)
+        doc = json.loads(kalvex.to_json())
+        self.assertTrue(doc["processes"][1]["equilibrium"])
+        self.assertNotIn("equilibrium", doc["processes"][0])
+        names = [e["name"] for e in doc["states"][3]["composition"]]
+        for gas in ["CO", "H2", "OH", "H", "O", "NO"]:
+            self.assertIn(gas, names)
+        kalvex.set_equilibrium(1, False)
+        self.assertEqual(kalvex.calculate(), 1, kalvex.messages())
+        self.assertAlmostEqual(kalvex.value("state 3 T")[0], kalvex.value("state 1 T")[0], delta=0.01)
+        kalvex.set_equilibrium(0)
+        self.assertEqual(kalvex.calculate(), 1, kalvex.messages())
+        self.assertAlmostEqual(kalvex.value("state 1 T")[0], 2224.0, delta=3.0)
+        with self.assertRaisesRegex(ValueError, "no Reactor"):
+            kalvex.set_equilibrium(2)
+        with self.assertRaisesRegex(ValueError, "no Reactor"):
+            kalvex.equilibrium(-1)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 
 #include "document/document.h"
 #include "harness/harness.h"
+#include "harness/harness_xvfb.h"
+#include "jsondoc/jsondoc.h"
 #include "live_support.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -142,6 +144,55 @@ TEST(LiveDocuments, AFailedOpenKeepsTheDocumentAndTheProgram) {
   EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
   EXPECT_EQ(gDoc.stateCount, 2);
   EXPECT_EQ(after, damaged);
+}
+
+// File > Open of the JSON form kxcalc writes (its name typed, as the dialog
+// lists only .kx1 files) brings the document in unnamed and unsaved; JSON
+// that is refused gets the one message and leaves the user's diagram.
+TEST(LiveDocuments, FileOpenTakesTheJsonFormAndKeepsTheDiagramWhenItIsRefused) {
+  installDocumentFormReader(openJsonDocumentKeeping);
+  const std::string json =
+      kxtest::shellOutput("cd / && " KX_RUNTIME_DIR "/kxcalc --no-calc --json " KX_TEST_DATA_DIR "/chain.kx1");
+  ASSERT_FALSE(json.empty());
+  ASSERT_EQ(readDocument(KX_TEST_DATA_DIR "/chain.kx1"), 1);
+  const int chainStates = gDoc.stateCount;
+  ASSERT_GT(chainStates, 2);
+  kxtest::RunOptions options;
+  options.files = {{"chain.json", std::vector<uint8_t>(json.begin(), json.end())},
+                   {"bad.json", {'{', '"', 'u', 'n', 'i', 't', 's', '"', ':', '1', '}'}}};
+  const auto typeName = [](const char* name) {  // over the name the dialog suggests, then OK
+    return [name] {
+      clickTarget("name field");
+      for (int k = 0; k < 12; ++k) kxtest::pushKey(0, 83);  // Delete
+      kxtest::pushText(name);
+      enter();
+      enter();
+    };
+  };
+  Steps good;
+  good.then([] { kxtest::pushClick(200, 200); })
+      .then([] { clickMenu("File", "Open"); })
+      .then([] { enter(); })                    // "! Overwrite Current File?" OK
+      .then(typeName("chain.json"));
+  kxtest::RunResult r = kxtest::runKalvex({}, good.driver(), options);
+  EXPECT_TRUE(good.allUsed());
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?"}));
+  EXPECT_EQ(gDoc.stateCount, chainStates);
+  EXPECT_STREQ(gDoc.fileName, "") << "File > Save asks for a name";
+  EXPECT_EQ(gDoc.modified, 1);
+
+  Steps bad;
+  bad.then([] { kxtest::pushClick(200, 200); })
+      .then([] { clickMenu("File", "Open"); })
+      .then([] { enter(); })
+      .then(typeName("bad.json"))
+      .then([] { enter(); });                   // the message
+  r = kxtest::runKalvex({}, bad.driver(), options);
+  installDocumentFormReader(nullptr);
+  EXPECT_TRUE(bad.allUsed());
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"! Overwrite Current File?", kCantOpen}));
+  EXPECT_EQ(gDoc.stateCount, 1) << "the user's source stays";
+  EXPECT_EQ(gDoc.modified, 1);
 }
 
 // Setup > Read Specie Data of a damaged file keeps the table the user has.

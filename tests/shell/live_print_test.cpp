@@ -1,5 +1,5 @@
 // File > Print in the live edition: to a file as the Write ASCII report or a
-// PostScript page, to the print queue through `lp` (a stand-in on PATH here),
+// PostScript page (vectors), to the print queue through `lp` (a stand-in on PATH here),
 // and the messages for a missing queue and the serial ports; the tutorial
 // edition prints nothing.
 #include <gtest/gtest.h>
@@ -80,8 +80,10 @@ TEST(LivePrint, ToAFileTheReportOrAPostScriptPage) {
   const Printed page = print("FILE", "PostScript Printer");
   EXPECT_TRUE(page.run.messages.empty()) << page.run.lastMessage;
   EXPECT_EQ(page.file.rfind("%!PS-Adobe-3.0\n", 0), 0u);
-  EXPECT_NE(page.file.find("/Indexed /DeviceRGB 15"), std::string::npos);
-  EXPECT_NE(page.file.find("showpage\n%%EOF"), std::string::npos);
+  // the diagram drawn as vectors above its data report, not a bitmap
+  EXPECT_EQ(page.file.find("/Indexed /DeviceRGB 15"), std::string::npos);
+  EXPECT_NE(page.file.find("%%Pages: 1"), std::string::npos);
+  EXPECT_NE(page.file.find("showpage\n%%Trailer\n%%EOF"), std::string::npos);
   EXPECT_TRUE(page.queued.empty());
 }
 

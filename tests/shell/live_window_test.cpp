@@ -137,6 +137,7 @@ void buildSession(Session& s) {
 std::string xdotoolKey(const Action& a) {
   if (a.character == kEnter) return "Return";
   if (a.character == 0 && a.scan == kDeleteScan) return "Delete";
+  if (a.character == ' ') return "space";
   return std::string(1, static_cast<char>(a.character));
 }
 
@@ -309,6 +310,37 @@ TEST(LiveWindow, ASessionWithTheMouseAndKeyboardSavesRecordsAndReplays) {
 
 namespace {
 
+// Misc > Plot in a window: S and a name ending .png write the chart there.
+TEST(LiveWindow, TheShownChartIsSavedAsPng) {
+  Session session;
+  session.then([&session] { session.menu("Misc", "Calculate"); })
+      .then([&session] { session.menu("Misc", "Plot"); })
+      .then([&session] { session.key('s', 31); })
+      .then([&session] { session.name("cycle.png"); })
+      .then([&session] { session.key(' ', 57); })
+      .then([&session] { session.quit(); });
+  kxtest::RunOptions options;
+  options.keepFolder = true;
+  kxtest::RunResult inProcess = kxtest::runKalvex({"brayton.kx1"}, session.driver(), options);
+  ASSERT_EQ(session.next, session.steps.size()) << "the session stopped early";
+  const std::vector<uint8_t> inProcessPng = kxtest::readFile(inProcess.folder + "cycle.png");
+  fs::remove_all(inProcess.folder);
+  ASSERT_GT(inProcessPng.size(), 20000u);
+
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  std::error_code ec;
+  fs::copy_file(KX_RUNTIME_DIR "/brayton.kx1", window.work.file("brayton.kx1"), ec);
+  ASSERT_TRUE(window.start({"brayton.kx1"}));
+  for (const Action& a : session.actions) window.act(a);
+  ASSERT_TRUE(window.ended()) << "kalvex did not quit";
+  EXPECT_EQ(window.status, 0);
+  const std::vector<uint8_t> png = kxtest::readFile(window.work.file("cycle.png"));
+  ASSERT_GT(png.size(), 20000u) << "no chart in cycle.png";  // a blank picture of that size packs to a few KB
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 1200);
+}
+
 // kalvex --lesson 1 in a window: the lesson plays to its end (the title stops
 // saying so), then the student's clicks place a source in the lesson's diagram.
 TEST(LiveWindow, LessonOneHandsTheDiagramToTheStudent) {
@@ -368,7 +400,35 @@ TEST(LiveCommandLine, BadArgumentsGiveTheUsageAndStatusTwo) {
   EXPECT_EQ(std::string(help.begin(), help.end()).rfind(usage, 0), 0u);
   EXPECT_EQ(kalvex("--version"), 0);
   const std::vector<uint8_t> version = kxtest::readFile(out);
-  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex 1.00\n");
+  EXPECT_EQ(std::string(version.begin(), version.end()), "kalvex (Kalvex) " KX_RELEASE "\n");
+}
+
+// kalvex DOCUMENT takes the JSON form kxcalc writes as the document itself
+// (the run leaves the very bytes of the binary file it was written from), and
+// says nothing about versions or limits; JSON it refuses gets the one message
+// of a document that cannot be read, and an empty diagram.
+TEST(LiveCommandLine, OpensTheJsonFormOfADocument) {
+  kxtest::TempFolder folder;
+  const std::string json = folder.file("cycle.json"), left = folder.file("left.kx1"), err = folder.file("err");
+  ASSERT_EQ(run(KX_RUNTIME_DIR "/kxcalc --no-calc --json " KX_RUNTIME_DIR "/brayton.kx1 >" + json), 0);
+  const auto kalvex = [&](const std::string& document) {
+    std::error_code ec;
+    fs::remove(left, ec);
+    return run("cd " + folder.path() + " && KX_DISPLAY=headless CPU_COUNT=0 KX_DOCUMENT_OUT=" + left + " " KX_RUNTIME_DIR
+               "/kalvex " + document + " 2>" + err + " </dev/null");
+  };
+  ASSERT_EQ(kalvex("cycle.json"), 0);
+  EXPECT_EQ(kxtest::readFile(left), kxtest::readFile(KX_RUNTIME_DIR "/brayton.kx1"));
+  const std::vector<uint8_t> said = kxtest::readFile(err);
+  EXPECT_EQ(std::string(said.begin(), said.end()), "") << "no message for a document that opens";
+
+  kxtest::writeFile(folder.file("bad.json"), {'{', '"', 'f', 'l', 'o', 'w', 'T', 'y', 'p', 'e', '"', ':', '7', '}'});
+  ASSERT_EQ(kalvex("bad.json"), 0);
+  const std::vector<uint8_t> refused = kxtest::readFile(err);
+  EXPECT_EQ(std::string(refused.begin(), refused.end()), "message: File not found, or could not be read.\n");
+  ASSERT_EQ(readDocument(left.c_str()), 1);
+  EXPECT_EQ(gDoc.stateCount, 0);
+  EXPECT_EQ(gDoc.processCount, 0);
 }
 
 // The window opens at the scale asked for, and by default at the largest that

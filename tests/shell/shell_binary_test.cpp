@@ -3,13 +3,22 @@
 
 #include "harness/harness.h"
 
-TEST(Executable, WrongArgumentCountPrintsTheUsageLine) {
-  const std::vector<std::vector<std::string>> cases = {{}, {"1", "2"}};
+TEST(Executable, AnythingButALessonNumberPrintsTheUsageLineAndExitsTwo) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"1", "2"}, {"abc"}, {"0"}, {"9"}, {"--help"}};
   for (const auto& args : cases) {
     const kxtest::ProcessResult r = kxtest::runKxtutorBinary(args, nullptr);
-    EXPECT_EQ(r.status, 0) << args.size() << " arguments";
-    EXPECT_EQ(r.out, "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n");
+    EXPECT_EQ(r.status, 2) << args.size() << " arguments";
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n");
   }
+}
+
+TEST(Executable, AMissingRecordingExitsOneWithItsMessage) {
+  kxtest::RunOptions options;
+  options.writeRecording = false;
+  const kxtest::ProcessResult r = kxtest::runKxtutorBinary({"1"}, nullptr, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't open playback file."), std::string::npos) << r.err;
 }
 
 TEST(Executable, PlaysARecordingToItsEnd) {

@@ -26,9 +26,9 @@ class ErrorLogTest : public ::testing::Test {
     resetPlayback();  // no input: every wait is answered at once
     kxtest::useDataFont();
     gMessages.clear();
-    gMessageObserver = collect;
+    gObservers.message = collect;
   }
-  void TearDown() override { gMessageObserver = nullptr; }
+  void TearDown() override { gObservers.message = nullptr; }
 };
 
 }  // namespace

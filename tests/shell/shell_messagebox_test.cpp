@@ -48,10 +48,10 @@ TEST_F(MessageBoxTest, FortyCharactersGiveABox340PixelsWideCentred) {
   EXPECT_EQ(g.cancelBottom, g.bottom - 7);
 
   // what is drawn: the raised box's edge in colour 8 on those lines
-  gMessageObserver = snapshotBox;
+  gObservers.message = snapshotBox;
   resetPlayback();  // no input: answered at once
   EXPECT_EQ(MessageBox(kForty, 1), 1);
-  gMessageObserver = nullptr;
+  gObservers.message = nullptr;
   ASSERT_EQ(gShownScreen.size(), 640u * 480u);
   auto at = [](int x, int y) { return gShownScreen[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]; };
   EXPECT_EQ(at(150, 240), 8);
@@ -119,11 +119,11 @@ TEST_F(MessageBoxTest, AnyKeyOrPressAcknowledgesAMessage) {
 TEST_F(MessageBoxTest, ObserverSeesEveryText) {
   static std::vector<std::string> seen;
   seen.clear();
-  gMessageObserver = [](const char* text, int kind) { seen.push_back(std::to_string(kind) + text); };
+  gObservers.message = [](const char* text, int kind) { seen.push_back(std::to_string(kind) + text); };
   resetPlayback();
   MessageBox("first", 1);
   MessageBox("! second", 0);
-  gMessageObserver = nullptr;
+  gObservers.message = nullptr;
   EXPECT_EQ(seen, (std::vector<std::string>{"1first", "0! second"}));
 }
 

@@ -27,58 +27,40 @@ constexpr int kAreaX = 320, kAreaY = 240;
 
 }  // namespace
 
-TEST(ProgramStart, WrongArgumentCountPrintsUsageAndLeavesTheScreenAlone) {
-  const std::vector<std::vector<std::string>> cases = {{}, {"1", "2"}};
+// Anything but one lesson number 1..5 is refused at once: the usage on
+// standard error, status 2, no screen, no event read.
+TEST(ProgramStart, AnythingButALessonNumberPrintsUsageAndLeavesTheScreenAlone) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"1", "2"}, {"abc"}, {"0"}, {"6"}, {"9"}, {"2x"},
+                                                       {"--help"}, {"-1"}, {""}};
   for (const auto& args : cases) {
     RunOptions options;
     options.arguments = args;
-    RunResult r = runKxtutor(Recording(), options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Usage: kxtutor #    (# = 1,2,3,4, or 5)\n");
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(r.screen.empty()) << "no shutdown, the screen was never set up";
-  }
-}
-
-TEST(ProgramStart, LessonNumberIsReadFromLeadingDigits) {
-  struct Case {
-    const char* argument;
-    int recordingNumber;   // the recording that exists
-    bool plays;
-  };
-  const Case cases[] = {
-      {"3", 3, true},
-      {"abc", 0, true},      // not a number: lesson 0
-      {"2x", 2, true},
-      {"7", 1, false},       // no such recording
-  };
-  for (const Case& c : cases) {
-    RunOptions options;
-    options.arguments = std::vector<std::string>{c.argument};
-    options.lesson = c.recordingNumber;
     RunResult r = runKxtutor(Recording().move(kAreaX, kAreaY), options);
-    EXPECT_EQ(r.status, 0) << c.argument;
-    EXPECT_EQ(r.lastMessage, c.plays ? kBadPlayback : "Can't open playback file.") << c.argument;
-    EXPECT_EQ(r.events, c.plays ? 1 : 0) << c.argument;
+    const std::string shown = args.empty() ? "(none)" : args[0];
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_TRUE(r.messages.empty()) << shown;
+    EXPECT_EQ(r.events, 0) << shown;
+    EXPECT_TRUE(r.screen.empty()) << shown << ": no shutdown, the screen was never set up";
   }
+  RunOptions three;
+  three.arguments = std::vector<std::string>{"3"};
+  three.lesson = 3;
+  RunResult r = runKxtutor(Recording().move(kAreaX, kAreaY), three);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lastMessage, kBadPlayback);
+  EXPECT_EQ(r.events, 1);
 }
 
-TEST(ProgramStart, ProgramPathLongerThan95CharactersIsRefused) {
+// The program folder may lie as deep as the system allows a path to go.
+TEST(ProgramStart, ADeepProgramPathIsAccepted) {
   // argument 0 = "/tmp/kxXXXXXX/" (14) + padding + "/kxtutor" (8)
-  struct Case {
-    int pathLength;
-    const char* out;
-  };
-  const Case cases[] = {
-      {95, "Error: can't register font.\n"},  // accepted; the folder it names has no fonts
-      {96, "Path too long.\n"},
-  };
-  for (const Case& c : cases) {
+  for (int pathLength : {95, 96, 300}) {
     RunOptions options;
-    options.programPath = std::string(static_cast<size_t>(c.pathLength - 14 - 8), 'd') + "/kxtutor";
+    options.programPath = std::string(static_cast<size_t>(pathLength - 14 - 8), 'd') + "/kxtutor";
     RunResult r = runKxtutor(Recording(), options);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.out) << c.pathLength;
+    EXPECT_EQ(r.out, "Error: can't register font.\n") << pathLength << ": accepted; the folder it names has no fonts";
     EXPECT_TRUE(r.messages.empty());
   }
 }
@@ -99,11 +81,11 @@ TEST(ProgramStart, MissingDataFiles) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(Playback, MissingRecordingEndsTheProgram) {
+TEST(Playback, MissingRecordingEndsTheProgramAsAFailure) {
   RunOptions options;
   options.writeRecording = false;
   RunResult r = runKxtutor(Recording(), options);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.lastMessage, "Can't open playback file.");
   EXPECT_FALSE(r.screen.empty()) << "the orderly shutdown ran";
 }

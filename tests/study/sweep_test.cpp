@@ -191,7 +191,7 @@ TEST_F(StudyTest, BadSweepSpecificationsSayWhy) {
       {"process 7 W 1 2 3", false, "process 7 does not exist"},
       {"state 0 Z 1 2 3", false, "always calculated"},
       {"state 0 P -1e5 1e5 3", false, "is not positive"},
-      {"state 0 Ve -1 1 3", false, "zero or more"},
+      {"state 0 Ve -1 1 3", false, "is negative"},
       {"process 0 Q 1 2 3", false, "preset by the process type"},
       {"process 1 Eff 0.5 0.9 3", false, "does not belong to a Isobaric"},
       {"process 0 TW 1 2 3", false, "does not belong"},

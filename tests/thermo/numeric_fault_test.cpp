@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "engine/notify.h"
+#include "notify/notify.h"
 #include "thermo/thermo.h"
 
 namespace thermo_fixture {

@@ -48,7 +48,7 @@ class UiTest : public ::testing::Test {
     resetUi();
     autoCalculate = 0;
     gSeenMessages = &messages;
-    gMessageObserver = [](const char* text, int) {
+    gObservers.message = [](const char* text, int) {
       if (gSeenMessages) gSeenMessages->push_back(text);
     };
     redrawScreen();
@@ -56,7 +56,7 @@ class UiTest : public ::testing::Test {
 
   void TearDown() override {
     resetPlayback();
-    gMessageObserver = nullptr;
+    gObservers.message = nullptr;
     gSeenMessages = nullptr;
     unsetenv("KX_SHOTS");
     clearDocument();

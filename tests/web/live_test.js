@@ -156,6 +156,7 @@ async function openPage(b, query, lines) {
   await b.navigate(`${origin()}/index.html${query}`);
 }
 function watchConsole(b, lines) {
+  b.on("Runtime.exceptionThrown", (p) => lines.push("exception: " + (p.exceptionDetails.exception && p.exceptionDetails.exception.description) + " at " + ((p.exceptionDetails.stackTrace && p.exceptionDetails.stackTrace.callFrames) || []).map((f) => f.functionName + ":" + f.columnNumber).join(" < ")));
   b.on("Runtime.consoleAPICalled", (p) => {
     if (p.args && p.args[0] && typeof p.args[0].value === "string") lines.push(p.args[0].value);
   });
@@ -192,11 +193,24 @@ async function storedFile(b, name) {
   })`);
   return base64 ? Buffer.from(base64, "base64") : null;
 }
-// Documents named as those of the page's folder (brayton.kx1 inside), for a
-// compiler's folder whose file dialog lists the same lines.
-async function listedLike(b) {
-  const names = await b.evaluate("Module.FS.readdir('/documents').filter((n) => /\\.kx.$/i.test(n))");
-  return names.map((n) => [n, path.join(nativeBin, "brayton.kx1")]);
+// A press on one line of a file dialog's list, the line of `name` in the
+// page's folder (null: the line after its files, where the page offers "a
+// file from this computer..."). The script presses two lines, a.EXT and b.EXT
+// (valid files of that kind, copied from `sample`); those presses give the
+// first line and the line pitch, and one press on the wanted line replaces
+// them.
+async function pressListLine(b, person, script, extension, sample, name) {
+  const compiled = compile(script, [["a" + extension, sample], ["b" + extension, sample]]);
+  const events = compiled.events;
+  const presses = events.map((e, i) => (e.kind === 1 && (e.data & 1) ? i : -1)).filter((i) => i >= 0);
+  const [first, second] = presses.slice(-3, -1);
+  const pitch = events[second].y - events[first].y;
+  const names = await b.evaluate(`Module.FS.readdir('/documents').filter((n) => !n.startsWith('.') &&
+    n.toLowerCase().endsWith('${extension.slice(0, -1)}'.toLowerCase(), n.length - 1)).sort()`);
+  const index = name === null ? names.length : names.indexOf(name);
+  if (index < 0) throw new Error(`${name} is not in the page's folder: ${names.join(", ")}`);
+  const line = Object.assign({}, events[first], { y: events[first].y + index * pitch });
+  await perform(b, person, events.slice(0, first).concat([line], events.slice(second + 1)));
 }
 function exitTemperature(bytes) {
   const file = path.join(work, "saved.kx1");
@@ -252,7 +266,8 @@ async function sessionCases(examples) {
       if (!saved) await sleep(100);
     }
     const messages = lines.filter((l) => /^(message|question): /.test(l));
-    if (!saved) check("session: mine.kx1 in the browser's storage", false, `title ${await b.evaluate("document.title")}; ${messages.join(" | ")}`);
+    if (!saved) check("session: mine.kx1 in the browser's storage", false, `title ${await b.evaluate("document.title")}; ${messages.join(" | ")}; ` +
+                      lines.filter((l) => /exception|Abort|rror|^page:/.test(l)).join(" | "));
     else {
       const t = exitTemperature(saved);
       check(`session: the saved exit temperature ${t.toFixed(2)} K is the closed form ${kExitT.toFixed(2)} K`,
@@ -267,7 +282,7 @@ async function sessionCases(examples) {
     // recording played headless: the final picture once it has handed over)
     const native = path.join(session.folder, "native");
     fs.mkdirSync(native);
-    for (const [name, from] of examples) fs.copyFileSync(from, path.join(native, name));
+    for (const [name, from] of examples) fs.copyFileSync(from, path.join(native, name));  // as the page's folder
     execFileSync(path.join(nativeBin, "kalvex"), ["--play", path.join(session.folder, "vgasession.rec")],
                  { cwd: native, env: Object.assign({}, process.env, { KX_DISPLAY: "headless", CPU_COUNT: "0",
                                                                        KX_SHOTS: path.join(native, "shots") }),
@@ -354,8 +369,7 @@ async function sessionCases(examples) {
       console.log(`info first picture ${again === null ? "?" : again.toFixed(0)} ms after the navigation, second visit`);
       const listed = await b.evaluate("Array.from(document.querySelectorAll('#stored a')).map(a => a.textContent).join(',')");
       check("reload: the page lists mine.kx1", listed.split(",").includes("mine.kx1"), listed);
-      const reopen = compile("reopen", await listedLike(b));
-      await perform(b, person, reopen.events);
+      await pressListLine(b, person, "open-lines", ".kx1", path.join(nativeBin, "brayton.kx1"), "mine.kx1");
       const title = await b.until("/^mine\\.kx1 - Kalvex/.test(document.title) && document.title", 10000, "mine.kx1 open")
         .catch(() => b.evaluate("document.title"));
       await screenshot(b, "live-reopened");
@@ -371,8 +385,7 @@ async function sessionCases(examples) {
       const chooser = new Promise((resolve) => b.on("Page.fileChooserOpened", resolve));
       const upload = path.join(work, "my cycle.kx1");
       fs.copyFileSync(path.join(nativeBin, "closed.kx1"), upload);
-      const line = compile("upload", (await listedLike(b)).concat([["zzzz.kx1", path.join(nativeBin, "brayton.kx1")]]));
-      await perform(b, person, line.events);
+      await pressListLine(b, person, "open-lines", ".kx1", path.join(nativeBin, "brayton.kx1"), null);
       const opened = await Promise.race([chooser, sleep(10000).then(() => null)]);
       if (!opened) check("upload: File > Open offers the file picker", false, "no file chooser opened");
       else {
@@ -394,9 +407,7 @@ async function sessionCases(examples) {
       const chooser = new Promise((resolve) => b.on("Page.fileChooserOpened", resolve));
       const upload = path.join(work, "my gases.sp1");
       fs.copyFileSync(path.join(nativeBin, "gases.sp1"), upload);
-      const listed = (await b.evaluate("Module.FS.readdir('/documents').filter((n) => /\\.sp.$/i.test(n))"))
-        .map((n) => [n, path.join(nativeBin, "gases.sp1")]);
-      await perform(b, person, compile("species", listed.concat([["zzzz.sp1", path.join(nativeBin, "gases.sp1")]])).events);
+      await pressListLine(b, person, "species-lines", ".sp1", path.join(nativeBin, "gases.sp1"), null);
       const opened = await Promise.race([chooser, sleep(10000).then(() => null)]);
       let names = [];
       if (opened) {
@@ -530,7 +541,8 @@ function processorSeconds(pid) {
 
 async function main() {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const examples = ["brayton.kx1", "closed.kx1", "combustor.kx1"].map((n) => [n, path.join(nativeBin, n)]);
+  // the example documents the page copies into its folder: every .kx1 of the program's data
+  const examples = fs.readdirSync(nativeBin).filter((n) => /\.kx1$/.test(n)).map((n) => [n, path.join(nativeBin, n)]);
   try {
     if (!only || ["session", "tabs", "report", "reload", "upload", "species"].includes(only)) await sessionCases(examples);
     if (!only || ["lesson", "play", "open", "fragment"].includes(only)) await linkCases(examples);

@@ -1,4 +1,0 @@
-// kalvex: the live edition. Everything happens in runProgram.
-#include "shell/shell.h"
-
-int main(int argc, char** argv) { return runProgram(argc, argv, Edition::Live); }

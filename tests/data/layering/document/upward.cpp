@@ -1,0 +1,2 @@
+// a record that reaches up into the widgets
+#include "ui/ui.h"

@@ -1,0 +1,2 @@
+// a widget over the records
+#include "document/document.h"
