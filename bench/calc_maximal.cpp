@@ -1,7 +1,10 @@
 // The whole calculation of the maximal diagram (30 states, 30 processes,
 // every type, two Mixer junctions, a Reactor): the Calculate command's
 // solveNetwork + calculate, and each of the two alone. Both start from the
-// user's data every time (they discard what they calculated before).
+// user's data every time (they discard what they calculated before). Then
+// the engine's whole Calculate (calculateAll: the check of the given values,
+// the network, the driver, the check of every result and the cp range
+// notes) and the check of the results alone, whose cost is its share.
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
@@ -47,5 +50,26 @@ void BM_Calculate(benchmark::State& state) {
   countIncomplete(state);
 }
 BENCHMARK(BM_Calculate)->Unit(benchmark::kMicrosecond);
+
+void BM_CalculateAllWithChecks(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) benchmark::DoNotOptimize(calculateAll());
+  state.counters["conflicts"] = conflictCount();
+  countIncomplete(state);
+}
+BENCHMARK(BM_CalculateAllWithChecks)->Unit(benchmark::kMicrosecond);
+
+// The check of every result on the calculated diagram: its cost against BM_Calculate.
+void BM_CheckResults(benchmark::State& state) {
+  setUp();
+  solveNetwork();
+  calculate();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkResults());
+    noteTemperatureRanges();
+  }
+  state.counters["conflicts"] = conflictCount();
+}
+BENCHMARK(BM_CheckResults)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

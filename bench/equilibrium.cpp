@@ -1,9 +1,14 @@
 // The equilibrium of a flame: lesson 4's methane with stoichiometric air at
 // 298 K and 1 bar, adiabatic (the enthalpy-pressure solve, about 2224 K),
-// hydrogen with air, and one temperature-pressure solve at 2000 K.
+// hydrogen with air, one temperature-pressure solve at 2000 K, and the whole
+// calculation of the example document with an equilibrium Reactor.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "calc/calc_equilibrium.h"
+#include "engine/engine.h"
+#include "harness/harness.h"
 
 namespace {
 
@@ -45,5 +50,43 @@ void BM_EquilibriumAt2000K(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(equilibriumAtTP(m.moles, nullptr, 2000.0, 1e5).totalMoles);
 }
 BENCHMARK(BM_EquilibriumAt2000K);
+
+// ---------------------------------------------------------------------------
+// The example document equilib.kx1 (lesson 4's mixture burnt frozen and at
+// equilibrium, gases.sp1): Misc > Calculate as the program runs it.
+// ---------------------------------------------------------------------------
+std::vector<uint8_t> exampleBytes() { return kxtest::readFile(KX_RUNTIME_DIR "/equilib.kx1"); }
+
+// From the file as loaded: the frozen start, the equilibrium, the second calculation.
+void BM_EquilibriumDocumentFromTheFile(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = exampleBytes();
+  resetEngine();
+  for (auto _ : state) {
+    if (readDocumentData(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+      state.SkipWithError("equilib.kx1 does not load");
+      break;
+    }
+    solveNetwork();
+    benchmark::DoNotOptimize(calculate());
+  }
+}
+BENCHMARK(BM_EquilibriumDocumentFromTheFile);
+
+// Calculate again: the equilibrium found before is checked, nothing changes.
+void BM_EquilibriumDocumentRecalculated(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = exampleBytes();
+  resetEngine();
+  if (readDocumentData(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    state.SkipWithError("equilib.kx1 does not load");
+    return;
+  }
+  solveNetwork();
+  calculate();
+  for (auto _ : state) {
+    solveNetwork();
+    benchmark::DoNotOptimize(calculate());
+  }
+}
+BENCHMARK(BM_EquilibriumDocumentRecalculated);
 
 }  // namespace

@@ -41,6 +41,8 @@ bool equilibriumExit(int state);           // the state is the exit of such a Re
 bool equilibriumHeld(int state);           // ... and holds the equilibrium the last calculation found
 int equilibriumStartProducts(int exitState, int16_t status);  // the exit's composition: the complete-combustion products of its inlet ('C': their amounts, '?': to be found); 1 set, 0 not possible
 int settleReactorEquilibria();             // every such exit's equilibrium from its inlet as calculated (messages when not found); count of exits whose composition changed
+const char* reactorExitMode(int process);  // what a Reactor's exit is, as every view says it: "Frozen", "Equilibrium", "Eq. pending", "Eq. failed"; "" for no Reactor
+void checkEquilibriumTemperatures();       // a message for an exit whose temperature by the specie data is more than 20 K off the equilibrium's
 
 // ===========================================================================
 // Path and machine relations (declared for the path iteration)
@@ -64,7 +66,7 @@ int usufPathWork(int process);             // USUF: TW = -dKE and the PdV work W
 int flowPathWorkHeat(int process);         // SSSF: reversible shaft work W, else heat Q, of a path process; count found
 float isentropicPdvIntegral(int state, float p1, float sv1, float sv2);  // integral of P dv along the isentrope from (p1, sv1) to sv2, J/kg
 int efficiencyRelations(int process);      // SSSF machine efficiency through the ideal process in slots 30; 1 if the real process gained a value
-int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 user data replaced (restart)
+int mixerEnergyBalance(int process);       // energy balance over all Mixers into one state; 1 found, 0 nothing, -1 impossible (message shown; the calculation stops)
 float lowestEnthalpy(int state);           // h(1e-10 K) of the state's mixture, J/kg
 
 // ===========================================================================
@@ -88,6 +90,30 @@ void forgetPathFailures();                            // a new calculation: iter
 int solveRayleigh(int process);                       // one pass of the Rayleigh relations; 0 normal, -1 after an error message
 int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double sv2,
                  double p1, double p2);               // mass and momentum with trial values (m/s, m3/kg, Pa); 1 found, 0 none, -1 impossible
+int checkRayleighVelocities();                        // 0 (after its message) when a Rayleigh end has a known velocity <= 0
+bool rayleighStopped();                               // such a velocity was met in this calculation: it stops
+
+// ===========================================================================
+// Check of the results (calc_check.cpp)
+// ===========================================================================
+// After a calculation every state and process whose values are known is
+// tested against its own relations (state relations, path law, path work,
+// energy balances, machine efficiency, mixer species and energy, Rayleigh
+// mass and momentum, reactor element rows). A relation that does not hold is
+// a conflict: a message names the process, the value given and the value
+// implied, and the conflict is kept until the next check. Nothing is written.
+struct CalcConflict {
+  int process;               // process index, -1 for a state's own relation
+  int state;                 // state of a state variable or of a composition, -1 for a process variable
+  char variable[32];         // "Eff", "T", "Q", a specie name or an element symbol
+  double given, implied;     // the value given (an element: atoms that enter) and the value the rest implies (SI)
+  char text[200];            // the message shown
+};
+int checkResults();                        // every relation of the document; count of conflicts (each one message)
+int conflictCount();                       // conflicts of the last check
+const CalcConflict* conflictAt(int k);     // the k-th, nullptr out of range
+void clearConflicts();                     // none
+int noteTemperatureRanges();               // a note per state whose T leaves a gas's cp data; count of notes
 
 // ===========================================================================
 // Calculation driver
@@ -95,11 +121,12 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
 extern int16_t autoCalculate;              // "Auto Calculate" check mark; 1 at start-up
 extern int16_t entropyCheckOn;             // "Univ. Entropy Check" check mark; 0 at start-up
 void resetCalculationOptions();            // both check marks to their start-up values
-int calculate();                           // fill every determinable unknown ('C'); 1 finished, 0 stopped by a check or a mixture set-up
+int calculate();                           // fill every determinable unknown ('C'); 1 finished, 0 stopped by a check, a mixture set-up or an impossible balance
 void clearCalculated();                    // calculated W, TW, Q, TS, n/eff and state variables back to 0.0 '?'
 void clearCalculatedState(int state);      // the same for the ten variables of one state
 int checkCalculationInputs();              // compositions known, flow signs, composition sums; 1 when all pass
 int checkCompositionsKnown();              // 0 (after a message) at the first state with an incomplete composition
 int checkFlowSigns();                      // 0 (after a message, code 12) at the first known negative mole flow
 void universeEntropyCheck(int mode);       // entropy change of the universe: 0 warn at the first decrease, 1 report all and the total
+int lastEntropyDecreases();                // groups the last universeEntropyCheck found decreasing it (0: none)
 float mixtureMolarRefEntropy(int state);   // molar reference entropy of the state's mixture, J/kg-mole/K

@@ -3,14 +3,18 @@
 // the flow-rate coupling and the check of the entropy change of the universe.
 //
 //   1. Options
-//   2. Discarding calculated values, input checks
-//   3. Propagation sweep and calculate()
-//   4. Entropy change of the universe
+//   2. Propagation sweep (the rules of one sweep and the rounds of them)
+//   3. Entropy change of a process group
+//   4. Discarding calculated values, input checks
+//   5. calculate()
+//   6. Entropy change of the universe
 //
-// The calculation always ends: sweeps, path-iteration rounds and the restarts
-// the mixer balance asks for are bounded, and only positive rule results count
-// as progress, so an error answer (-1) that recurs on every sweep does not
-// keep the sweeps going.
+// The calculation always ends: sweeps and path-iteration rounds are bounded,
+// and only positive rule results count as progress, so an error answer (-1)
+// that recurs on every sweep does not keep the sweeps going. A balance that
+// cannot hold (the mixer's "! Velocity too large." and "! Thermal energy too
+// large.", a Rayleigh exit velocity of 0) stops the calculation after its
+// message and leaves every given value as it was typed.
 #include <cmath>
 #include <cstdio>
 
@@ -38,14 +42,16 @@ namespace {
 
 constexpr int kSweepLimit = 200;        // propagation sweeps before the driver stops sweeping
 constexpr int kPathRoundLimit = 50;     // rounds of path iterations, each followed by sweeps
-constexpr int kRestartLimit = 10;       // calculations restarted by the mixer balance
 constexpr int kEquilibriumRounds = 6;   // calculations after a new equilibrium at a Reactor's exit
 constexpr int kCalculatedProcessVars = 5;  // W, TW, Q, TS, eff/n; flows belong to the network solver
 constexpr int kCodeNegativeFlow = 12;
 
 constexpr char kMissingSpecies[] = "Missing specie data at state %d.";
+constexpr char kEquilibriumUnsettled[] = "Equilibrium: a Reactor's exit composition did not settle.";
 constexpr char kNegativeFlow[] = "! Negative flow rates in process %d.";
 constexpr char kDecreaseMessage[] = "!Process %d decreases Univeral Entropy by %12.4e ";
+constexpr char kUnknownReservoir[] =
+    "Process %d: reservoir temperature TS unknown; left out of the entropy check.";
 constexpr char kTotalMessage[] = "Total change in Univeral Entropy = %12.4e ";
 constexpr char kSteadyUnits[] = "J/s/K.";
 constexpr char kUnsteadyUnits[] = "J/K.";
@@ -58,10 +64,10 @@ constexpr double kEntropyResolution = 2.0;    // J/kg/K
 constexpr double kEntropyRelative = 1.0e-6;
 
 // ---------------------------------------------------------------------------
-// 3. Propagation sweep
+// 2. Propagation sweep
 // ---------------------------------------------------------------------------
-enum class SweepResult { Progress, Settled, Restart };
-enum class RunResult { Finished, Stopped, Restart };
+enum class SweepResult { Progress, Settled, Stopped };
+enum class RunResult { Finished, Stopped };
 
 // Counts the values a sweep found; every rule result passes through here so
 // that a numeric fault inside a rule abandons the calculation.
@@ -108,7 +114,7 @@ SweepResult sweepProcesses(SweepCount& count) {
     completeEnds();
     const int mixed = mixerEnergyBalance(j);
     checkFloatingPoint();
-    if (mixed < 0) return SweepResult::Restart;
+    if (mixed < 0 || rayleighStopped()) return SweepResult::Stopped;
     count.add(mixed);
     completeEnds();
   }
@@ -117,7 +123,7 @@ SweepResult sweepProcesses(SweepCount& count) {
 
 SweepResult sweep() {
   SweepCount count;
-  if (sweepProcesses(count) == SweepResult::Restart) return SweepResult::Restart;
+  if (sweepProcesses(count) == SweepResult::Stopped) return SweepResult::Stopped;
   for (int s = 0; s < gDoc.stateCount; ++s) {
     count.add(stateFlowBalance(s));
     count.add(completeState(s));
@@ -125,11 +131,11 @@ SweepResult sweep() {
   return count.changes > 0 ? SweepResult::Progress : SweepResult::Settled;
 }
 
-// Sweeps until nothing new is found (or the limit); Restart when the mixer balance asks.
+// Sweeps until nothing new is found (or the limit); false when a balance stopped the calculation.
 bool propagate() {
   for (int k = 0; k < kSweepLimit; ++k) {
     const SweepResult r = sweep();
-    if (r == SweepResult::Restart) return false;
+    if (r == SweepResult::Stopped) return false;
     if (r == SweepResult::Settled) return true;
   }
   diagnostic("ERR SW1");
@@ -155,8 +161,9 @@ RunResult runOnce() {
       return RunResult::Stopped;
     }
   }
+  if (!checkRayleighVelocities()) return RunResult::Stopped;
   for (int round = 0; round < kPathRoundLimit; ++round) {
-    if (!propagate()) return RunResult::Restart;
+    if (!propagate()) return RunResult::Stopped;
     if (iteratePaths() == 0) return RunResult::Finished;
   }
   diagnostic("ERR PI1");
@@ -164,7 +171,7 @@ RunResult runOnce() {
 }
 
 // ---------------------------------------------------------------------------
-// 4. Entropy change of the universe
+// 3. Entropy change of a process group
 // ---------------------------------------------------------------------------
 // Members of the group that p heads: p alone, or every Mixer into p's exit
 // when p is the lowest of them. False when the group is not evaluated here.
@@ -224,7 +231,7 @@ void entropyMessage(const char* head, int index, double amount, bool withIndex) 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// 2. Discarding calculated values, input checks
+// 4. Discarding calculated values, input checks
 // ---------------------------------------------------------------------------
 void clearCalculatedState(int s) {
   if (!validState(s)) return;
@@ -267,7 +274,7 @@ int checkCalculationInputs() {
 }
 
 // ---------------------------------------------------------------------------
-// 3. calculate
+// 5. calculate()
 // ---------------------------------------------------------------------------
 namespace {
 
@@ -277,16 +284,7 @@ int calculateOnce() {
   // A fault left by work outside the calculation must not abandon it.
   clearFloatingPoint();
   forgetPathFailures();
-  int result = 0;
-  for (int restart = 0; restart < kRestartLimit; ++restart) {
-    const RunResult r = runOnce();
-    if (r == RunResult::Restart) {
-      if (restart + 1 == kRestartLimit) diagnostic("ERR MX1");
-      continue;
-    }
-    result = r == RunResult::Finished ? 1 : 0;
-    break;
-  }
+  const int result = runOnce() == RunResult::Finished ? 1 : 0;
   for (int p = 0; p < gDoc.processCount; ++p) coupleFlowRates(p, kMO);
   return result;
 }
@@ -301,19 +299,22 @@ int calculate() {
   const CalculationScope scope;  // each distinct message once
   int result = calculateOnce();
   if (anyEquilibriumReactor()) {
-    for (int round = 0; round < kEquilibriumRounds; ++round) {
-      if (settleReactorEquilibria() == 0) break;
+    bool settled = false;
+    for (int round = 0; round < kEquilibriumRounds && !settled; ++round) {
+      settled = settleReactorEquilibria() == 0;
+      if (settled) break;
       solveNetwork();
       result = calculateOnce();
-      if (round + 1 == kEquilibriumRounds) diagnostic("ERR EQ1");
     }
+    if (!settled) notifyMessage(kEquilibriumUnsettled);
+    checkEquilibriumTemperatures();
   }
   if (entropyCheckOn == 1) universeEntropyCheck(0);
   return result;
 }
 
 // ---------------------------------------------------------------------------
-// 4. Entropy change of the universe
+// 6. Entropy change of the universe
 // ---------------------------------------------------------------------------
 float mixtureMolarRefEntropy(int s) {
   if (!validState(s)) return 0.0f;
@@ -329,17 +330,34 @@ float mixtureMolarRefEntropy(int s) {
   return storable(sum) ? static_cast<float>(sum) : 0.0f;
 }
 
+namespace {
+
+int gEntropyDecreases = 0;  // groups the last check found decreasing the entropy of the universe
+
+// A process whose heat is known and not zero needs the temperature of the
+// reservoir it crosses to; without it the check cannot count the process.
+bool reservoirUnknown(int p) {
+  return pathKind(p) == PathKind::NotPath && !pKnown(p, kTS) && pKnown(p, kQ) && pVal(p, kQ) != 0.0;
+}
+
+}  // namespace
+
+int lastEntropyDecreases() { return gEntropyDecreases; }
+
 void universeEntropyCheck(int mode) {
   double total = 0.0;
   int members[kMaxProcesses];
+  gEntropyDecreases = 0;
   for (int p = 0; p < gDoc.processCount; ++p) {
+    if (reservoirUnknown(p)) messageNumber(kUnknownReservoir, p);
     if (!processComplete(p) || pathKind(p) != PathKind::NotPath) continue;
     int count;
     double dS, b, mass;
     if (!entropyGroup(p, members, count) || !groupEntropy(members, count, dS, b, mass)) continue;
     total += dS;
     if (decreasesUniverse(dS, b, mass)) {
-      entropyMessage(kDecreaseMessage, p, dS - b, true);
+      ++gEntropyDecreases;
+      entropyMessage(kDecreaseMessage, p, b - dS, true);  // the amount of the decrease, a positive number
       if (mode == 0) return;
     }
   }

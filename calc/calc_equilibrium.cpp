@@ -450,6 +450,13 @@ bool completeCombustion(const double* moles, const bool* allowed, double* produc
   if (!moles || !setUpProblem(q, moles, allowed, kStandardPressure)) return false;
   double n[kEquilibriumMaxGases] = {};
   completeProducts(q, n);
+  // carbon beyond the oxygen (or a product the allowed gases lack) leaves the
+  // elements out of balance: no complete combustion
+  for (int i = 0; i < q.m; ++i) {
+    double held = 0.0;
+    for (int j = 0; j < q.gases; ++j) held += q.a[j][i] * n[j];
+    if (std::fabs(held - q.b[i]) > 1e-9 * q.bMax) return false;
+  }
   for (int j = 0; j < q.gases; ++j) products[q.gas[j]] = n[j];
   return true;
 }

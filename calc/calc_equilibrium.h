@@ -71,8 +71,11 @@ struct EquilibriumResult {
 EquilibriumResult equilibriumAtTP(const double* moles, const bool* allowed, double t, double p);
 // At the enthalpy h of the given amounts (J, kg-mole basis) and pressure p.
 EquilibriumResult equilibriumAtHP(const double* moles, const bool* allowed, double h, double p);
-// The products of complete combustion of the same mixture (carbon to CO2
-// and hydrogen to H2O as far as the oxygen goes, then CO and H2; the rest of
-// the oxygen O2, nitrogen N2): amounts per gas of the table; false as above.
+// The products of complete combustion of the same mixture: carbon to CO and
+// hydrogen to H2O as far as the oxygen goes, CO on to CO2 with the oxygen
+// left, the rest of the hydrogen H2, of the oxygen O2, nitrogen N2, argon Ar
+// (a lean or stoichiometric mixture: CO2, H2O, O2, N2). Amounts per gas of
+// the table; false as above, or when they cannot hold the elements (more
+// carbon than oxygen, a product not allowed).
 bool completeCombustion(const double* moles, const bool* allowed, double* products);
 const char* equilibriumOutcomeText(EquilibriumOutcome outcome);   // what went wrong, for messages

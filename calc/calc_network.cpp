@@ -30,9 +30,6 @@ constexpr int kSweepLimit = 99;
 constexpr int kPropagationLimit = kMaxStates * kMaxSpecies + 1;  // every pass adds an entry
 
 constexpr const char* kMsgFreeState = "Before editing, all states must be connected to a source.";
-constexpr const char* kMsgOutOfMemory = "Out of memory!";
-constexpr const char* kMsgOverSpecified = "Species over-specified in state %d";
-constexpr const char* kMsgUnderSpecified = "Species under-specified in state %d";
 constexpr const char* kMsgReactorInput = "Input species to reactor unknown--can't solve reactor process.";
 constexpr const char* kMsgMassNotConserved = "Overall Mass Not Conserved!";
 constexpr int kCodeOutOfMemory = 1;
@@ -154,7 +151,7 @@ SpecieList inputSpecies(int state) {
     const StateRecord& s = gDoc.states[inlet];
     for (int k = 0; k < s.specieCount && k < kMaxSpecies; ++k) addSpecie(list, s.composition[k].specie, overflow);
   }
-  if (overflow) reportOnFinalPass(kMsgOutOfMemory, kCodeOutOfMemory);
+  if (overflow) reportOnFinalPass(msg::kOutOfMemory, kCodeOutOfMemory);
   return list;
 }
 
@@ -259,7 +256,7 @@ int propagateCompositions() {
         s.specieCount = static_cast<int16_t>(n + 1);
         ++added;
       }
-      if (overflow) reportOnFinalPass(kMsgOutOfMemory, kCodeOutOfMemory);
+      if (overflow) reportOnFinalPass(msg::kOutOfMemory, kCodeOutOfMemory);
     }
     if (added == 0) break;
   }
@@ -284,12 +281,12 @@ static int checkOneCompositionSum(int state) {
   const float total = static_cast<float>(sum);
   char text[80];
   if (total > 1.0f + kSumTolerance || (total > 1.0f - kSumTolerance && unknown > 0)) {
-    snprintf(text, sizeof text, kMsgOverSpecified, state);
+    snprintf(text, sizeof text, msg::kSpeciesOverSpecified, state);
     notifyMessage(text, kCodeOverSpecified);
     return 1;
   }
   if ((total < 1.0f - kSumTolerance && unknown == 0) || s.specieCount < 1) {
-    snprintf(text, sizeof text, kMsgUnderSpecified, state);
+    snprintf(text, sizeof text, msg::kSpeciesUnderSpecified, state);
     notifyMessage(text, kCodeUnderSpecified);
     return 1;
   }

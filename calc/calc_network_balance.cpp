@@ -19,7 +19,6 @@ constexpr double kMixerTolerance = 1e-4;             // on T'/T of the exit
 constexpr double kMixerSmallestFlow = 1e-30, kMixerLargestFlow = 1e30;  // kg-mole/s
 constexpr double kMixerFallback = 0.2;               // next trial when the secant step goes below 0
 constexpr const char* kMsgMixerFlow = "Can't specify flow rate parameter--unrealistic data set?.";
-constexpr const char* kMsgOutOfMemory = "Out of memory!";
 constexpr int kCodeMixerFlow = 14;
 constexpr int kCodeOutOfMemory = 1;
 
@@ -195,7 +194,7 @@ int junctionBalance(int a) {
   }
   const StreamList inflows = inflowsOf(a), outflows = outflowsOf(a);
   if (inflows.count + (outflows.count > 0 ? outflows.count : 1) > kMaxStreams) {
-    reportOnFinalPass(kMsgOutOfMemory, kCodeOutOfMemory);
+    reportOnFinalPass(msg::kOutOfMemory, kCodeOutOfMemory);
     return 0;
   }
   Balance b;

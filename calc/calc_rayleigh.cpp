@@ -233,7 +233,7 @@ bool allFlowKnown(const Rayleigh& r) {
 // momentum (rayleighLine) with exact enthalpies also close the energy
 // relation. On success the trial results stay, with both enthalpies 'C'
 // (a user enthalpy keeps its letter).
-bool energyClosure(const Rayleigh& r, int e, int var, double x0) {
+bool energyClosure(const Rayleigh& r, int e, int var, double x0, bool reportFailure = true) {
   const double q = heat(r);
   if (q == 0 || !fitsFloat(x0)) return false;  // the residual is relative to Q
   const StateRecord original[2] = {rec(r, 0), rec(r, 1)};
@@ -274,7 +274,81 @@ bool energyClosure(const Rayleigh& r, int e, int var, double x0) {
     before = residual;
     x += step;
   }
+  if (!reportFailure) {
+    restoreEnds(r, original);
+    return false;
+  }
   return searchFailed(r, original);
+}
+
+// Along the Rayleigh line from a fully known near end k (P, SV, V): with the
+// mass flux G = V/SV and the momentum I = P + G V fixed, a far volume s gives
+// P = I - G^2 s, V = G s, T = P s / R and the stagnation enthalpy
+// H0(s) = h(T) + (G s)^2 / 2. Heating moves s the way H0 rises (towards the
+// speed of sound, on the near end's side of it), cooling the way it falls;
+// the far end is where H0 reaches the near end's H0 plus the heat. Geometric
+// steps bracket that point, bisection closes on it. False when the line
+// reaches zero pressure or turns back (the flow would choke) first.
+constexpr int kLineMarchLimit = 400;      // geometric steps along the line
+constexpr int kLineBisections = 200;      // halvings of the bracket
+constexpr double kLineFirstStep = 1e-6;   // relative to the near volume, doubled each step
+
+bool heatAlongLine(const Rayleigh& r, int k) {
+  const int o = 1 - k;
+  const double pk = value(r, k, kP), sk = value(r, k, kSV), vk = value(r, k, kVe);
+  double hk;
+  if (!(sk > 0) || !(pk > 0) || !(vk > 0) || !exactEnthalpy(r, k, pk, sk, hk)) return false;
+  const double g = vk / sk, momentum = pk + g * vk;
+  const double target = hk + 0.5 * vk * vk + heatFrom(r, k);
+  auto stagnation = [&](double sv, double& h0) {
+    const double p = momentum - g * g * sv;
+    double h;
+    if (!(sv > 0) || !(p > 0) || !exactEnthalpy(r, o, p, sv, h)) return false;
+    h0 = h + 0.5 * g * g * sv * sv;
+    return std::isfinite(h0);
+  };
+  double up, down;
+  if (!stagnation(sk * (1 + kLineFirstStep), up) || !stagnation(sk * (1 - kLineFirstStep), down)) return false;
+  const bool heating = target > hk + 0.5 * vk * vk;
+  const double direction = (up > down) == heating ? 1.0 : -1.0;
+  double a = sk, fa = hk + 0.5 * vk * vk - target, b = sk, fb = fa;
+  bool bracketed = false;
+  for (int n = 0, step = 0; n < kLineMarchLimit && !bracketed; ++n, ++step) {
+    const double trial = sk * (1.0 + direction * kLineFirstStep * std::ldexp(1.0, step));
+    const double sv = direction < 0 && trial <= 0 ? 0.5 * b : trial;
+    double h0;
+    if (!stagnation(sv, h0)) return false;
+    const double f = h0 - target;
+    if ((f > 0) != (fb > 0)) bracketed = true;
+    else if (std::fabs(f) >= std::fabs(fb) && n > 0) return false;  // turned back: choked
+    a = b;
+    fa = fb;
+    b = sv;
+    fb = f;
+  }
+  if (!bracketed) return false;
+  for (int n = 0; n < kLineBisections; ++n) {
+    const double m = 0.5 * (a + b);
+    double h0;
+    if (!stagnation(m, h0)) return false;
+    const double f = h0 - target;
+    if ((f > 0) == (fa > 0)) {
+      a = m;
+      fa = f;
+    } else {
+      b = m;
+      fb = f;
+    }
+    if (std::fabs(b - a) <= 1e-12 * std::fabs(b)) break;
+  }
+  const double sv = std::fabs(fa) < std::fabs(fb) ? a : b;
+  const double p = momentum - g * g * sv;
+  double h;
+  if (!exactEnthalpy(r, o, p, sv, h)) return false;
+  const Write far[] = {{o, kP, p}, {o, kSV, sv}, {o, kVe, g * sv}, {o, kH, h}};
+  if (!putAll(r, far, Mark::Calculated)) return false;
+  if (!known(r, k, kH)) put(rec(r, k), kH, hk, Mark::Calculated);
+  return true;
 }
 
 // End pressure: end e knows its enthalpy but not its pressure, the other end
@@ -668,7 +742,12 @@ void closedForms(const Rayleigh& r) {
     if (kn(o, kP) || !kn(k, kP)) continue;
     const bool svk = kn(k, kSV), svo = kn(o, kSV), vk = kn(k, kVe), vo = kn(o, kVe);
     if (svk) {                                   // a, d
-      if (vk || svo) energyClosure(r, o, kP, value(r, k, kP));
+      if (vk && !svo && !vo) {
+        // The far end knows nothing: the closure search, else the march along the line.
+        if (!energyClosure(r, o, kP, value(r, k, kP), false) && !heatAlongLine(r, k)) notifyMessage(kMsgNoSolution);
+      } else if (vk || svo) {
+        energyClosure(r, o, kP, value(r, k, kP));
+      }
       else if (vo) cubicFarVolume(r, k);
     } else if (svo) {                            // b, e
       if (vk) cubicNearVolume(r, k);
@@ -806,6 +885,34 @@ int rayleighLine(int inlet, int exit, double v1, double v2, double sv1, double s
 // ===========================================================================
 // 9. solveRayleigh
 // ===========================================================================
+namespace {
+
+bool gStagnant = false;  // a Rayleigh end with a velocity of 0 stopped this calculation
+
+bool stagnantEnd(const Rayleigh& r) {
+  bool stagnant = false;
+  for (int e = 0; e < 2; ++e) stagnant |= known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity;
+  return stagnant;
+}
+
+}  // namespace
+
+bool rayleighStopped() { return gStagnant; }
+
+int checkRayleighVelocities() {
+  gStagnant = false;
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord& pr = gDoc.processes[p];
+    if (pr.type != kRayleigh || !validState(pr.inlet) || !validState(pr.exit) || pr.inlet == pr.exit) continue;
+    if (stagnantEnd(Rayleigh{p, {pr.inlet, pr.exit}, 0, 0, 0})) {
+      notifyMessage(kMsgZeroVelocity);
+      gStagnant = true;
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int solveRayleigh(int process) {
   if (!validProcess(process)) return 0;
   const ProcessRecord& pr = gDoc.processes[process];
@@ -820,11 +927,10 @@ int solveRayleigh(int process) {
 
   // A velocity at or below zero determines nothing, like every other zero
   // divisor: it is refused and left as given (raised to 1e-30 m/s it would
-  // give areas of 1e31 m2 and more as results).
-  bool stagnant = false;
-  for (int e = 0; e < 2; ++e) stagnant |= known(r, e, kVe) && value(r, e, kVe) <= kMinVelocity;
-  if (stagnant) {
+  // give areas of 1e31 m2 and more as results), and the calculation stops.
+  if (stagnantEnd(r)) {
     notifyMessage(kMsgZeroVelocity);
+    gStagnant = true;
     return -1;
   }
 

@@ -34,6 +34,13 @@ constexpr int kRoomAttempts = 3;              // solves with gases the full tabl
 constexpr const char* kMsgNoData = "Equilibrium: no data for specie %s.";
 constexpr const char* kMsgNoRoom = "Equilibrium: no room in the specie table for %s.";
 constexpr const char* kMsgNotFound = "Equilibrium at state %d not found: %s.";
+constexpr const char* kMsgDataDiffer = "State %d: %.0f K by the specie data, %.0f K at equilibrium.";
+// The exit's temperature comes from the document's specie data; the one-quartic
+// records of gases.sp1 put it within about 2 K of the equilibrium's own.
+constexpr double kTemperatureAgreement = 20.0;   // K
+
+// The equilibrium's own temperature at each Reactor's exit, found by the last settling.
+double gEquilibriumT[kMaxProcesses];
 
 int reactorEndingAt(int state) {
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p)
@@ -190,7 +197,9 @@ Settled settle(int p) {
   double moles[kEquilibriumMaxGases];
   const char* unknownName = "";
   if (!amountsOf(r.inlet, moles, unknownName)) return failNaming(p, kMsgNoData, unknownName);
-  const bool givenT = out.varStatus[kT] == kUser;
+  // At the temperature the user gave the exit, or one found without the heat
+  // (then the energy balance gives the heat); else at the enthalpy the heat gives.
+  const bool givenT = out.varStatus[kT] == kUser || (known(out, kT) && !isKnown(r.varStatus[kQ]));
   double h = 0.0;
   if (!givenT && (gDoc.flowType != kSSSF || !targetEnthalpy(p, moles, h))) return forget(p);
 
@@ -224,6 +233,7 @@ Settled settle(int p) {
   const char* noRoom = "";
   if (!writeComposition(r.exit, result.moles, kCalculated, noRoom)) return failNaming(p, kMsgNoRoom, noRoom);
   r.equilibriumFound = 1;
+  gEquilibriumT[p] = result.temperature;
   return sameComposition(before, gDoc.states[r.exit]) ? Settled::Unchanged : Settled::Changed;
 }
 
@@ -271,6 +281,7 @@ int setReactorEquilibrium(int process, int on) {
 int settleReactorEquilibria() {
   int changed = 0;
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+    gEquilibriumT[p] = 0.0;
     if (gDoc.processes[p].type != kReactor) continue;
     if (!equilibriumReactor(p)) {
       gDoc.processes[p].equilibriumFound = 0;
@@ -285,4 +296,24 @@ bool anyEquilibriumReactor() {
   for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p)
     if (equilibriumReactor(p)) return true;
   return false;
+}
+
+void checkEquilibriumTemperatures() {
+  for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
+    if (!equilibriumReactor(p) || gDoc.processes[p].equilibriumFound != 1 || !(gEquilibriumT[p] > 0.0)) continue;
+    const StateRecord& out = gDoc.states[gDoc.processes[p].exit];
+    if (!known(out, kT) || std::fabs(out.var[kT] - gEquilibriumT[p]) <= kTemperatureAgreement) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, kMsgDataDiffer, gDoc.processes[p].exit, static_cast<double>(out.var[kT]),
+                  gEquilibriumT[p]);
+    notifyMessage(text);
+  }
+}
+
+const char* reactorExitMode(int process) {
+  if (process < 0 || process >= gDoc.processCount || gDoc.processes[process].type != kReactor) return "";
+  const ProcessRecord& r = gDoc.processes[process];
+  if (r.equilibrium != 1) return "Frozen";
+  if (r.equilibriumFound == 1) return "Equilibrium";
+  return r.equilibriumFound < 0 ? "Eq. failed" : "Eq. pending";
 }

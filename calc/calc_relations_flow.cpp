@@ -28,7 +28,6 @@ constexpr int kExitSearchLimit = 1000;
 constexpr double kTinyEfficiency = 1e-30;
 constexpr int kEfficiencyPassLimit = 50;         // passes over the ideal/real relations per call
 constexpr double kLowestTemperature = 1.0e-10;   // K
-constexpr double kLowestEnthalpyMargin = 0.01;   // J/kg above the lowest enthalpy for a corrected mixer state
 constexpr double kTinyMass = 1.1754944e-38;
 
 constexpr char kWorkTooLarge[] = "Work too large.  End state no. %d at neg. energy!";
@@ -472,9 +471,6 @@ int mixerEnergyBalance(int p) {
     // Checked before the state is completed: below the energy of 1e-10 K no
     // temperature exists, so the velocity given cannot be reached.
     if (value < lowestEnergy(s)) {
-      storeState(s, kH, lowestEnthalpy(s) + kLowestEnthalpyMargin);
-      gDoc.states[s].varStatus[kH] = kUser;
-      forgetState(s, kVe);
       notifyMessage(kVelocityTooLarge, kCodeUnrealistic);
       return -1;
     }
@@ -487,11 +483,6 @@ int mixerEnergyBalance(int p) {
     double v;
     if (y > 0.0 && safeSqrt(y, v)) return fillState(s, kVe, v);
     notifyMessage(kThermalEnergyTooLarge, kCodeUnrealistic);
-    constexpr int kThermal[] = {kP, kT, kSV, kH, kU, kS, kZ};
-    for (int v2 : kThermal)
-      if (gDoc.states[s].varStatus[v2] == kUser) forgetState(s, v2);
-    storeState(s, kVe, 0.0);
-    gDoc.states[s].varStatus[kVe] = kUser;
     return -1;
   }
   return 0;

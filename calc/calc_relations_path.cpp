@@ -270,6 +270,19 @@ bool polytropicHeatTemperature(int state, double offset, double gR, double near,
   return searchTemperature(polytropicResidual, &residual, near, tolerance, t);
 }
 
+// No temperature was found for an end: when the relation's straight line
+// through the other end's temperature `near` reaches its root below 0 K,
+// the heat asks for a negative end temperature, and the calculation is
+// abandoned as every other path does ("End state at neg. temperature!").
+void polytropicHeatFailed(const Ends& d, int state, double offset, double gR, double near) {
+  const double f = enthalpyAt(static_cast<float>(near), state) - gR * near - offset;
+  const double slope = cpAt(static_cast<float>(near), state) - gR;
+  double step;
+  if (safeDivide(f, slope, step) && storable(near - step) && near - step < 0.0)
+    checkTemperature(static_cast<float>(near - step));
+  diagnostic("ERR PH%d", d.p);
+}
+
 int polytropicHeat(const Ends& d, double q, double n) {
   int count = 0;
   const double g = n / (n - 1.0);  // n is away from 1 for this kind
@@ -277,12 +290,12 @@ int polytropicHeat(const Ends& d, double q, double n) {
     const double a = enthalpyAt(static_cast<float>(val(d.e, kT)), d.e) - g * gasR(d.e) * val(d.e, kT);
     double t;
     if (polytropicHeatTemperature(d.i, -(q - a), g * gasR(d.i), val(d.e, kT), t)) count += fillState(d.i, kT, t);
-    else diagnostic("ERR PH%d", d.p);
+    else polytropicHeatFailed(d, d.i, -(q - a), g * gasR(d.i), val(d.e, kT));
   } else if (known(d.i, kT) && !known(d.e, kT)) {
     const double a = enthalpyAt(static_cast<float>(val(d.i, kT)), d.i) - g * gasR(d.i) * val(d.i, kT);
     double t;
     if (polytropicHeatTemperature(d.e, q + a, g * gasR(d.i), val(d.i, kT), t)) count += fillState(d.e, kT, t);
-    else diagnostic("ERR PH%d", d.p);
+    else polytropicHeatFailed(d, d.e, q + a, g * gasR(d.i), val(d.i, kT));
   }
   if (known(d.i, kT) && known(d.e, kT)) {
     double factor;

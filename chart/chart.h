@@ -22,11 +22,12 @@ bool processPlottable(int process);          // inlet and exit complete, W and Q
 bool processPathEmpty(int process, int xVar, int yVar);  // the ends coincide on this plane (or the process has no ends)
 // Walks process `process` from its inlet to its exit on the scratch state
 // and hands every point after the inlet to `sink` (SI values of xVar, yVar):
-// the exit alone for a straight process, else up to kPathSamples computed
-// points; a point the path relations cannot fix is left out. Availability is
-// read back while P or SV drives the path. The number of points handed over.
+// the exit alone for a straight process, else up to `steps` computed points
+// (kPathSamples: the chart's); a point the path relations cannot fix is left
+// out. Availability is read back while P or SV drives the path. The number
+// of points handed over.
 using PathSink = void (*)(float x, float y, void* context);
-int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* context);
+int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* context, int steps = kPathSamples);
 
 // ===========================================================================
 // Axes

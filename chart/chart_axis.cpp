@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/numbers.h"
 #include "chart/chart.h"
 
 namespace {
@@ -42,8 +43,7 @@ int labelExponent(double largest) {
 std::string fixedLabel(double v, int decimals) {
   char text[48];
   if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;  // no "-0"
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);  // '.' whatever the locale
-  return std::string(text, r.ptr);
+  return std::string(text, writeNumber(text, text + sizeof text, v, std::chars_format::fixed, decimals));
 }
 
 void labelLinear(ChartAxis& a, double step) {

@@ -70,8 +70,8 @@ bool processPathEmpty(int process, int xVar, int yVar) {
   return std::fabs(si.var[driveX] - se.var[driveX]) < 1e-30f && std::fabs(si.var[driveY] - se.var[driveY]) < 1e-30f;
 }
 
-int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* context) {
-  if (processPathEmpty(process, xVar, yVar)) return 0;
+int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* context, int steps) {
+  if (steps < 1 || processPathEmpty(process, xVar, yVar)) return 0;
   const ProcessRecord& p = gDoc.processes[process];
   const int in = p.inlet, ex = p.exit;
   const StateRecord& si = gDoc.states[in];
@@ -82,7 +82,7 @@ int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* contex
   const bool rayleigh = p.type == kRayleigh;
   const bool straight = isStraightProcess(p.type);
   const int drive = relativeChange(driveY, in, ex) > relativeChange(driveX, in, ex) ? driveY : driveX;
-  const float increment = (se.var[drive] - si.var[drive]) / kPathSamples;
+  const float increment = (se.var[drive] - si.var[drive]) / steps;
 
   ProcessRecord& sp = gDoc.processes[kScratch];
   resetProcess(kScratch);
@@ -97,11 +97,11 @@ int walkProcessPath(int process, int xVar, int yVar, PathSink sink, void* contex
   StateRecord& ss = gDoc.states[kScratch];
   float prevDrive = si.var[drive];
   int handed = 0;
-  for (int k = 0; k < kPathSamples; ++k) {
+  for (int k = 0; k < steps; ++k) {
     resetState(kScratch);
     copyComposition(kScratch, in);
     if (!setUpMixture(kScratch)) break;
-    ss.var[kVe] = si.var[kVe] + k * (se.var[kVe] - si.var[kVe]) / kPathSamples;
+    ss.var[kVe] = si.var[kVe] + k * (se.var[kVe] - si.var[kVe]) / steps;
     ss.varStatus[kVe] = kCalculated;
     float x, y;
     if (straight) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/numbers.h"
 #include "chartdraw/chartdraw_internal.h"
 
 namespace chartdraw {
@@ -29,9 +30,7 @@ constexpr double kMarkerRadius = 2.4, kStateRadius = 3.0, kLineWidth = 1.5;
 unsigned colourOf(int i) { return kPalette[((i % kPaletteSize) + kPaletteSize) % kPaletteSize]; }
 
 std::string number(double v) {
-  char text[40];  // '.' whatever the locale
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
-  return std::string(text, r.ptr);
+  return numberText(v, std::chars_format::general, 9);
 }
 
 std::string superscript(int e) {

@@ -20,6 +20,7 @@
 
 #include "chartdraw/chartdraw_internal.h"
 #include "document/document.h"
+#include "document/numbers.h"
 
 namespace chartdraw {
 namespace {
@@ -163,7 +164,7 @@ std::string escaped(const std::string& text) {
 // Coordinates to a hundredth of a point, without trailing zeros.
 void coordinate(std::string& out, double v) {
   char text[48];  // '.' whatever the locale
-  size_t n = static_cast<size_t>(std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr - text);
+  size_t n = static_cast<size_t>(writeNumber(text, text + sizeof text, v, std::chars_format::fixed, 2) - text);
   while (n > 0 && text[n - 1] == '0') --n;
   if (n > 0 && text[n - 1] == '.') --n;
   if (n == 2 && text[0] == '-' && text[1] == '0') {

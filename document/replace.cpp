@@ -48,7 +48,8 @@ mode_t currentUmask() {
   }
   const mode_t mask = umask(022);
   umask(mask);
-  return mask;
+  // a mask that takes the owner's own bits is no real one (the browser's is 0777)
+  return (mask & 0700) ? 022 : mask;
 }
 
 // The file a path finally names: every symbolic link on the way followed
@@ -91,6 +92,12 @@ ReplacingFile::ReplacingFile(const char* path) {
   mode_t mode = kNewFileMode & ~currentUmask();
   const bool exists = stat(target_, &st) == 0;
   if (exists) {
+    // a device or a pipe (/dev/null, /dev/stdout) cannot be replaced: it is written as it is
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+      file_ = std::fopen(target_, "wb");
+      if (!file_) keepReason(reason_, std::strerror(errno));
+      return;
+    }
     if (!S_ISREG(st.st_mode)) {
       keepReason(reason_, S_ISDIR(st.st_mode) ? "is a folder" : "is not a plain file");
       return;
@@ -153,15 +160,17 @@ bool ReplacingFile::commit() {
   bool ok = std::ferror(file_) == 0;
   if (!ok) keepReason(reason_, errno ? std::strerror(errno) : "write error");
   if (ok && std::fflush(file_) != 0) ok = false, keepReason(reason_, std::strerror(errno));
-  if (ok && fsync(fileno(file_)) != 0 && errno != EINVAL) ok = false, keepReason(reason_, std::strerror(errno));
+#ifndef __EMSCRIPTEN__  // the browser's file system is memory (and its fd_sync fails under Asyncify)
+  if (ok && temp_[0] && fsync(fileno(file_)) != 0 && errno != EINVAL) ok = false, keepReason(reason_, std::strerror(errno));
+#endif
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (ok && closed != 0) ok = false, keepReason(reason_, std::strerror(errno));
-  if (ok && std::rename(temp_, target_) != 0) ok = false, keepReason(reason_, std::strerror(errno));
+  if (ok && temp_[0] && std::rename(temp_, target_) != 0) ok = false, keepReason(reason_, std::strerror(errno));
   if (!ok) {
     if (!reason_[0]) keepReason(reason_, "write error");
     keepReason(gLastFailure, reason_);
-    unlink(temp_);
+    if (temp_[0]) unlink(temp_);
     temp_[0] = '\0';
     return false;
   }

@@ -56,5 +56,11 @@ int loadDocument(const char* path);          // readDocument after documentFileP
 // ===========================================================================
 // Calculating
 // ===========================================================================
+// A calculation first checks every given value (valueInRange: "State 0:
+// pressure -1.000e+05 Pa is not positive." stops it), and afterwards every
+// result against its relations (checkResults): a contradiction of the given
+// values is named in a message, kept in the conflict list (conflictCount,
+// conflictAt) and makes the result 0. No given value is changed.
 int calculateAll();                          // Misc > Calculate: flow network then driver as one calculation; 1 finished, 0 stopped; throws CalcAbort when abandoned
+int recalculate();                           // after a value was typed: the driver alone, with both checks; 1, 0 as above; throws CalcAbort
 int calculateDocument();                     // calculateAll with an abandon handled: -1 after "Unrealistic data set." and error code 0

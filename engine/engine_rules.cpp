@@ -13,6 +13,7 @@
 #include "calc/calc.h"
 #include "notify/notify.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "thermo/thermo.h"
 
 namespace {
@@ -207,12 +208,18 @@ bool valueInRange(bool process, int index, int var, double si, std::string* why)
     }
     if (positive && !(si > 0.0)) rule = "is not positive";
     if (nonNegative && si < 0.0) rule = "is negative";
+    // a machine's or a nozzle's efficiency is a fraction: 0 divides, above 1 breaks the second law
+    if (process && var == kEff && index >= 0 && index < gDoc.processCount) {
+      const int type = gDoc.processes[index].type;
+      const bool fraction = type == kCompressor || type == kTurbine || type == kNozzle || type == kDiffuser;
+      if (fraction && !(si > 0.0 && si <= 1.0)) rule = "is not above 0 and at most 1";
+    }
   }
   if (!rule) return true;
   if (why) {
     char number[40];
     if (std::isfinite(si))  // '.' whatever the host's locale
-      *std::to_chars(number, number + sizeof number - 1, si, std::chars_format::scientific, 3).ptr = '\0';
+      *writeNumber(number, number + sizeof number - 1, si, std::chars_format::scientific, 3) = '\0';
     else
       std::snprintf(number, sizeof number, "%s", std::isnan(si) ? "NaN" : (si > 0 ? "inf" : "-inf"));
     const char* unit = siUnit(process, var);

@@ -49,7 +49,8 @@ bool stateValueGivable(int state, int var, std::string* why);
 bool processValueGivable(int process, int var, std::string* why);
 // Whether an SI value is one the variable can hold: finite and within the
 // largest typed magnitude; P, T, SV and S above zero, Ve zero or more; TS, TW
-// and the flows above zero. The reason names the state or process, the value
+// and the flows above zero; the efficiency of a Compressor, Turbine, Nozzle or
+// Diffuser above 0 and at most 1. The reason names the state or process, the value
 // and its unit: "State 0: pressure -1.000e+05 Pa is not positive."
 bool valueInRange(bool process, int index, int var, double si, std::string* why);
 constexpr double kLargestGiven = 1e35;        // the largest magnitude a given value can have

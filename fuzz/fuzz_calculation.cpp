@@ -1,10 +1,12 @@
-// Fuzzes the calculation on every document the reader accepts: the flow
-// network and the calculation as the Calculate command runs them must end,
-// and must never store a NaN or an infinity.
+// Fuzzes the calculation on every document the reader accepts: the
+// engine's Calculate (the check of the given values, the flow network, the
+// driver and the check of every result) must end, and must never store a
+// NaN or an infinity.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "fuzz_input.h"
 #include "notify/notify.h"
 #include "shell/shell.h"
@@ -24,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readDocument(fuzz::writeInput(data, size, ".kx1")) != 1) return 0;
   clearFloatingPoint();
   try {
-    solveNetwork();
-    calculate();
+    calculateAll();
   } catch (const CalcAbort&) {
     clearFloatingPoint();
   }

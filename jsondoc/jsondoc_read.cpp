@@ -60,7 +60,8 @@ class Reader {
     if (v.is_null()) return r_.fail(where, "null (not a finite number)");
     if (!v.is_number()) return r_.fail(where, "not a number");
     double d = v.get<double>();
-    if (var >= 0 && english_) d *= static_cast<double>(toSiFactor(var, process));
+    // Divided by the factor the writer multiplied by, so that what it wrote reads back exactly.
+    if (var >= 0 && english_) d /= static_cast<double>(toDisplayFactor(var, process));
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return r_.fail(where, "outside the range of a stored value");
     out = static_cast<float>(d);
     return true;

@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "notify/notify.h"
+#include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "jsondoc/jsondoc.h"
+#include "notify/notify.h"
 
 using Json = OrderedJson;
 
 OrderedJson numberJson(float v) {
   if (!std::isfinite(v)) return nullptr;
-  char text[32];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v);
-  double shortest = 0.0;
-  std::from_chars(text, r.ptr, shortest);  // not strtod: a host's decimal-comma locale would cut the decimals off
-  return shortest;
+  return nearestShortest(v);
 }
 
 namespace {
@@ -28,8 +26,24 @@ std::string letters(const int16_t* status, int n) {
   return s;
 }
 
-// A stored SI value in the units in force (the factors of the data windows).
-Json shown(float si, int var, bool process) { return numberJson(si * toDisplayFactor(var, process)); }
+// A stored SI value in the units in force (the factors of the data windows),
+// written so that reading it back gives the same float: the shortest decimal
+// x whose float(x / toDisplayFactor) is the stored value, which is what the
+// reader computes. A round trip through English units is exact, as in SI,
+// and a value that is round in English units stays round (1400 K: 2520).
+constexpr int kMostDigits = 17;  // of a double: enough for any value
+Json shown(float si, int var, bool process) {
+  const double factor = toDisplayFactor(var, process);
+  if (factor == 1.0 || !std::isfinite(si)) return numberJson(si);
+  const double exact = static_cast<double>(si) * factor;
+  char text[40];
+  for (int digits = 1; digits <= kMostDigits; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, exact);
+    const double x = std::strtod(text, nullptr);
+    if (static_cast<float>(x / factor) == si) return x;
+  }
+  return exact;
+}
 
 Json cpJson(const float (&cp)[5]) {
   Json list = Json::array();
@@ -157,6 +171,26 @@ Json errorCodes() {
   return codes;
 }
 
+// The contradictions the check of the results found, each with its process
+// (null for a state's own relation), its state (null for a process value),
+// the variable and the values given and implied, in the units in force.
+Json conflictsJson() {
+  Json list = Json::array();
+  for (int k = 0; k < conflictCount(); ++k) {
+    const CalcConflict& c = *conflictAt(k);
+    const bool processValue = c.state < 0;
+    const int var = findVariable(processValue, c.variable);
+    const double factor = var >= 0 ? toDisplayFactor(var, processValue) : 1.0;
+    list.push_back({{"process", c.process >= 0 ? Json(c.process) : Json(nullptr)},
+                    {"state", c.state >= 0 ? Json(c.state) : Json(nullptr)},
+                    {"variable", c.variable},
+                    {"given", numberJson(static_cast<float>(c.given * factor))},
+                    {"implied", numberJson(static_cast<float>(c.implied * factor))},
+                    {"message", c.text}});
+  }
+  return list;
+}
+
 }  // namespace
 
 OrderedJson documentJson(const JsonRun& run) {
@@ -168,6 +202,7 @@ OrderedJson documentJson(const JsonRun& run) {
           {"result", run.calculated ? Json(result) : Json(nullptr)},
           {"abandoned", run.calculated && run.outcome < 0},
           {"messages", run.messages},
+          {"conflicts", run.calculated ? conflictsJson() : Json::array()},
           {"errorCodes", errorCodes()},
           {"units", gDoc.units == 1 ? "si" : "english"},
           {"names",

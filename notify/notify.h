@@ -82,6 +82,16 @@ class QuietNotifications {
 };
 
 // ===========================================================================
+// Message texts that more than one place shows or reads back
+// ===========================================================================
+namespace msg {
+constexpr const char* kUnrealisticData = "Unrealistic data set.";                 // an abandoned calculation
+constexpr const char* kOutOfMemory = "Out of memory!";                           // a table of the network is full
+constexpr const char* kSpeciesOverSpecified = "Species over-specified in state %d";    // with the state's number
+constexpr const char* kSpeciesUnderSpecified = "Species under-specified in state %d";  // with the state's number
+}  // namespace msg
+
+// ===========================================================================
 // Error log (notify_errorlog.cpp): the five most recent error codes and their suggestions
 // ===========================================================================
 struct ErrorLog {

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "notify/notify.h"
 #include "reports/reports.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kPageColumns = 4;
 constexpr int kLandscapeColumns = 20;
+constexpr const char* kUnknownValue = "unknown";
 constexpr const char* kMissingMassFlow = "Can't evaluate Work/Heat. Missing mass flow data.";
 
 // ===========================================================================
@@ -43,9 +46,7 @@ bool isSource(int state) {
 
 // Numbers as printf writes them in the C locale, whatever the host's locale.
 std::string cNumber(double v, std::chars_format format, int precision) {
-  char text[64];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format, precision);
-  return std::string(text, r.ptr);
+  return numberText(v, format, precision);
 }
 
 void writeHeader(FILE* out, const ReportFormat& format) {
@@ -111,7 +112,11 @@ void stateBlock(const Writer& w, int a, int b) {
   std::fputs("\n", w.out);
   for (int i = 0; i < kStateVars; ++i) {
     std::fprintf(w.out, "%-8s%-12s ", varLabel(i, false), unitsLabel(i, false));
-    for (int j = a; j <= b; ++j) number(w, stateValue(j, i));
+    for (int j = a; j <= b; ++j) {
+      // A temperature of 0 K is no state: an unknown one says so.
+      if (i == kT && !isKnown(gDoc.states[j].varStatus[i])) blank(w, kUnknownValue);
+      else number(w, stateValue(j, i));
+    }
     std::fputs("\n", w.out);
   }
   compositionBlock(w, a, b, false);
@@ -150,8 +155,7 @@ void processBlock(const Writer& w, int a, int b, bool rangeRows, bool efficiency
   if (equilibrium) {
     std::fputs("Reactor Exit          ", w.out);
     for (int j = a; j <= b; ++j)
-      std::fprintf(w.out, "%s%-11.11s", w.delim,
-                   isEquilibriumReactor(j) ? "Equilibrium" : (gDoc.processes[j].type == kReactor ? "Frozen" : ""));
+      std::fprintf(w.out, "%s%-11.11s", w.delim, reactorExitMode(j));
     std::fputs("\n", w.out);
   }
   if (rangeRows) {

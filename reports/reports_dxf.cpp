@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/numbers.h"
 #include "reports/reports.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool kept(int c) { return c == '\t' || (c >= 32 && c <= 127); }
 
 void textEntity(FILE* dxf, long line, const char* text) {
   char y[64];  // as printf's %f in the C locale, whatever the host's locale
-  *std::to_chars(y, y + sizeof y - 1, 0.0 - kLinePitch * static_cast<double>(line), std::chars_format::fixed, 6).ptr = '\0';
+  *writeNumber(y, y + sizeof y - 1, 0.0 - kLinePitch * static_cast<double>(line), std::chars_format::fixed, 6) = '\0';
   std::fprintf(dxf, kDxfText, y, text);
 }
 

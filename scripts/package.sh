@@ -90,9 +90,19 @@ touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 empty=$(cd "$root" && find . ! -path './var/*' | sort)
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
-"${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root -i $(for d in $debs; do echo "$OUT/a/$d"; done) \
+# The Python package's maintainer scripts byte-compile through the system's
+# py3compile, which a root without a system cannot run: it is unpacked (its
+# files in place, no script run), the others installed.
+python_deb=$(for d in $debs; do case $d in python3-kalvex_*) echo "$d";; esac; done)
+other_debs=$(for d in $debs; do case $d in python3-kalvex_*) ;; *) echo "$d";; esac; done)
+"${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root -i $(for d in $other_debs; do echo "$OUT/a/$d"; done) \
   > "$OUT/dpkg-install.log" 2>&1 || { cat "$OUT/dpkg-install.log"; exit 1; }
+if [ -n "$python_deb" ]; then
+  "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root --unpack "$OUT/a/$python_deb" \
+    >> "$OUT/dpkg-install.log" 2>&1 || { cat "$OUT/dpkg-install.log"; exit 1; }
+fi
 bash scripts/try_installed.sh "$root/usr"
+rm -f "$root"/var/lib/dpkg/info/python3-kalvex*.prerm "$root"/var/lib/dpkg/info/python3-kalvex*.postrm
 "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root --purge \
   $(for d in $debs; do dpkg-deb --field "$OUT/a/$d" Package; done) \
   > "$OUT/dpkg-purge.log" 2>&1 || { cat "$OUT/dpkg-purge.log"; exit 1; }

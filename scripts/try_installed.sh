@@ -87,8 +87,8 @@ case "$version" in
   *) fail "kxcalc --version: $version" ;;
 esac
 module=$(ls -d "$PREFIX"/lib/python3/dist-packages 2>/dev/null || true)
-if [ -n "$module" ] && ls "$module"/kalvex*.so > /dev/null 2>&1; then
-  PYTHONPATH_FOR_RUN=$module run python /usr/bin/python3 -B -c 'import kalvex; print(kalvex.__version__)' ||
+if [ -n "$module" ] && [ -f "$module/kalvex/__init__.py" ]; then
+  PYTHONPATH_FOR_RUN=$module run python /usr/bin/python3 -B -c 'import kalvex; d = kalvex.Document(); d.add_source().P = 1e5; print(kalvex.__version__)' ||
     fail "python3 -c 'import kalvex' failed"
   played+=", python3 import kalvex $(cat "$work/python.out")"
 fi

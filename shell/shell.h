@@ -34,6 +34,7 @@ struct EditionRules {
 };
 enum class Edition { Tutorial, Live };
 const EditionRules& edition();             // the rules of the edition running
+constexpr const char* kBadPlaybackText = "Bad playback file.";  // the main loop's word when the tutorial's recording ends
 void installInputHost();                   // the event source learns the edition's rules and the shell's reactions
 int runProgram(int argc, char** argv, Edition which = Edition::Tutorial);  // the whole program; returns the exit status (never calls exit)
 // A reader of documents in another form than the binary one (the live

@@ -51,9 +51,7 @@ constexpr const char* kPathTooLong = "Path too long.\n";
 constexpr const char* kNoFont = "Error: can't register font.\n";
 constexpr const char* kNoGraphics = "Incompatible graphics card.\n";
 constexpr const char* kNoMouse = "Bad or missing mouse driver.";
-constexpr const char* kUnrealistic = "Unrealistic data set.";
 constexpr const char* kBadGraphics = "Bad Graphics Op.: %d\n";
-constexpr const char* kBadPlayback = "Bad playback file.";
 
 constexpr float kScale480 = 1.0f;
 constexpr float kScale350 = 0.7292f;
@@ -226,7 +224,7 @@ void quitConfirmed() {
 
 void recover() {
   clearFloatingPoint();
-  MessageBox(kUnrealistic, 1);
+  MessageBox(msg::kUnrealisticData, 1);
   recordError(0);
   screenStartUp(false);
   showPointer();
@@ -292,7 +290,7 @@ void handleNextEvent() {
     if (runCommand(kQuitCommand) < 0) quitConfirmed();  // Ctrl+Q and the window's close button
   } else if (kind == -2) {
     if (gEdition->liveInput) shutdown();  // no one is left to give input (no display)
-    MessageBox(kBadPlayback, 1);
+    MessageBox(kBadPlaybackText, 1);
     shutdown();
   } else if (kind != 0 && kind != -1) {
     diagnostic("ERR 47");

@@ -23,7 +23,8 @@ constexpr const char* kRecoveryHeader = "Kalvex recovery 1\n";
 constexpr const char* kRecoveryPattern = "recovery-*.kxr";
 constexpr const char* kRecoverQuestion = "Recover unsaved changes to %s?";
 constexpr double kRecoveryIntervalSeconds = 30.0;
-constexpr int kMaxRecoveryFiles = 16;        // copies looked at, at one start
+constexpr int kMaxRecoveryFiles = 16;
+constexpr int kShownNameLength = 40;         // characters of the name the question shows (the box spans 80 at most)        // copies looked at, at one start
 constexpr size_t kMaxRecoveryBytes = 64 + kPathCapacity + kMaxDocumentFileBytes;
 
 struct RecoveryState {
@@ -64,7 +65,7 @@ std::vector<uint8_t> recoveryBytes() {
 void removeOwnCopy() {
   if (gRecovery.written) {
     removeFile(gRecovery.path);
-    removeEmptyFolder(gRecovery.folder);
+    if (removeEmptyFolder(gRecovery.folder)) gRecovery.path[0] = '\0';  // made again when next needed
   }
   gRecovery.written = false;
   gRecovery.lastBytes.clear();
@@ -135,8 +136,12 @@ bool offerRecovery() {
     if (!readCopy(path, bytes, name, at)) continue;  // not ours to remove
     const char* shown = name.empty() ? kUntitledName : name.c_str();
     if (const char* slash = std::strrchr(shown, '/'); slash && slash[1]) shown = slash + 1;
-    char question[kPathCapacity + 64];
-    std::snprintf(question, sizeof question, kRecoverQuestion, shown);
+    // a name too long for the box is cut, with "..." to say so
+    char cut[kShownNameLength + 4];
+    std::snprintf(cut, sizeof cut, "%.*s%s", kShownNameLength, shown,
+                  std::strlen(shown) > static_cast<size_t>(kShownNameLength) ? "..." : "");
+    char question[sizeof cut + 64];
+    std::snprintf(question, sizeof question, kRecoverQuestion, cut);
     const bool take = MessageBox(question, 0) == 1;
     bool recovered = false;
     if (take && readDocumentData(bytes.data() + at, static_cast<int>(bytes.size() - at)) == 1) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "document/numbers.h"  // nearestShortest: values as the shortest decimal
+
 #include "chart/chart.h"
 
 // ===========================================================================
@@ -24,7 +26,6 @@ struct ValueRef {
 bool parseValueRef(const std::string& text, ValueRef& out, std::string& why);  // "state 0 P", "process 1 W": false with a reason
 std::string valueName(const ValueRef& v);    // "state 0 P [Pa]": the name with the units in force
 bool valueExists(const ValueRef& v, std::string& why);   // the state/process exists in the document and has that value
-double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
 double shownValue(const ValueRef& v, bool& known);       // the stored value in the units in force, as nearestShortest; known: status not '?'
 std::string numberWord(double v);            // v in at most 6 significant digits with '.', whatever the locale
 bool valueTypable(const ValueRef& v, double shown, bool given, std::string& why);  // the data window would take it (given: as a user value there)

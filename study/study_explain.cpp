@@ -1,11 +1,11 @@
 // What is missing: plain sentences for the values a calculation left unknown
-// and for what is over-specified.
+// and for what is over-specified or contradicts itself.
 //
-//   1. State rules (two independent properties fix an ideal-gas state)
-//   2. Process relations
-//   3. The flow network
-//   4. Values given beyond what fixes a state
+//   1. States and processes: one more value at a time
+//   3. The flow network and the Mixer branches
+//   4. Values given beyond what fixes a state, contradictions
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +13,8 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
+#include "notify/notify.h"
 #include "study/study.h"
 
 namespace {
@@ -44,12 +46,6 @@ Groups knownGroups(int s, bool userOnly = false) {
   return g;
 }
 
-bool thermoComplete(int s) {
-  for (int v : kThermoVars)
-    if (!stateKnown(s, v)) return false;
-  return true;
-}
-
 std::string list(const std::vector<std::string>& words, const char* last = "or") {
   std::string s;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -65,117 +61,159 @@ std::string processName(int p) {
 }
 
 // ===========================================================================
-// 1. State rules
+// 1. States and processes: one more value at a time
 // ===========================================================================
-void explainState(int s, std::vector<std::string>& out) {
-  const StateRecord& st = gDoc.states[s];
-  if (!compositionKnown(s)) {
-    out.push_back(stateName(s) + ": its composition is unknown: connect it to a source or give its species");
+// The advice is exact because the engine itself is asked: every value the
+// data window would take and the calculation left unknown is given on a copy
+// of the document, twice with different trial values, and calculated. A
+// value that contradicts the rest at either trial follows from what is
+// already given (a balance, a path, an efficiency) and is never advised; of
+// the others, those that determine the most besides themselves are named.
+// Following the advice one value at a time therefore never makes a conflict.
+constexpr int kCandidateStateVars[] = {kP, kT, kSV, kH, kU, kS, kVe};
+constexpr int kCandidateProcessVars[] = {kW, kTW, kQ, kEff};
+
+struct Candidate {
+  bool process;
+  int index, var;
+  bool free = false;  // no trial contradicted the rest, one finished at least
+  int gain = 0;       // values determined besides itself (the better trial)
+};
+
+int knownValues() {
+  int n = 0;
+  for (int s = 0; s < gDoc.stateCount; ++s)
+    for (int v = 0; v < kStateVars; ++v) n += stateKnown(s, v) ? 1 : 0;
+  for (int p = 0; p < gDoc.processCount; ++p)
+    for (int v = 0; v < kProcessVars; ++v) n += processKnown(p, v) ? 1 : 0;
+  return n;
+}
+
+// A state joined to s by a process: where trial values are taken from.
+int neighbour(int s) {
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord& r = gDoc.processes[p];
+    if (r.exit == s && r.inlet >= 0 && r.inlet < gDoc.stateCount) return r.inlet;
+  }
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord& r = gDoc.processes[p];
+    if (r.inlet == s && r.exit >= 0 && r.exit < gDoc.stateCount) return r.exit;
+  }
+  return -1;
+}
+
+// Two plausible values for a trial (SI): near those of a joined state, or of
+// air at 100 kPa and 300 K.
+void trialValues(const Candidate& c, double (&x)[2]) {
+  if (c.process) {
+    const int type = gDoc.processes[c.index].type;
+    switch (c.var) {
+      case kEff: x[0] = type == kPolytropic ? 1.2 : 0.8; x[1] = type == kPolytropic ? 1.35 : 0.9; return;
+      case kW: x[0] = type == kCompressor ? -1e5 : 1e5; x[1] = type == kCompressor ? -5e4 : 5e4; return;
+      default: x[0] = 5e4; x[1] = -5e4; return;
+    }
+  }
+  static constexpr double kAir[kStateVars] = {1e5, 300.0, 0.861, 2059.0, -84040.0, 3039.0, 0, 0, 0, 0};
+  const int n = neighbour(c.index);
+  const double base = n >= 0 && stateKnown(n, c.var) ? gDoc.states[n].var[c.var] : kAir[c.var];
+  if (c.var == kVe) {
+    x[0] = base + 10.0;
+    x[1] = base + 30.0;
     return;
   }
-  if (!thermoComplete(s)) {
-    const Groups g = knownGroups(s);
-    if (g.count == 0) {
-      out.push_back(stateName(s) + ": give two of P, T, SV, H, U, S");
-    } else if (g.count == 1) {
-      std::vector<std::string> missing, given;
-      for (int v : kThermoVars) (g.has[group(v)] ? given : missing).push_back(kCode[v]);
-      std::vector<std::string> has;
-      for (int v : kThermoVars)
-        if (stateKnown(s, v)) has.push_back(kCode[v]);
-      out.push_back(stateName(s) + ": give one more of " + list(missing) + " (it has " + list(has, "and") + ")");
+  const double scale = std::fabs(base) > 1.0 ? std::fabs(base) : 1000.0;
+  x[0] = base + 0.1 * scale;
+  x[1] = base - 0.1 * scale;
+}
+
+void tryCandidate(Candidate& c, const Document& calculated, int knownBefore) {
+  double x[2];
+  trialValues(c, x);
+  int finished = 0, contradicted = 0;
+  for (double value : x) {
+    gDoc = calculated;
+    if (c.process) {
+      gDoc.processes[c.index].var[c.var] = static_cast<float>(value);
+      gDoc.processes[c.index].varStatus[c.var] = kUser;
     } else {
-      out.push_back(stateName(s) + ": its given values do not fit together; check them");
+      gDoc.states[c.index].var[c.var] = static_cast<float>(value);
+      gDoc.states[c.index].varStatus[c.var] = kUser;
+    }
+    int result = 0;
+    try {
+      result = calculateAll();
+    } catch (const CalcAbort&) {
+      clearFloatingPoint();
+      result = -1;
+    }
+    if (conflictCount() > 0) ++contradicted;
+    if (result == 1) {
+      ++finished;
+      c.gain = std::max(c.gain, knownValues() - knownBefore - 1);
     }
   }
-  if (gDoc.flowType == kSSSF && !stateKnown(s, kVe))
-    out.push_back(stateName(s) + ": give Ve (the velocity; 0 where kinetic energy is neglected)");
-  (void)st;
+  c.free = contradicted == 0 && finished > 0;
 }
 
-// ===========================================================================
-// 2. Process relations
-// ===========================================================================
-// The exit values that a process with one shared property still needs.
-std::string exitChoices(int sharedGroup) {
-  std::vector<std::string> words;
-  for (int v : kThermoVars)
-    if (group(v) != sharedGroup) words.push_back(kCode[v]);
-  return list(words);
-}
-
-void explainProcess(int p, std::vector<std::string>& out) {
-  const ProcessRecord& pr = gDoc.processes[p];
-  if (pr.inlet < 0 || pr.exit < 0 || pr.inlet >= gDoc.stateCount || pr.exit >= gDoc.stateCount) return;
-  const int in = pr.inlet, ex = pr.exit;
-  const bool inDone = thermoComplete(in), exDone = thermoComplete(ex);
-  const bool steady = gDoc.flowType == kSSSF;
-  const std::string name = processName(p);
-  const std::string energy = steady ? "W or Q" : "W, TW or Q";
-  // Until the inlet is known, its own sentence is the one to act on.
-  if (inDone && !exDone && compositionKnown(ex)) {
-    switch (pr.type) {
-      case kCompressor:
-      case kTurbine:
-        if (!stateKnown(ex, kP))
-          out.push_back(name + ": give the exit's P (or T and one more of its values)");
-        else
-          out.push_back(name + ": give Effic, W, or the exit's T, H or S");
-        break;
-      case kNozzle:
-      case kDiffuser:
-        if (!stateKnown(ex, kP))
-          out.push_back(name + ": give the exit's P");
-        else
-          out.push_back(name + ": give Effic, or the exit's T, H, S or Ve");
-        break;
-      case kIsobaric:
-        out.push_back(name + ": the exit keeps the inlet's P; give " + energy + ", or the exit's " + exitChoices(kP));
-        break;
-      case kIsothermal:
-        out.push_back(name + ": the exit keeps the inlet's T; give " + energy + ", or the exit's " + exitChoices(kT));
-        break;
-      case kIsentropic:
-        out.push_back(name + ": the exit keeps the inlet's S; give W, or the exit's " + exitChoices(kS));
-        break;
-      case kIsochoric:
-        out.push_back(name + ": the exit keeps the inlet's SV; give " + energy + ", or the exit's " + exitChoices(kSV));
-        break;
-      case kPolytropic:
-        if (!processKnown(p, kEff))
-          out.push_back(name + ": give n, or two of the exit's P, T, SV (with the inlet they fix n)");
-        else
-          out.push_back(name + ": give " + energy + ", or one of the exit's P, T, SV, H, U, S");
-        break;
-      case kMixer:
-        out.push_back(name + ": the exit follows from the energy balance once every inlet and its flow are known");
-        break;
-      case kReactor:
-        if (pr.equilibrium != 1)
-          out.push_back(name + ": give Q, or the exit's T (the products follow from the element balance)");
-        else if (!isKnown(gDoc.states[pr.exit].varStatus[kP]))
-          out.push_back(name + ": give the exit's P (the products are the chemical equilibrium at the exit's P and H, or its T)");
-        else
-          out.push_back(name + ": give Q, or the exit's T (the products are the chemical equilibrium at the exit's P and H, or that T)");
-        break;
-      case kRayleigh:
-        out.push_back(name + ": give Q, or one of the exit's P, T, SV, Ve");
-        break;
-      default:
-        break;  // an Irreversible exit needs two of its own values: the state rule says so
-    }
+std::vector<Candidate> tryCandidates() {
+  std::vector<Candidate> out;
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    if (!compositionKnown(s)) continue;
+    for (int v : kCandidateStateVars)
+      if (!stateKnown(s, v) && stateValueGivable(s, v, nullptr)) out.push_back({false, s, v});
   }
-  if (inDone && exDone) {
-    const bool w = processKnown(p, kW), q = processKnown(p, kQ);
-    if (!w && !q) out.push_back(name + ": both ends are known; give " + energy + " (the energy balance then gives the other)");
-    if ((pr.type == kCompressor || pr.type == kTurbine || pr.type == kNozzle || pr.type == kDiffuser) &&
-        !processKnown(p, kEff) && steady)
-      out.push_back(name + ": Effic needs the inlet's S and the exit's P and H; check the inlet");
+  for (int p = 0; p < gDoc.processCount; ++p)
+    for (int v : kCandidateProcessVars)
+      if (!processKnown(p, v) && processVarShown(gDoc.processes[p].type, v, gDoc.flowType) &&
+          processValueGivable(p, v, nullptr))
+        out.push_back({true, p, v});
+  if (out.empty()) return out;
+  const Document calculated = gDoc;
+  const int knownBefore = knownValues();
+  {
+    const QuietNotifications quiet(true);
+    ErrorLog log = gErrorLog;
+    for (Candidate& c : out) tryCandidate(c, calculated, knownBefore);
+    gErrorLog = log;
+    clearConflicts();
   }
+  gDoc = calculated;
+  return out;
+}
+
+const char* candidateCode(const Candidate& c) {
+  if (!c.process) return kCode[c.var];
+  if (c.var == kEff) return gDoc.processes[c.index].type == kPolytropic ? "n" : "Effic";
+  return variableCode(true, c.var);
+}
+
+// One line per state and per process with free values: those that determine
+// the most; when none determines anything by itself, each needs one more.
+void explainCandidates(const std::vector<Candidate>& all, std::vector<std::string>& out) {
+  auto lineFor = [&](bool process, int index) {
+    int best = -1;
+    for (const Candidate& c : all)
+      if (c.process == process && c.index == index && c.free) best = std::max(best, c.gain);
+    if (best < 0) return;
+    std::vector<std::string> codes;
+    for (const Candidate& c : all)
+      if (c.process == process && c.index == index && c.free && c.gain == best) codes.push_back(candidateCode(c));
+    const std::string name = process ? processName(index) : stateName(index);
+    const std::string choice = codes.size() == 1 ? codes[0] : "one of " + list(codes);
+    out.push_back(name + ": give " + choice + (best > 0 ? "" : ", then one more"));
+  };
+  for (int s = 0; s < gDoc.stateCount; ++s) lineFor(false, s);
+  for (int p = 0; p < gDoc.processCount; ++p) lineFor(true, p);
+}
+
+void explainCompositions(std::vector<std::string>& out) {
+  for (int s = 0; s < gDoc.stateCount; ++s)
+    if (!compositionKnown(s))
+      out.push_back(stateName(s) + ": its composition is unknown: connect it to a source or give its species");
 }
 
 // ===========================================================================
-// 3. The flow network
+// 3. The flow network and the Mixer branches
 // ===========================================================================
 // States joined by processes that carry one flow (every type but a Mixer,
 // whose exit gathers several) form a run; a run whose processes all lack the
@@ -222,10 +260,22 @@ void explainFlows(std::vector<std::string>& out) {
   }
 }
 
+// A Mixer branch carries its own flow: name the one that is missing.
+void explainMixerBranches(std::vector<std::string>& out) {
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord& pr = gDoc.processes[p];
+    if (pr.type != kMixer || processKnown(p, kMO)) continue;
+    out.push_back(processName(p) + ": give MO (or MA or VR), the flow of this branch into state " +
+                  std::to_string(pr.exit));
+  }
+}
+
 // ===========================================================================
-// 4. Values given beyond what fixes a state
+// 4. Values given beyond what fixes a state, contradictions
 // ===========================================================================
 void explainOverSpecified(const std::vector<std::string>& messages, std::vector<std::string>& out) {
+  for (int k = 0; k < conflictCount(); ++k)
+    out.push_back(std::string(conflictAt(k)->text) + " Clear one of the values it names.");
   for (int s = 0; s < gDoc.stateCount; ++s) {
     const Groups g = knownGroups(s, true);
     if (g.count < 3) continue;
@@ -237,10 +287,10 @@ void explainOverSpecified(const std::vector<std::string>& messages, std::vector<
   }
   for (const std::string& m : messages) {
     int s = -1;
-    if (std::sscanf(m.c_str(), "Species over-specified in state %d", &s) == 1)
+    if (std::sscanf(m.c_str(), msg::kSpeciesOverSpecified, &s) == 1)
       out.push_back(stateName(s) + ": its species are over-specified (the given fractions leave nothing for the "
                                    "unknown ones, or add up to more than 1): clear one of them");
-    else if (std::sscanf(m.c_str(), "Species under-specified in state %d", &s) == 1)
+    else if (std::sscanf(m.c_str(), msg::kSpeciesUnderSpecified, &s) == 1)
       out.push_back(stateName(s) + ": its species are under-specified (more than one fraction unknown): give all but one");
   }
 }
@@ -250,9 +300,11 @@ void explainOverSpecified(const std::vector<std::string>& messages, std::vector<
 std::vector<std::string> explainDocument(const std::vector<std::string>& messages) {
   std::vector<std::string> out;
   explainOverSpecified(messages, out);
-  for (int s = 0; s < gDoc.stateCount; ++s) explainState(s, out);
-  for (int p = 0; p < gDoc.processCount; ++p) explainProcess(p, out);
+  if (conflictCount() > 0) return out;  // mend the contradiction first: advice on top of it would be wrong
+  explainCompositions(out);
+  explainCandidates(tryCandidates(), out);
   explainFlows(out);
+  explainMixerBranches(out);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/numbers.h"
 #include "calc/calc.h"
 #include "chartdraw/chartdraw.h"
 #include "engine/engine.h"
@@ -141,9 +142,7 @@ std::string csvField(const std::string& text) {
 
 // Numbers with '.' whatever the host program's locale.
 std::string charsText(double v, std::chars_format format, int precision) {
-  char text[48];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format, precision);
-  return std::string(text, r.ptr);
+  return numberText(v, format, precision);
 }
 
 std::string numberText(double v) {

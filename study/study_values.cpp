@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "document/document.h"
+#include "document/numbers.h"
 #include "engine/engine_rules.h"
 #include "study/study.h"
 #include "study/study_internal.h"
@@ -24,12 +25,8 @@ bool sameWord(const std::string& a, const char* b) {
 }
 
 // Numbers are read and written with '.' whatever the host program's locale.
-bool readNumber(const std::string& word, double& out) {
-  const char* first = word.data();
-  const char* last = first + word.size();
-  if (first != last && *first == '+') ++first;
-  const std::from_chars_result r = std::from_chars(first, last, out);
-  return r.ec == std::errc() && r.ptr == last && std::isfinite(out);
+bool readWord(const std::string& word, double& out) {
+  return readNumber(word.data(), word.data() + word.size(), out) && std::isfinite(out);
 }
 
 }  // namespace
@@ -37,9 +34,7 @@ bool readNumber(const std::string& word, double& out) {
 std::string numberWord(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char text[40];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-  return std::string(text, r.ptr);
+  return numberText(v, std::chars_format::general, 6);
 }
 
 namespace {
@@ -123,15 +118,6 @@ bool valueExists(const ValueRef& v, std::string& why) {
 // ===========================================================================
 // 2. Reading a value
 // ===========================================================================
-double nearestShortest(float v) {
-  if (!std::isfinite(v)) return static_cast<double>(v);
-  char text[32];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
-  double out = 0.0;
-  std::from_chars(text, r.ptr, out);
-  return out;
-}
-
 double shownValue(const ValueRef& v, bool& known) {
   const float stored = v.process ? gDoc.processes[v.index].var[v.var] : gDoc.states[v.index].var[v.var];
   const int16_t status = v.process ? gDoc.processes[v.index].varStatus[v.var] : gDoc.states[v.index].varStatus[v.var];
@@ -169,8 +155,8 @@ bool parseSweepPlan(const std::string& text, bool logarithmic, SweepPlan& out, s
   }
   SweepPlan s;
   if (!studyinternal::parseValueWords(kind, index, code, s.value, why)) return false;
-  const bool fromOk = readNumber(from, s.from);
-  const bool toOk = readNumber(to, s.to);
+  const bool fromOk = readWord(from, s.from);
+  const bool toOk = readWord(to, s.to);
   if (!fromOk || !toOk) {
     why = "sweep '" + text + "': '" + (fromOk ? to : from) + "' is not a number";
     return false;

@@ -12,6 +12,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "engine/engine.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
 #include "thermo/thermo.h"
@@ -229,7 +230,7 @@ bool clearProcessLine(int process, int var) {
 
 void recalculateAfterEntry() {
   if (autoCalculate != 1) return;
-  calculate();
+  recalculate();
   drawAllWindows();
 }
 
@@ -360,15 +361,6 @@ constexpr const char* kEquilibriumButton = "EQUILIBRIUM";
 
 bool isReactor(int kind, int index) { return kind == 0 && gDoc.processes[index].type == kReactor; }
 
-// What a Reactor's exit is: its listed products, or the equilibrium (found,
-// still to be found, not found).
-const char* reactorMode(int process) {
-  const ProcessRecord& r = gDoc.processes[process];
-  if (r.equilibrium != 1) return "Frozen";
-  if (r.equilibriumFound == 1) return "Equilibrium";
-  return r.equilibriumFound < 0 ? "Eq. not found" : "Equilibrium?";
-}
-
 void drawButtons(const DialogLayout& g, int kind, int index) {
   drawDialogButton(g.ok, "OK");
   drawDialogButton(g.cancel, "CANCEL");
@@ -395,7 +387,7 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
     drawText(g.titleX, g.titleY, kTitleColour, title);
     std::snprintf(title, sizeof title, "(%s)", processTypeName(gDoc.processes[index].type));
     drawText(g.titleX, g.titleY + g.pitch, kTitleColour, title);
-    if (isReactor(kind, index)) drawText(g.titleX, g.titleY - g.pitch, kTitleColour, reactorMode(index));
+    if (isReactor(kind, index)) drawText(g.titleX, g.titleY - g.pitch, kTitleColour, reactorExitMode(index));
   }
   drawButtons(g, kind, index);
   char target[40];

@@ -128,7 +128,7 @@ void drawFlowColumn(int p, int x, const int16_t* species, int speciesCount) {
   number(x, flowLineY(kLineMA), c.mass);
   number(x, flowLineY(kLineVR), c.volume);
   // beside the composition: a Reactor whose products are its exit's equilibrium
-  if (r.type == kReactor && r.equilibrium == 1) text(x, flowLineY(kLineSpecies - 1), kValueColour, "Equilibrium");
+  if (r.type == kReactor && r.equilibrium == 1) text(x, flowLineY(kLineSpecies - 1), kValueColour, reactorExitMode(p));
   const StateRecord& in = gDoc.states[r.inlet];
   for (int k = 0; k < speciesCount; ++k) {
     for (int e = 0; e < in.specieCount && e < kMaxSpecies; ++e) {

@@ -11,7 +11,7 @@ endif()
 
 # C++ exceptions carry the abandoned calculation and the program's end.
 add_compile_options(-fexceptions)
-# the floating-point std::to_chars this C++ library lacks
+# the floating-point std::to_chars and std::from_chars this C++ library lacks
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_web.h")
 add_link_options(-fexceptions)
 
@@ -27,9 +27,9 @@ target_link_libraries(kx_thermo PUBLIC kx_document)
 target_link_libraries(kx_calc PUBLIC kx_thermo)
 target_link_libraries(kx_reports PUBLIC kx_calc)
 target_link_libraries(kx_engine PUBLIC kx_reports)
-target_link_libraries(kx_input PUBLIC kx_document kx_platform)
 target_link_libraries(kx_chart PUBLIC kx_engine)
-target_link_libraries(kx_chartdraw PUBLIC kx_chart)  # charts as SVG; no cairo module in the browser
+target_link_libraries(kx_chartdraw PUBLIC kx_chart)
+target_link_libraries(kx_input PUBLIC kx_document kx_platform)
 target_link_libraries(kx_study PUBLIC kx_chartdraw kx_engine)  # for the engine's tests
 target_link_libraries(kx_ui PUBLIC kx_input kx_chartdraw kx_engine)
 target_link_libraries(kx_shell PUBLIC kx_ui)

@@ -9,8 +9,10 @@
 // is written. Message-box texts go to standard error one per line (questions
 // count as answered OK), and so do the diagnostic lines.
 //
-// Exit status: 0 the calculation finished, 1 it stopped (or the work/heat
-// summary could not be evaluated), 2 bad arguments, an unreadable document or
+// Exit status: 0 the calculation finished, 1 it stopped (a failed input
+// check, a contradiction of the given values, an impossible balance), the
+// work/heat summary could not be evaluated or --entropy-check found a
+// decrease of the entropy of the universe, 2 bad arguments, an unreadable document or
 // an output that cannot be written.
 #include <cmath>
 #include <cstdio>
@@ -70,7 +72,8 @@ constexpr const char* kUsage =
     "                               file per chart (FILE-Y-X.svg)\n"
     "  --chart-log x|y|xy           logarithmic axes on the charts\n"
     "  --png-width PIXELS           width of a PNG chart (default 1200)\n"
-    "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check)\n"
+    "  --entropy-check              check the entropy change of the universe (Univ. Entropy Check);\n"
+    "                               exit status 1 when a process decreases it\n"
     "  --reactor 'N equilibrium|frozen'\n"
     "                               the exit of Reactor process N at chemical equilibrium,\n"
     "                               or burnt to its listed products (repeatable)\n"
@@ -518,6 +521,8 @@ int run(const Options& o) {
     std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
     return kExitUsage;
   }
+  // The entropy check found a process that decreases the entropy of the universe.
+  if (o.entropyCheck && o.calc && lastEntropyDecreases() > 0) return kExitStopped;
   return result == 1 ? kExitFinished : kExitStopped;
 }
 

@@ -247,12 +247,13 @@ int main(int argc, char** argv) {
   std::error_code folderError;
   const fs::path userFolder = fs::current_path(folderError);
   // every path of the command line is taken from the folder the tool was started in
+  const std::string shownOutDir = o.outDir;
   o.outDir = fs::absolute(o.outDir, folderError).string();
   if (!o.document.empty()) o.document = fs::absolute(o.document, folderError).string();
   if (const char* shots = std::getenv("KX_LESSON_SHOTS"); shots && *shots)
     setenv("KX_LESSON_SHOTS", fs::absolute(shots, folderError).c_str(), 1);
   if (!o.check && !fs::is_directory(o.outDir, folderError)) {
-    std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", o.outDir.c_str());
+    std::fprintf(stderr, "kxlesson: cannot write into %s: no such folder\n", shownOutDir.c_str());
     return kSystemError;
   }
   std::string missing;
@@ -285,6 +286,11 @@ int main(int argc, char** argv) {
       setenv("KX_DOCUMENT_OUT", documentOut.c_str(), 1);
     else
       unsetenv("KX_DOCUMENT_OUT");
+    if (const int sig = terminationSignal()) {  // noted before this run, which would forget it
+      std::error_code ec;
+      fs::remove_all(cleanup.dir, ec);
+      endOnSignal(sig);
+    }
     const fs::path work = fs::path(folder) / (ega ? "work-ega" : "work-vga");
     if (!makeWorkFolder(work, script, userFolder)) {
       std::fprintf(stderr, "kxlesson: cannot make a working folder in %s\n", folder.c_str());
@@ -316,15 +322,21 @@ int main(int argc, char** argv) {
   }
   for (int ega = 0; ega <= 1; ++ega) {
     const LessonResult& result = results[ega];
-    const std::string path = o.outDir + "/" + (ega ? "ega" : "vga") + o.name + ".rec";
+    const std::string file = std::string(ega ? "ega" : "vga") + o.name + ".rec";
+    const std::string path = o.outDir + "/" + file, shown = shownOutDir + "/" + file;
     if (!o.check && !writeRecording(path.c_str(), ega ? 0.7292f : 1.0f, result.events)) {
-      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", path.c_str(), lastWriteFailure());
+      std::fprintf(stderr, "kxlesson: cannot write %s: %s\n", shown.c_str(), lastWriteFailure());
       return kSystemError;
     }
-    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : path.c_str(),
+    std::printf("%s: %zu events, %.0f s at the initial pace%s\n", o.check ? displays[ega] : shown.c_str(),
                 result.events.size(), result.seconds,
                 result.quit ? "" : " (ends without File > Quit: kalvex --play hands the diagram over)");
     std::fflush(stdout);
+  }
+  if (const int sig = terminationSignal()) {
+    std::error_code ec;
+    fs::remove_all(cleanup.dir, ec);
+    endOnSignal(sig);
   }
   return 0;
 }

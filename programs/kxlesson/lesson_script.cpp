@@ -289,7 +289,6 @@ constexpr int kMoveStep = 18;        // pixels per interpolated move
 constexpr int kTypePause = 4;        // pace units per typed character (data entry)
 constexpr int kTextToolPause = 25;   // per character while the Text tool is selected (2 ms a unit)
 constexpr int kMaxPause = 32767;     // a recorded pause is an int16
-constexpr const char* kBadPlayback = "Bad playback file.";
 
 bool traceWanted() {
   const char* trace = std::getenv("KX_LESSON_TRACE");
@@ -714,7 +713,7 @@ Driver* gDriver = nullptr;
 void observeMessage(const char* text, int /*kind*/) {
   if (!gDriver) return;
   // the end of the input of a lesson without File > Quit
-  if (gDriver->scriptEnded && std::strcmp(text, kBadPlayback) == 0) return;
+  if (gDriver->scriptEnded && std::strcmp(text, kBadPlaybackText) == 0) return;
   gDriver->pending.push_back(text);
   gDriver->shown.push_back(text);
 }

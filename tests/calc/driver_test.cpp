@@ -265,25 +265,32 @@ TEST_F(Driver, CalculationWithoutOverflowLeavesNoFault) {
   EXPECT_FALSE(numericFault());
 }
 
-TEST_F(Driver, RecurringErrorAnswerDoesNotKeepSweeping) {
-  // The Rayleigh relations answer -1 on every sweep for a zero velocity.
-  airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);
-  airState(1, {{kVe, 50.0f}});
-  drawn(0, kRayleigh, 0, 1);
-  giveProcess(0, kW, 0.0f, kPreset);
-  giveProcess(0, kMO, 1.0f);
-  EXPECT_EQ(run(), 1);
-  const int shown = countShown("Can't have velocity <= 0.0 in Rayleigh process.");
-  EXPECT_GE(shown, 1);
-  EXPECT_LE(shown, 3);
-  // The zero velocity stays as given and divides nothing: no area of 1e31 m2.
-  EXPECT_EQ(stateValue(0, kVe), 0.0);
-  EXPECT_TRUE(stateKnown(0, kVo));
-  EXPECT_FALSE(stateKnown(0, kA));
-  EXPECT_FALSE(stateKnown(1, kA));
+// A Rayleigh end given a velocity of 0 (inlet or exit): one message, the
+// calculation stops, the given values stay as typed and neither end gains a
+// value from the impossible velocity (no area of 1e31 m2, no SV or volume
+// flow of 0).
+TEST_F(Driver, ZeroRayleighVelocityStopsWithTheGivenValuesKept) {
+  for (int zeroEnd : {0, 1}) {
+    SCOPED_TRACE(zeroEnd);
+    shownMessages().clear();
+    airState(0, {{kP, 1.5e5f}, {kT, 400.0f}, {kVe, zeroEnd == 0 ? 0.0f : 100.0f}}, kInfiniteSource);
+    airState(1, {{kVe, zeroEnd == 1 ? 0.0f : 50.0f}});
+    drawn(0, kRayleigh, 0, 1);
+    giveProcess(0, kW, 0.0f, kPreset);
+    giveProcess(0, kQ, 100000.0f);
+    giveProcess(0, kMO, 1.0f);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(countShown("Can't have velocity <= 0.0 in Rayleigh process."), 1);
+    EXPECT_EQ(stateValue(zeroEnd, kVe), 0.0);
+    EXPECT_EQ(gDoc.states[zeroEnd].varStatus[kVe], kUser);
+    for (int v : {kT, kSV, kH, kVo, kA}) EXPECT_FALSE(stateKnown(1, v)) << v;
+    EXPECT_FALSE(stateKnown(0, kA));
+  }
 }
 
-TEST_F(Driver, MixerVelocityCorrectionRestartsOnceAndFinishes) {
+// The mixed energy cannot carry the exit's given velocity: one message, the
+// calculation stops, the velocity stays as typed and the exit gets no energy.
+TEST_F(Driver, MixerVelocityTooLargeStopsWithTheGivenValuesKept) {
   airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);
   airState(1, {{kP, 1e5f}, {kT, 500.0f}, {kVe, 0.0f}}, kInfiniteSource);
   airState(2, {{kP, 1e5f}, {kVe, 3000.0f}});
@@ -291,13 +298,13 @@ TEST_F(Driver, MixerVelocityCorrectionRestartsOnceAndFinishes) {
   drawn(1, kMixer, 1, 2);
   giveProcess(0, kMO, 1.0f);
   giveProcess(1, kMO, 3.0f);
-  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(run(), 0);
   EXPECT_EQ(countShown("! Velocity too large."), 1);
-  EXPECT_EQ(gDoc.states[2].varStatus[kH], kUser);
-  // The exit keeps the mixed energy: its velocity now carries all of it.
-  const double mixed = enthalpy((300.0 + 3.0 * 500.0) / 4.0);
-  ASSERT_TRUE(stateKnown(2, kVe));
-  EXPECT_NEAR(stateValue(2, kVe), std::sqrt(2.0 * (mixed - stateValue(2, kH))), 0.5);
+  EXPECT_EQ(gDoc.states[2].varStatus[kVe], kUser);
+  EXPECT_EQ(stateValue(2, kVe), 3000.0);
+  EXPECT_EQ(gDoc.states[2].varStatus[kP], kUser);
+  EXPECT_FALSE(stateKnown(2, kH));
+  EXPECT_FALSE(stateKnown(2, kT));
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +336,23 @@ TEST_F(EntropyCheck, ImpossibleProcessIsReported) {
   EXPECT_EQ(run(), 1);
   ASSERT_EQ(shownMessages().size(), 1u);
   const double amount = messageAmount(shownMessages()[0], "!Process 0 decreases Univeral Entropy by ", "J/s/K.");
-  EXPECT_NEAR(amount, kMoleWt * kCp * std::log(300.0 / 400.0), 1e-3 * std::fabs(amount));
+  EXPECT_NEAR(amount, -kMoleWt * kCp * std::log(300.0 / 400.0), 1e-3 * std::fabs(amount));  // the decrease, positive
+  EXPECT_EQ(lastEntropyDecreases(), 1);
+}
+
+// A process with a heat but no reservoir temperature cannot be counted: the
+// check says so instead of leaving it out in silence.
+TEST_F(EntropyCheck, UnknownReservoirTemperatureIsNoted) {
+  entropyCheckOn = 1;
+  airState(0, {{kP, 1e5f}, {kT, 300.0f}, {kVe, 0.0f}}, kInfiniteSource);
+  airState(1, {{kP, 1e5f}, {kT, 400.0f}, {kVe, 0.0f}});
+  drawn(0, kIrreversible, 0, 1);
+  giveProcess(0, kW, 0.0f);
+  giveProcess(0, kMO, 1.0f);
+  gDoc.processes[0].varStatus[kTS] = kUnknown;
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(countShown("Process 0: reservoir temperature TS unknown; left out of the entropy check."), 1);
+  EXPECT_EQ(lastEntropyDecreases(), 0);
 }
 
 TEST_F(EntropyCheck, PossibleDiagramsAreNotReported) {

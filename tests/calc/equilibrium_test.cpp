@@ -229,6 +229,49 @@ TEST(Equilibrium, AirWithPreheatedInletsAndOtherPressures) {
   expectElementsConserved(rich, r);
 }
 
+TEST(Equilibrium, FuelsBurntInPureOxygenReachThePublishedFlames) {
+  // Turns, An Introduction to Combustion, adiabatic flame temperatures at
+  // 1 atm: hydrogen-oxygen 3079 K, methane-oxygen 3054 K (1 atm against 1 bar
+  // and the tables' older data: about 10 K)
+  struct Case {
+    const char* what;
+    Amounts in;
+    double flame;
+  };
+  const Case cases[] = {
+      {"hydrogen-oxygen", amounts({{"H2", 2.0}, {"O2", 1.0}}), 3079.0},
+      {"methane-oxygen", amounts({{"CH4", 1.0}, {"O2", 2.0}}), 3054.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EquilibriumResult r = equilibriumAtHP(c.in.moles, nullptr, enthalpyAt(c.in, 298.15), 101325.0);
+    ASSERT_EQ(r.outcome, EquilibriumOutcome::Converged) << equilibriumOutcomeText(r.outcome);
+    EXPECT_NEAR(r.temperature, c.flame, 10.0);
+    expectElementsConserved(c.in, r);
+  }
+}
+
+TEST(Equilibrium, EveryMixtureFromLeanToRichAtEveryPressureConverges) {
+  // methane with air from a fifth to three times the fuel it can burn, and
+  // preheated air, from 1 kPa to 10 MPa
+  for (double phi : {0.2, 0.5, 0.8, 1.0, 1.2, 1.5, 2.0, 3.0}) {
+    for (double inletT : {298.0, 800.0}) {
+      for (double p : {1e3, 1e5, 1e7}) {
+        SCOPED_TRACE(std::to_string(phi) + " " + std::to_string(inletT) + " K " + std::to_string(p) + " Pa");
+        const Amounts in = amounts({{"CH4", phi}, {"O2", 2.0}, {"N2", 7.52}});
+        const EquilibriumResult r = equilibriumAtHP(in.moles, nullptr, enthalpyAt(in, inletT), p);
+        ASSERT_EQ(r.outcome, EquilibriumOutcome::Converged) << equilibriumOutcomeText(r.outcome);
+        double h = 0.0;
+        for (int j = 0; j < nasaGasCount(); ++j) h += r.moles[j] * nasaEnthalpy(j, r.temperature);
+        EXPECT_NEAR(h, enthalpyAt(in, inletT), 1e-6 * std::fabs(enthalpyAt(in, inletT)) + 1.0);
+        expectElementsConserved(in, r);
+        EXPECT_GT(r.temperature, inletT);
+        EXPECT_LT(r.iterations, 400);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Given temperature and pressure
 // ---------------------------------------------------------------------------
@@ -279,6 +322,32 @@ TEST(Equilibrium, AirBetweenRoomTemperatureAndTheLimitOfTheData) {
 // ---------------------------------------------------------------------------
 // Refusals
 // ---------------------------------------------------------------------------
+TEST(Equilibrium, CompleteCombustionProductsBalanceTheElementsOrAreRefused) {
+  struct Case {
+    const char* what;
+    Amounts in;
+    std::map<std::string, double> products;   // empty: refused
+  };
+  const Case cases[] = {
+      {"stoichiometric", amounts({{"CH4", 1.0}, {"O2", 2.0}, {"N2", 7.52}}), {{"CO2", 1.0}, {"H2O", 2.0}, {"N2", 7.52}}},
+      {"lean", amounts({{"CH4", 1.0}, {"O2", 3.0}}), {{"CO2", 1.0}, {"H2O", 2.0}, {"O2", 1.0}}},
+      {"rich: the water first", amounts({{"CH4", 1.0}, {"O2", 1.5}}), {{"CO", 1.0}, {"H2O", 2.0}}},
+      {"richer", amounts({{"CH4", 1.0}, {"O2", 1.0}}), {{"CO", 1.0}, {"H2O", 1.0}, {"H2", 1.0}}},
+      {"carbon beyond the oxygen", amounts({{"CH4", 1.0}, {"O2", 0.25}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double products[kEquilibriumMaxGases] = {};
+    const bool made = completeCombustion(c.in.moles, nullptr, products);
+    ASSERT_EQ(made, !c.products.empty());
+    if (!made) continue;
+    for (int j = 0; j < nasaGasCount(); ++j) {
+      const auto expected = c.products.find(nasaGas(j).name);
+      EXPECT_NEAR(products[j], expected == c.products.end() ? 0.0 : expected->second, 1e-12) << nasaGas(j).name;
+    }
+  }
+}
+
 TEST(Equilibrium, FailuresAreSaidNeverHidden) {
   const Amounts none;
   EXPECT_EQ(equilibriumAtTP(none.moles, nullptr, 2000.0, 1e5).outcome, EquilibriumOutcome::NoElementBalance);

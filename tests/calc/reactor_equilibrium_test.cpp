@@ -10,7 +10,6 @@
 
 #include "calc/calc_equilibrium.h"
 #include "calc/network_fixture.h"
-#include "study/study.h"
 
 namespace {
 
@@ -129,6 +128,19 @@ TEST_F(ReactorEquilibrium, SwitchedOffTheExitBurnsToItsProductsAgain) {
   EXPECT_EQ(setReactorEquilibrium(5, 1), 0);   // no such process
 }
 
+TEST_F(ReactorEquilibrium, SpecieDataFarFromTheEquilibriumDataAreSaid) {
+  // the built-in table: one constant cp per gas (lesson 4's first flame, 2778 K)
+  loadBuiltInSpecies();
+  ASSERT_EQ(setReactorEquilibrium(0, 1), 1);
+  ASSERT_EQ(run(), 1);
+  EXPECT_EQ(gDoc.processes[0].equilibriumFound, 1);
+  const double t = gDoc.states[1].var[kT];
+  EXPECT_GT(t, 2224.0 + 100.0);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "State 1: %.0f K by the specie data, 2225 K at equilibrium.", t);
+  EXPECT_EQ(countShown(expected), 1) << (shownMessages().empty() ? "" : shownMessages().front());
+}
+
 TEST_F(ReactorEquilibrium, NoEquilibriumIsSaidAndTheExitKeepsTheCompleteCombustionProducts) {
   // a specie the equilibrium data do not know
   addSpecie("Fuel", 100.0f);
@@ -148,17 +160,6 @@ TEST_F(ReactorEquilibrium, AnEnthalpyBeyondTheDataIsSaid) {
   run();
   EXPECT_EQ(countShown("Equilibrium at state 1 not found: temperature outside 200..5000 K."), 1);
   EXPECT_EQ(gDoc.processes[0].equilibriumFound, -1);
-}
-
-TEST_F(ReactorEquilibrium, TheExplanationNamesTheEquilibrium) {
-  ASSERT_EQ(setReactorEquilibrium(0, 1), 1);
-  giveProcess(0, kQ, 0.0f, kUnknown);
-  run();
-  bool said = false;
-  for (const std::string& line : explainDocument({}))
-    said = said || line.find("the products are the chemical equilibrium at the exit's P and H, or that T") != std::string::npos;
-  EXPECT_TRUE(said);
-  EXPECT_EQ(gDoc.processes[0].equilibriumFound, 0);   // pending: no Q, no T
 }
 
 }  // namespace

@@ -407,25 +407,26 @@ TEST_F(MixerBalance, UnknownBranchInletFromTheBalance) {
   EXPECT_NEAR(stateValue(1, kT), (4.0 * 450.0 - 300.0) / 3.0, 0.01);
 }
 
-TEST_F(MixerBalance, VelocityTooLargeSetsTheLowestEnthalpy) {
+// Both impossible balances say so and change nothing the user gave.
+TEST_F(MixerBalance, VelocityTooLargeChangesNothing) {
   mixer({{kP, 1e5f}, {kVe, 3000.0f}});
   EXPECT_EQ(mixerEnergyBalance(0), -1);
   EXPECT_EQ(countShown("! Velocity too large."), 1);
   EXPECT_EQ(gErrorLog.codes[0], 13);
-  EXPECT_EQ(gDoc.states[2].varStatus[kH], kUser);
-  EXPECT_NEAR(stateValue(2, kH), lowestEnthalpy(2) + 0.01, 0.05);
-  EXPECT_FALSE(stateKnown(2, kVe));
+  EXPECT_FALSE(stateKnown(2, kH));
+  EXPECT_EQ(gDoc.states[2].varStatus[kVe], kUser);
+  EXPECT_FLOAT_EQ(stateValue(2, kVe), 3000.0f);
   EXPECT_FALSE(stateKnown(2, kT));  // the state was not completed from an impossible energy
 }
 
-TEST_F(MixerBalance, ThermalEnergyTooLargeFreesTheUserValues) {
+TEST_F(MixerBalance, ThermalEnergyTooLargeChangesNothing) {
   mixer({{kP, 1e5f}, {kT, 600.0f}});  // hotter than any stream: no velocity can balance it
   EXPECT_EQ(mixerEnergyBalance(0), -1);
   EXPECT_EQ(countShown("! Thermal energy too large."), 1);
-  EXPECT_FALSE(stateKnown(2, kP));
-  EXPECT_FALSE(stateKnown(2, kT));
-  EXPECT_EQ(gDoc.states[2].varStatus[kVe], kUser);
-  EXPECT_FLOAT_EQ(stateValue(2, kVe), 0.0f);
+  EXPECT_EQ(gDoc.states[2].varStatus[kP], kUser);
+  EXPECT_EQ(gDoc.states[2].varStatus[kT], kUser);
+  EXPECT_FLOAT_EQ(stateValue(2, kT), 600.0f);
+  EXPECT_FALSE(stateKnown(2, kVe));
 }
 
 TEST_F(MixerBalance, ExitVelocityFromTheBalance) {

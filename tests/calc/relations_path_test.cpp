@@ -236,14 +236,31 @@ TEST_F(PathRelations, PolytropicHeatFindsTheEndBelowTheIsentropicExponent) {
   }
 }
 
-TEST_F(PathRelations, PolytropicHeatWithoutAnEndAboveZeroDeterminesNothing) {
-  thermo_fixture::DiagnosticCapture out;
+// Like every other path given an impossible heat, the polytrope stops with
+// the negative-temperature message and writes no end temperature.
+TEST_F(PathRelations, PolytropicHeatWithoutAnEndAboveZeroAbandons) {
+  for (bool exitGiven : {false, true}) {
+    path(kPolytropic, 1.3f);
+    shownMessages().clear();
+    giveProcess(0, kQ, exitGiven ? -100000.0f : 100000.0f);  // T = 300 K + Q / (cp - g R) = -166 K at the other end
+    thermo_fixture::give(exitGiven ? 1 : 0, kT, 300.0f);
+    EXPECT_THROW(pathHeatRelations(0), CalcAbort) << exitGiven;
+    EXPECT_FALSE(stateKnown(exitGiven ? 0 : 1, kT));
+    EXPECT_EQ(countShown("End state at neg. temperature!"), 1);
+  }
+}
+
+// The same polytrope losing the heat instead reaches a positive exit
+// temperature: with constant cp = 1029.6 and R = 286.998 J/kg/K,
+// T(e) = 300 K + Q / (cp - g R) with g = n / (n - 1).
+TEST_F(PathRelations, PolytropicHeatWithARootAboveZeroIsFound) {
   path(kPolytropic, 1.3f);
-  giveProcess(0, kQ, 100000.0f);  // T(e) = 300 K + Q / (cp - g R) = -166 K
+  giveProcess(0, kQ, -50000.0f);
   thermo_fixture::give(0, kT, 300.0f);
-  EXPECT_EQ(pathHeatRelations(0), 0);
-  EXPECT_FALSE(stateKnown(1, kT));
-  EXPECT_NE(out.text().find("ERR PH0"), std::string::npos);
+  EXPECT_GE(pathHeatRelations(0), 1);
+  ASSERT_TRUE(stateKnown(1, kT));
+  const double slope = 1029.6 - 1.3 / 0.3 * 286.998;
+  EXPECT_NEAR(gDoc.states[1].var[kT], 300.0 - 50000.0 / slope, 0.5);
   EXPECT_TRUE(shownMessages().empty());
 }
 

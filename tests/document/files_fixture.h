@@ -1,6 +1,5 @@
 // Shared pieces of the file, report and kxcalc tests: little-endian fields in
-// file images, the message-box texts shown, a small three-state diagram, and
-// dialogs driven by recorded keys.
+// file images, the texts the engine shows, and a small three-state diagram.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,8 @@
 #include <unistd.h>
 
 #include "document/document.h"
-#include "harness/harness.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
+#include "harness/test_files.h"
+#include "notify/notify.h"
 
 namespace files_test {
 
@@ -50,31 +48,24 @@ inline float getF32(const std::vector<uint8_t>& b, size_t at) {
   return v;
 }
 
-// Every text the message box shows while it lives.
+// Every text the engine shows while it lives (its questions answered OK, as
+// a headless program answers them).
 class MessageLog {
  public:
-  MessageLog() {
-    texts().clear();
-    previous_ = gObservers.message;
-    previousNotifier_ = currentNotifier();
-    installMessageBoxNotifier();  // the engine's questions answered as the GUI answers them
-    gObservers.message = [](const char* text, int) { texts().push_back(text); };
-  }
-  ~MessageLog() {
-    gObservers.message = previous_;
-    setNotifier(previousNotifier_);
-  }
+  MessageLog() : previous_(currentNotifier()) { collectMessages(collector_, notifier_); }
+  ~MessageLog() { setNotifier(previous_); }
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
-  const std::vector<std::string>& shown() const { return texts(); }
+  std::vector<std::string> shown() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < collector_.count; ++i) texts.emplace_back(collector_.texts[i]);
+    return texts;
+  }
 
  private:
-  static std::vector<std::string>& texts() {
-    static std::vector<std::string> t;
-    return t;
-  }
-  void (*previous_)(const char*, int);
-  const Notifier* previousNotifier_;
+  MessageCollector collector_{};
+  Notifier notifier_{};
+  const Notifier* previous_;
 };
 
 inline void setComposition(int state, std::initializer_list<CompositionEntry> entries) {
@@ -133,33 +124,3 @@ inline void buildSmallDiagram() {
 
 }  // namespace files_test
 
-namespace files_test {
-
-// Runs the dialogs of a test on recorded keys, in a temporary working folder
-// (the file dialog lists and suggests names there).
-class DialogSession {
- public:
-  DialogSession() {
-    if (!getcwd(previous_, sizeof previous_)) previous_[0] = '\0';
-    if (chdir(folder_.path().c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder_.path();
-  }
-  ~DialogSession() {
-    resetPlayback();
-    if (previous_[0] && chdir(previous_) != 0) ADD_FAILURE() << "cannot go back to " << previous_;
-  }
-  DialogSession(const DialogSession&) = delete;
-  DialogSession& operator=(const DialogSession&) = delete;
-  // the events the next dialogs read
-  void play(const kxtest::Recording& events) {
-    std::string path = folder_.file("events.rec");
-    ASSERT_TRUE(events.save(path));
-    openPlayback(path.c_str());
-  }
-  std::string file(const char* name) const { return folder_.file(name); }
-
- private:
-  TempDir folder_;
-  char previous_[512];
-};
-
-}  // namespace files_test

@@ -183,6 +183,8 @@ TEST_F(EngineTest, TheApiRefusesTheValuesTheDataWindowRefuses) {
       {true, 0, kQ, 1.0f, "preset by the process type"},
       {true, 0, kTW, 1.0f, "does not belong to a Compressor"},
       {true, 0, kMO, -1.0f, "Process 0: mole flow -1.000e+00 kg-mole/s is not positive."},
+      {true, 0, kEff, 0.0f, "Process 0: efficiency 0.000e+00 is not above 0 and at most 1."},
+      {true, 0, kEff, 1.35f, "Process 0: efficiency 1.350e+00 is not above 0 and at most 1."},
   };
   for (const Case& c : cases) {
     const float before = c.process ? gDoc.processes[c.index].var[c.var] : gDoc.states[c.index].var[c.var];
@@ -194,6 +196,7 @@ TEST_F(EngineTest, TheApiRefusesTheValuesTheDataWindowRefuses) {
   }
   EXPECT_EQ(setStateValue(0, kP, 1e5f), 1);
   EXPECT_STREQ(lastRefusal(), "");
+  EXPECT_EQ(setProcessValue(0, kEff, 1.0f), 1) << "an ideal machine";
   // what the calculation itself stores is not a given value
   EXPECT_EQ(setStateValue(1, kZ, 5.0f, kCalculated), 1);
 }

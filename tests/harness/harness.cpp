@@ -243,40 +243,10 @@ bool RunResult::shown(const std::string& text) const {
   return false;
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 std::vector<uint8_t> screenCopy() {
   const uint8_t* fb = frameBuffer();
   const size_t n = static_cast<size_t>(grWidth()) * static_cast<size_t>(grHeight());
   return fb ? std::vector<uint8_t>(fb, fb + n) : std::vector<uint8_t>{};
-}
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/kxXXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made ? std::string(made) + "/" : std::string("/tmp/");
-}
-
-TempFolder::~TempFolder() {
-  if (keep_ || path_ == "/tmp/") return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

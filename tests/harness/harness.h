@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_files.h"
 #include "calc/calc.h"
 #include "shell/shell.h"
 
@@ -150,22 +151,6 @@ struct ProcessResult {
 ProcessResult runKxtutorBinary(const std::vector<std::string>& arguments, const Recording* recording,
                                const RunOptions& options = {});
 
-// A short temporary folder removed with everything in it when it goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }   // with a trailing '/'
-  std::string file(const std::string& name) const { return path_ + name; }
-  void keep() { keep_ = true; }
-
- private:
-  std::string path_;
-  bool keep_ = false;
-};
-
 // Copies the run-time data (fonts, logo, help ...; no recordings, no
 // executables) into a folder so that a program run there finds it.
 void copyRuntimeData(const TempFolder& folder);
@@ -227,8 +212,6 @@ class ScreenWhenAsked {
 // generated fonts and selects the data font (charWidth, lineHeight set).
 void useDataFont();
 
-std::vector<uint8_t> readFile(const std::string& path);
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> screenCopy();           // the current framebuffer
 
 }  // namespace kxtest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -229,9 +230,10 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun kxlesson(const kxtest::TempFolder& dir, const std::string& arguments) {
+// kxlesson run from `workingFolder` ("" for the test's own)
+ToolRun kxlesson(const kxtest::TempFolder& dir, const std::string& arguments, const std::string& workingFolder = "") {
   const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  const std::string command =
+  const std::string command = (workingFolder.empty() ? "" : "cd '" + workingFolder + "' && ") +
       "KX_LESSON_TRACE= KX_LESSON_SHOTS= " KX_RUNTIME_DIR "/kxlesson " + arguments + " >" + out + " 2>" + err + " </dev/null";
   const int raw = std::system(command.c_str());
   ToolRun r;
@@ -277,6 +279,41 @@ TEST(KxlessonCommand, ABadScriptGivesFileLineReasonAndStatusTwo) {
   r = kxlesson(dir, "--check " + script);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(script + ":1: unknown tool \"Blender\""), std::string::npos) << r.err;
+}
+
+// The script runs in a working folder of its own: a lesson that saves over
+// one of the user's files, and one that saves a new file, both compile (on
+// both displays) and the user's folder stays as it was, --check or not.
+TEST(KxlessonCommand, TheScriptRunsInAWorkingFolderOfItsOwn) {
+  kxtest::TempFolder dir, out;
+  const std::vector<uint8_t> mine = {9, 9, 9};
+  ASSERT_TRUE(kxtest::writeFile(dir.file("mine.kx1"), mine));
+  const std::string script = dir.file("saves.kxl");
+  writeText(script, kSource + "menu \"File\" \"Save As...\"\nfile \"mine.kx1\"\nbutton \"OK\"\n"
+                              "menu \"File\" \"Save As...\"\nfile \"new.kx1\"\nbutton \"OK\"\n");
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename() != "stdout.txt" && entry.path().filename() != "stderr.txt")
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  for (const std::string& arguments : {std::string("--check saves.kxl"), "saves.kxl -o " + out.path()}) {
+    const ToolRun r = kxlesson(dir, arguments, dir.path());
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+    EXPECT_EQ(kxtest::readFile(dir.file("mine.kx1")), mine) << arguments;
+    EXPECT_EQ(listing(), before) << arguments;
+  }
+  EXPECT_TRUE(std::filesystem::exists(out.file("vgasaves.rec")));
+  const ToolRun document = kxlesson(dir, "--check --document left.kx1 saves.kxl", dir.path());
+  EXPECT_EQ(document.status, 0) << document.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("left.kx1"))) << "--document is named from the folder the tool started in";
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+    EXPECT_FALSE(entry.is_directory() && entry.path().filename().string().rfind("kxlesson", 0) == 0 &&
+                 std::filesystem::exists(entry.path() / "work-vga"))
+        << "a working folder left: " << entry.path();
 }
 
 // A script that plays at 640x480 but not at 640x350 writes neither recording,

@@ -5,6 +5,8 @@
 // explanation, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +21,7 @@ class KxcalcEquilibrium : public ::testing::Test {
  protected:
   void TearDown() override { initDocument(); }
   TempDir dir;
-  const std::string example = KX_RUNTIME_DIR "/equilibrium.kx1";
+  const std::string example = KX_RUNTIME_DIR "/equilib.kx1";
 
   static double exitT(const nlohmann::ordered_json& j, int state) { return j["states"][state]["var"][kT].get<double>(); }
 };
@@ -75,6 +77,37 @@ TEST_F(KxcalcEquilibrium, TheOptionTravelsThroughJsonAndTheBinaryFile) {
   const auto j = nlohmann::ordered_json::parse(r.out);
   EXPECT_NEAR(exitT(j, 1), 2224.0, 3.0);
   EXPECT_NEAR(exitT(j, 3), 2224.0, 3.0);
+}
+
+TEST_F(KxcalcEquilibrium, BinaryToJsonToBinaryGivesTheSameFile) {
+  const std::string json = dir.file("example.json"), again = dir.file("again.kx1");
+  KxcalcRun r = kxcalc(dir, "--no-calc --json -o " + json + " " + example);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = kxcalc(dir, "--no-calc --save " + again + " " + json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kxtest::readFile(again), kxtest::readFile(example));
+}
+
+TEST_F(KxcalcEquilibrium, ASweepOfTheExitPressureFindsTheEquilibriumAtEveryPoint) {
+  // dissociation falls as the pressure rises: the equilibrium flame warms,
+  // the frozen one stays
+  const KxcalcRun r =
+      kxcalc(dir, "--sweep 'state 3 P 1e4 1e6 3' --log --show 'state 3 T' --show 'state 1 T' " + example);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "state 3 P [Pa],state 3 T [Kelvin],state 1 T [Kelvin],messages");
+  double previous = 0.0, frozen = -1.0;
+  for (int point = 0; point < 3 && std::getline(in, line); ++point) {
+    double p = 0.0, t = 0.0, t1 = 0.0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,", &p, &t, &t1), 3) << line;
+    EXPECT_GT(t, previous + 30.0) << line;
+    EXPECT_LT(t, t1 - 50.0) << line;
+    if (frozen < 0.0) frozen = t1;
+    EXPECT_DOUBLE_EQ(t1, frozen);
+    previous = t;
+  }
 }
 
 TEST_F(KxcalcEquilibrium, BadReactorOptionsAreRefused) {

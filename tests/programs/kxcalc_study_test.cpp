@@ -95,7 +95,7 @@ TEST_F(KxcalcStudy, ExplainNamesWhatIsMissingAndNothingForACompleteDocument) {
   writeText(dir.file("open.json"), doc.dump());
   KxcalcRun e = kxcalc(dir, "--explain " + dir.file("open.json"));
   EXPECT_EQ(e.status, 0) << e.err;
-  EXPECT_NE(e.out.find("process 0 (Compressor): give Effic, W, or the exit's T, H or S\n"), std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("process 0 (Compressor): give one of W or Effic\n"), std::string::npos) << e.out;
   KxcalcRun ej = kxcalc(dir, "--json --explain " + dir.file("open.json"));
   nlohmann::json out = nlohmann::json::parse(ej.out);
   ASSERT_TRUE(out["explain"].is_array());

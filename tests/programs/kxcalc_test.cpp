@@ -58,7 +58,7 @@ TEST_F(Kxcalc, JsonOfTheBraytonChain) {
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> keys;
   for (auto& item : j.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "abandoned", "messages", "errorCodes", "units", "names",
+  EXPECT_EQ(keys, (std::vector<std::string>{"flowType", "result", "abandoned", "messages", "conflicts", "errorCodes", "units", "names",
                                                "unitLabels", "states", "processes", "texts", "version", "view",
                                                "species"}));
   EXPECT_EQ(j["flowType"], 1);
@@ -178,31 +178,42 @@ TEST_F(Kxcalc, StoppedCalculationExitsOne) {
 }
 
 // --entropy-check turns Univ. Entropy Check on: the Brayton chain makes
-// entropy and passes; a compressor "better than isentropic" (efficiency 1.25)
-// ends below the isentropic exit temperature and is named.
+// entropy and passes; a compressor whose exit is typed below the isentropic
+// exit temperature (500 K against 570 K: an efficiency of 1.35, which no
+// one may type) makes less than none and is named.
 TEST_F(Kxcalc, EntropyCheckNamesAProcessThatDecreasesTheUniverse) {
   const std::string doc = saveBrayton(dir);
   const struct {
-    float efficiency;
+    float exitT;  // 0: the efficiency 0.85 fixes the exit
     const char* options;
     bool named;
   } cases[] = {
-      {0.85f, "--entropy-check --json ", false},
-      {1.25f, "--entropy-check --json ", true},
-      {1.25f, "--json ", false},  // the check is off by default
+      {0.0f, "--entropy-check --json ", false},
+      {500.0f, "--entropy-check --json ", true},
+      {500.0f, "--json ", false},  // the check is off by default
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.options << c.efficiency);
+    SCOPED_TRACE(testing::Message() << c.options << c.exitT);
     ASSERT_EQ(readDocument(doc.c_str()), 1);
-    gDoc.processes[0].var[kEff] = c.efficiency;
+    if (c.exitT > 0.0f) {
+      gDoc.processes[0].varStatus[kEff] = kUnknown;
+      gDoc.processes[0].var[kEff] = 0.0f;
+      gDoc.states[1].var[kT] = c.exitT;
+      gDoc.states[1].varStatus[kT] = kUser;
+    }
     ASSERT_EQ(writeDocument(doc.c_str()), 1);
     KxcalcRun r = kxcalc(dir, c.options + doc);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.named ? 1 : 0) << r.err;  // a decrease found is a failure of the check
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
-    ASSERT_EQ(j["messages"].size(), c.named ? 1u : 0u) << j["messages"];
+    std::string text;  // the entropy check's message, if any
+    for (const auto& m : j["messages"])
+      if (m.get<std::string>().rfind("!Process", 0) == 0) text = m.get<std::string>();
+    EXPECT_EQ(!text.empty(), c.named) << j["messages"];
     if (!c.named) continue;
-    const std::string text = j["messages"][0].get<std::string>();
-    EXPECT_EQ(text.rfind("!Process 0 decreases Univeral Entropy by  -", 0), 0u) << text;
+    EXPECT_EQ(j["result"], 1);  // the calculation itself finished
+    // The amount of the decrease, a positive number: no "by  -".
+    EXPECT_EQ(text.rfind("!Process 0 decreases Univeral Entropy by ", 0), 0u) << text;
+    EXPECT_EQ(text.find('-'), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 7), " J/s/K.") << text;
     EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
   }
@@ -243,6 +254,56 @@ TEST_F(Kxcalc, HelpAndVersion) {
   KxcalcRun version = kxcalc(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kxcalc (Kalvex) " KX_RELEASE "\n");
+}
+
+// The command line as people type it: -h, --opt=value, "-o -" for standard
+// output, "--" before a document whose name starts with a dash.
+TEST_F(Kxcalc, OptionsAsPeopleTypeThem) {
+  const std::string doc = saveBrayton(dir);
+  const KxcalcRun plain = kxcalc(dir, "--report flow " + doc);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto sameReport = [&](const KxcalcRun& r) {
+    // the "Time:" line differs from run to run
+    const auto body = [](const std::string& t) { return t.substr(t.find('\n', t.find("Time:"))); };
+    return r.status == 0 && !r.out.empty() && body(r.out) == body(plain.out);
+  };
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report=flow " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report=flow -o - " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, "--report flow --output=- " + doc)));
+  EXPECT_TRUE(sameReport(kxcalc(dir, doc + " --report=flow")));
+  const KxcalcRun help = kxcalc(dir, "-h");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kxcalc [options] DOCUMENT\n", 0), 0u);
+  // a document named like an option
+  std::filesystem::copy_file(doc, dir.file("-cycle.kx1"));
+  const std::string dashed = "cd " + dir.path() + " && " KX_RUNTIME_DIR "/kxcalc --report=flow -- -cycle.kx1 >" +
+                             dir.file("dashed.txt") + " 2>/dev/null";
+  EXPECT_EQ(std::system(dashed.c_str()), 0);
+  EXPECT_NE(readText(dir.file("dashed.txt")).find("Process Flow Summary"), std::string::npos) << readText(dir.file("dashed.txt"));
+  const KxcalcRun unknown = kxcalc(dir, "--report=flow --frob=3 " + doc);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("kxcalc: unknown option '--frob'"), std::string::npos) << unknown.err;
+}
+
+// Nothing is written until the calculation and the report exist: a report
+// that cannot be made, or an -o that cannot be written, saves no document.
+TEST_F(Kxcalc, NoOutputBeforeTheReportExists) {
+  const std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  gDoc.processes[0].varStatus[kMO] = kUnknown;  // no mass flow: the work/heat summary cannot be evaluated
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  const std::string saved = dir.file("saved.kx1"), report = dir.file("report.txt");
+  KxcalcRun r = kxcalc(dir, "--report workheat -o " + report + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "--save waited for the report";
+  EXPECT_FALSE(std::filesystem::exists(report));
+  r = kxcalc(dir, "-o " + dir.file("no/such/folder.txt") + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "--save waited for -o";
+  r = kxcalc(dir, "-o " + report + " --save " + saved + " " + doc);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_TRUE(std::filesystem::exists(report));
 }
 
 TEST_F(Kxcalc, JsonNamesTextLabelsAndUnits) {
@@ -336,3 +397,83 @@ TEST(KxcalcLinking, LoadsNoGuiLibrary) {
   for (const char* gui : {"SDL", "X11", "xcb", "wayland", "pulse", "asound", "png", "libz."})
     EXPECT_EQ(libraries.find(gui), std::string::npos) << gui << " in\n" << libraries;
 }
+
+namespace {
+
+// Given values that contradict one another: exit 1, each conflict once on
+// standard error and in the JSON with its process, variable and values; the
+// document saved afterwards holds the values as given.
+TEST_F(Kxcalc, ContradictionsExitOneAndAreListed) {
+  const std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  known(1, kT, 500.0f);  // below the isentrope from 300 K to 1 MPa (570 K)
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  KxcalcRun r = kxcalc(dir, "--json --save " + dir.file("after.kx1") + " " + doc);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string text = "Compressor 0: exit T 500 K implies efficiency 1.35; 0.85 given.";
+  EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(j["result"], 0);
+  ASSERT_EQ(j["conflicts"].size(), 1u) << j["conflicts"];
+  const auto& c = j["conflicts"][0];
+  EXPECT_EQ(c["process"], 0);
+  EXPECT_TRUE(c["state"].is_null());
+  EXPECT_EQ(c["variable"], "Eff");
+  EXPECT_FLOAT_EQ(c["given"].get<float>(), 0.85f);
+  // (T2s - T1) / (T2 - T1) with T2s = 300 K * 10^(R/cp), constant cp air.
+  const double t2s = 300.0 * std::pow(10.0, 8314.34 / 28.97 / 1029.6);
+  EXPECT_NEAR(c["implied"].get<double>(), (t2s - 300.0) / 200.0, 2e-3);
+  EXPECT_EQ(c["message"], text);
+  ASSERT_EQ(readDocument(dir.file("after.kx1").c_str()), 1);
+  EXPECT_EQ(gDoc.states[1].var[kT], 500.0f);
+  EXPECT_EQ(gDoc.states[1].varStatus[kT], kUser);
+  EXPECT_EQ(gDoc.processes[0].var[kEff], 0.85f);
+}
+
+// A file may carry a value the data window refuses: it is still read and
+// written (so that it can be mended), and a calculation stops on it.
+TEST_F(Kxcalc, AValueOutOfRangeIsReadAndStopsTheCalculation) {
+  const std::string doc = saveBrayton(dir);
+  ASSERT_EQ(readDocument(doc.c_str()), 1);
+  known(0, kP, -1e5f);
+  ASSERT_EQ(writeDocument(doc.c_str()), 1);
+  KxcalcRun stored = kxcalc(dir, "--no-calc --json " + doc);
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  KxcalcRun r = kxcalc(dir, "--json " + doc);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("State 0: pressure -1.000e+05 Pa is not positive.\n"), std::string::npos) << r.err;
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(j["states"][0]["var"][0], -100000.0);
+  EXPECT_EQ(j["states"][1]["status"].get<std::string>()[1], '?');  // nothing calculated
+  KxcalcRun report = kxcalc(dir, doc);
+  EXPECT_NE(report.out.find("Temp    [Kelvin]         3.000e+02      unknown"), std::string::npos) << report.out;
+}
+
+// Six trips through English units, JSON and back to a binary document give
+// the same bytes every time, as the SI trip does.
+TEST_F(Kxcalc, EnglishRoundTripsAreExact) {
+  std::string doc = saveBrayton(dir);
+  KxcalcRun calculated = kxcalc(dir, "--save " + dir.file("trip0.kx1") + " " + doc);
+  ASSERT_EQ(calculated.status, 0) << calculated.err;
+  std::string firstJson;
+  for (int trip = 1; trip <= 6; ++trip) {
+    SCOPED_TRACE(trip);
+    const std::string from = dir.file("trip" + std::to_string(trip - 1) + ".kx1");
+    const std::string json = dir.file("trip" + std::to_string(trip) + ".json");
+    const std::string to = dir.file("trip" + std::to_string(trip) + ".kx1");
+    KxcalcRun r = kxcalc(dir, "--no-calc --english --json -o " + json + " " + from);
+    ASSERT_EQ(r.status, 0) << r.err;
+    KxcalcRun back = kxcalc(dir, "--no-calc --save " + to + " " + json);
+    ASSERT_EQ(back.status, 0) << back.err;
+    if (trip == 1) firstJson = readText(json);
+    EXPECT_EQ(readText(json), firstJson);
+    if (trip > 1) {
+      EXPECT_EQ(readText(to), readText(dir.file("trip1.kx1")));
+    }
+  }
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(firstJson);
+  EXPECT_EQ(j["units"], "english");
+  EXPECT_EQ(j["states"][2]["var"][1], 2520.0);  // 1400 K in degrees Rankine, read back exactly
+}
+
+}  // namespace

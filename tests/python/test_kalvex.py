@@ -79,7 +79,7 @@ class Module(unittest.TestCase):
         compressor_chain()
         kalvex.clear("process 0 Eff")
         kalvex.calculate()
-        self.assertIn("process 0 (Compressor): give Effic, W, or the exit's T, H or S", kalvex.explain())
+        self.assertIn("process 0 (Compressor): give one of W or Effic", kalvex.explain())
         text = kalvex.to_json()
         doc = json.loads(text)
         self.assertEqual(doc["processes"][0]["name"], "Compressor")
@@ -118,7 +118,7 @@ class Module(unittest.TestCase):
 
     def test_an_equilibrium_reactor_against_the_published_flame(self):
         # lesson 4's mixture burnt frozen (process 0) and at equilibrium (process 1)
-        example = os.path.join(os.environ.get("KX_RUNTIME_DIR", "."), "equilibrium.kx1")
+        example = os.path.join(os.environ.get("KX_RUNTIME_DIR", "."), "equilib.kx1")
         if not os.path.exists(example):
             self.skipTest("the example document is built with the program")
         kalvex.open(example)

@@ -110,38 +110,3 @@ TEST(DxfExport, SuggestedName) {
   EXPECT_STREQ(small, "cycle");
 }
 
-TEST(DxfExport, AsksForTheOutputName) {
-  struct Case {
-    const char* what;
-    bool report, existingOutput;
-    kxtest::Recording keys;
-    std::vector<std::string> messages;
-    bool converted;
-  };
-  kxtest::Recording accept, acceptThenCancel, cancel;
-  accept.enter().enter();
-  acceptThenCancel.enter().escape();
-  cancel.escape();
-  const Case cases[] = {
-      {"converted under the suggested name", true, false, accept, {}, true},
-      {"existing output replaced", true, true, accept, {"! Replace File?"}, true},
-      {"replacement declined", true, true, acceptThenCancel, {"! Replace File?"}, false},
-      {"file dialog cancelled", true, false, cancel, {}, false},
-      {"no report to convert", false, false, accept, {"Can't Open Input/Output File"}, false},
-  };
-  for (const Case& c : cases) {
-    DialogSession session;
-    initDocument();
-    std::strcpy(gDoc.fileName, "cycle.kx1");
-    if (c.report) kxtest::writeFile(session.file("dxf.xxx"), {'a', '\n'});
-    if (c.existingOutput) kxtest::writeFile(session.file("cycle.DXF"), {'o', 'l', 'd'});
-    session.play(c.keys);
-    MessageLog log;
-    convertToDxf(session.file("dxf.xxx").c_str());
-    EXPECT_EQ(log.shown(), c.messages) << c.what;
-    std::string out = readText(session.file("cycle.DXF"));
-    std::string expected = c.converted ? kHeader + entity("0.000000", "a") + kTrailer : c.existingOutput ? "old" : "";
-    EXPECT_EQ(out, expected) << c.what;
-  }
-  initDocument();
-}

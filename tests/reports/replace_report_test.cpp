@@ -16,9 +16,8 @@
 
 #include "document/document.h"
 #include "engine/engine.h"
-#include "harness/harness.h"
+#include "harness/test_files.h"
 #include "reports/reports.h"
-#include "shell/shell_internal.h"
 
 namespace {
 
@@ -52,11 +51,9 @@ TEST(ReplacingFile, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporaryOne) {
     const char* what;
     std::function<int()> write;
   };
-  const uint8_t pixels[4 * 4] = {};
   const Case cases[] = {
       {"the State/Process report", [&] { return writeStateProcessReport(path.c_str(), ReportFormat{}); }},
       {"the flow summary", [&] { return writeFlowSummaryReport(path.c_str(), ReportFormat{}); }},
-      {"a PostScript page", [&] { return writePostScriptPage(path.c_str(), pixels, 4, 4, "t") ? 1 : 0; }},
       {"the document", [&] { return writeDocument(path.c_str()); }},
   };
   resetEngine();

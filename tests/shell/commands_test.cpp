@@ -1,6 +1,7 @@
 // Menu commands: their effect on `modified`, the questions they ask, cut,
 // copy, paste and undo, Read Specie Data, Write ASCII and the option lists.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -282,6 +283,19 @@ TEST_F(CommandTest, WriteAsciiAsksBeforeReplacingAFile) {
   EXPECT_EQ(report.rfind("Kalvex v1.00\nFile: cycle.kx1\nTime: ", 0), 0u);
   const size_t time = report.find("Time: ");
   EXPECT_EQ(report.find('\n', time) - time, 6u + 24u);  // the date and time as 24 characters
+}
+
+// A report that cannot be written is said to have failed, and the old file stays.
+TEST_F(CommandTest, WriteAsciiSaysSoWhenTheReportCannotBeWritten) {
+  braytonChain();
+  std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "cycle.kx1");
+  ASSERT_TRUE(kxtest::writeFile("cycle.TXT", {'o', 'l', 'd'}));
+  chmod("cycle.TXT", 0444);
+  command(4, feed().enter().enter().enter().enter());  // options OK, the suggested name, replace OK, the message
+  EXPECT_TRUE(saw("! Replace File?"));
+  EXPECT_TRUE(saw("Can't Save File."));
+  EXPECT_EQ(content("cycle.TXT"), "old");
+  chmod("cycle.TXT", 0644);
 }
 
 // An unnamed document's report is offered under a visible name, and names

@@ -486,3 +486,29 @@ TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document deep in a folder tree opens from the command line (the path
+// as long as the system allows), and one too long for any system is said in
+// the window, not only on standard error.
+TEST(LiveStart, ADeepDocumentPathOpensAndAnImpossibleOneIsSaidInTheWindow) {
+  kxtest::TempFolder folder;
+  std::string deep = folder.path();
+  for (int i = 0; i < 12; ++i) deep += std::string(40, static_cast<char>('a' + i)) + "/";
+  std::filesystem::create_directories(deep);
+  const std::string path = deep + "chain.kx1";
+  ASSERT_GT(path.size(), 500u);
+  ASSERT_TRUE(kxtest::writeFile(path, kxtest::readFile(KX_TEST_DATA_DIR "/chain.kx1")));
+  kxtest::RunResult r = kxtest::runKalvex({path}, [] { return false; });
+  EXPECT_TRUE(r.messages.empty()) << r.lastMessage;
+  EXPECT_GT(gDoc.stateCount, 0);
+  EXPECT_EQ(std::string(gDoc.fileName), path);
+
+  const std::string impossible(5000, 'x');
+  r = kxtest::runKalvex({impossible}, [] { return false; });
+  EXPECT_EQ(r.messages, std::vector<std::string>{"Document name too long."});
+  EXPECT_EQ(gDoc.stateCount, 0);
+}
+
+}  // namespace

@@ -39,10 +39,13 @@ struct Printed {
 Printed print(const char* port, const char* kind) {
   kxtest::TempFolder bin;
   const std::string queued = bin.file("queued");
-  kxtest::writeFile(bin.file("lp"), [] {
-    const std::string script = "#!/bin/sh\n# lp -t TITLE FILE\n/bin/cp \"$3\" \"$KX_QUEUED\"\n";
+  const bool hangs = std::string(port) == "LPT1 hanging lp";
+  kxtest::writeFile(bin.file("lp"), [hangs] {
+    const std::string script = hangs ? "#!/bin/sh\nexec /bin/sleep 600\n"
+                                     : "#!/bin/sh\n# lp -t TITLE FILE\n/bin/cp \"$3\" \"$KX_QUEUED\"\n";
     return std::vector<uint8_t>(script.begin(), script.end());
   }());
+  kxtest::ScopedEnv patience("KX_PRINT_TIMEOUT_MS", hangs ? "300" : nullptr);
   chmod(bin.file("lp").c_str(), 0755);
   kxtest::ScopedEnv path("PATH", std::string(port) == std::string("LPT1 without lp") ? "/nonexistent" : bin.path().c_str());
   kxtest::ScopedEnv queue("KX_QUEUED", queued.c_str());
@@ -102,6 +105,15 @@ TEST(LivePrint, ThePrintQueueGetsTheSameAndAMissingOneIsSaid) {
   const Printed serial = print("COM2", "Std. Printer");
   EXPECT_EQ(serial.run.messages, (std::vector<std::string>{"Port not available."}));
   EXPECT_TRUE(serial.queued.empty());
+}
+
+// An lp that never returns is given up (and killed) after its time: the
+// user hears of it and the program goes on.
+TEST(LivePrint, AHangingPrintQueueIsGivenUp) {
+  const Printed hung = print("LPT1 hanging lp", "Std. Printer");
+  EXPECT_EQ(hung.run.messages, (std::vector<std::string>{"Printer not responding."}));
+  EXPECT_EQ(hung.run.status, 0);
+  EXPECT_FALSE(hung.leftovers);
 }
 
 TEST(LivePrint, TheTutorialEditionPrintsNothing) {

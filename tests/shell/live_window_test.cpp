@@ -33,6 +33,7 @@ namespace {
 using live_test::kEnter;
 using live_test::kEnterScan;
 constexpr int kDeleteScan = 83;
+constexpr int kEscapeKey = 27, kEscapeScan = 1;
 constexpr int kNumberField = 11;                        // characters of a number's edit field
 constexpr double kAirCp = 1029.6, kAirR = 8314.34 / 28.97;  // J/kg/K, the built-in air
 constexpr double kClosedFormTolerance = 2.0;            // K: constant cp against the polynomial
@@ -136,6 +137,7 @@ void buildSession(Session& s) {
 
 std::string xdotoolKey(const Action& a) {
   if (a.character == kEnter) return "Return";
+  if (a.character == kEscapeKey) return "Escape";
   if (a.character == 0 && a.scan == kDeleteScan) return "Delete";
   if (a.character == ' ') return "space";
   return std::string(1, static_cast<char>(a.character));
@@ -444,6 +446,104 @@ TEST(LiveWindow, OpensAtTheScaleAskedForOrTheLargestThatFits) {
     EXPECT_TRUE(window.ended());
     EXPECT_EQ(window.status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Misc > Record over the user's own recording, in a real window: the program
+// asks "! Replace File?" and CANCEL keeps the file as it was (were nothing
+// asked, the recording would replace it when the program quits).
+TEST(LiveWindow, RecordOverAnExistingRecordingAsksAndCancelKeepsIt) {
+  const std::vector<uint8_t> mine = {0, 0, 128, 63, 1, 0, 0, 0, 10, 0, 20, 0, 0, 0};
+  Session session;
+  session.then([&session] { session.menu("Misc", "Record"); })
+      .then([&session] { session.name("mine.rec"); })
+      .then([&session] { session.key(kEscapeKey, kEscapeScan); })  // CANCEL
+      .then([&session] { session.quit(); });
+  kxtest::RunOptions options;
+  options.files = {{"mine.rec", mine}};
+  options.keepFolder = true;
+  kxtest::RunResult inProcess = kxtest::runKalvex({}, session.driver(), options);
+  ASSERT_EQ(session.next, session.steps.size());
+  EXPECT_EQ(inProcess.messages, std::vector<std::string>{"! Replace File?"});
+  EXPECT_EQ(kxtest::readFile(inProcess.folder + "mine.rec"), mine);
+  fs::remove_all(inProcess.folder);
+
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  ASSERT_TRUE(kxtest::writeFile(window.work.file("mine.rec"), mine));
+  ASSERT_TRUE(window.start({}));
+  for (const Action& a : session.actions) window.act(a);
+  ASSERT_TRUE(window.ended()) << "kalvex did not quit";
+  EXPECT_EQ(window.status, 0);
+  EXPECT_EQ(kxtest::readFile(window.work.file("mine.rec")), mine) << "CANCEL kept the recording";
+  for (const auto& entry : fs::directory_iterator(window.work.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".kxtmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> encodedDocument() {
+  std::vector<uint8_t> bytes(kMaxDocumentFileBytes);
+  bytes.resize(static_cast<size_t>(encodeDocument(gDoc, bytes.data(), kMaxDocumentFileBytes)));
+  return bytes;
+}
+
+// SIGTERM in the middle of an edit in a real window: the program ends in
+// order (no temporary file left, status 128 + 15) and keeps the edit, which
+// the next start offers and brings back as it was.
+TEST(LiveWindow, SigtermDuringAnEditKeepsItForTheNextStart) {
+  Session session;
+  session.then([&session] { session.click(200, 150); })  // an Infinite Source
+      .then([&session] { session.tool(kCompressor); })
+      .then([&session] { session.click(gDoc.states[0].x, gDoc.states[0].y); })
+      .then([&session] { session.click(360, 150); });
+  kxtest::runKalvex({}, session.driver());
+  ASSERT_EQ(session.next, session.steps.size());
+  const std::vector<uint8_t> edited = encodedDocument();
+  ASSERT_GT(gDoc.processCount, 0);
+
+  WindowProgram window;
+  if (!window.available()) GTEST_SKIP() << window.why;
+  kxtest::TempFolder state;
+  {
+    kxtest::ScopedEnv home("XDG_STATE_HOME", state.path().c_str());
+    ASSERT_TRUE(window.start({}));
+  }
+  for (const Action& a : session.actions) window.act(a);
+  std::string title;
+  for (int waited = 0; waited < 100 && title.find(" *") == std::string::npos; ++waited) {
+    title = window.title();
+    usleep(100000);
+  }
+  EXPECT_EQ(title, "untitled * - Kalvex");
+  usleep(300000);  // the last click handled
+  ASSERT_EQ(kill(window.child, SIGTERM), 0);
+  ASSERT_TRUE(window.ended()) << "kalvex did not end on SIGTERM";
+  EXPECT_EQ(window.status, 128 + SIGTERM);
+  for (const std::string& folder : {window.work.path(), window.programFolder.path()})
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".kxtmp"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".xxx"), std::string::npos) << name;
+    }
+
+  kxtest::ScopedEnv home("XDG_STATE_HOME", state.path().c_str());
+  std::vector<uint8_t> recovered;
+  live_test::Steps next;
+  next.then([] { live_test::enter(); })
+      .then([&] {
+        recovered = encodedDocument();
+        return false;
+      });
+  kxtest::RunResult again = kxtest::runKalvex({}, next.driver());
+  ASSERT_FALSE(again.messages.empty());
+  EXPECT_EQ(again.messages[0], "Recover unsaved changes to untitled?");
+  EXPECT_EQ(recovered, edited) << "the document offered is the one edited";
 }
 
 }  // namespace

@@ -114,6 +114,20 @@ TEST(ListFiles, AtMost98MatchingNamesSorted) {
   EXPECT_EQ(listFiles(folder.path().c_str(), "*.kx?", list), 0);
 }
 
+// The program's own files do not show: a writer's temporary file and a
+// run's scratch files named with its process number.
+TEST(ListFiles, TheProgramsOwnTemporaryFilesAreNotListed) {
+  kxtest::TempFolder folder;
+  for (const char* name : {"cycle.kx1", ".cycle.kx1.kxtmp-a1B2c3", "print-4242.xxx", "kalxxxxx-17.xxx", "notes-v2.xxx",
+                           "plain.xxx"})
+    kxtest::writeFile(folder.file(name), {1});
+  static FileList list;
+  ASSERT_EQ(listFiles(folder.path().c_str(), "*.*", list), 3);
+  EXPECT_STREQ(list.names[0], "cycle.kx1");
+  EXPECT_STREQ(list.names[1], "notes-v2.xxx");
+  EXPECT_STREQ(list.names[2], "plain.xxx");
+}
+
 TEST(ListFiles, SortsByByteValue) {
   kxtest::TempFolder folder;
   for (const char* name : {"b.rec", "B.rec", "a.rec", "_.rec", "aa.rec"}) kxtest::writeFile(folder.file(name), {1});

@@ -1,0 +1,98 @@
+// Numbers as text with '.': std::to_chars and std::from_chars where the C++
+// library has them for floating point; elsewhere (the browser build's
+// library) the C functions, with the locale's decimal point swapped for '.'
+// (a browser program has no other locale than "C").
+#include "document/numbers.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define KX_FLOAT_CHARCONV 1
+#endif
+
+namespace {
+
+#ifndef KX_FLOAT_CHARCONV
+char localePoint() {
+  const std::lconv* c = std::localeconv();
+  return c && c->decimal_point && c->decimal_point[0] ? c->decimal_point[0] : '.';
+}
+
+char* printed(char* first, char* last, const char* format, int precision, double v) {
+  char text[96];
+  const int n = std::snprintf(text, sizeof text, format, precision, v);
+  if (n <= 0) return first;
+  const char point = localePoint();
+  char* out = first;
+  for (int i = 0; i < n && i < static_cast<int>(sizeof text) - 1 && out < last; ++i) *out++ = text[i] == point ? '.' : text[i];
+  return out;
+}
+#endif
+
+}  // namespace
+
+char* writeNumber(char* first, char* last, double v, std::chars_format form, int precision) {
+#ifdef KX_FLOAT_CHARCONV
+  return std::to_chars(first, last, v, form, precision).ptr;
+#else
+  const char* format = form == std::chars_format::fixed ? "%.*f" : form == std::chars_format::scientific ? "%.*e" : "%.*g";
+  return printed(first, last, format, precision, v);
+#endif
+}
+
+std::string numberText(double v, std::chars_format form, int precision) {
+  char text[96];
+  return std::string(text, writeNumber(text, text + sizeof text, v, form, precision));
+}
+
+double nearestShortest(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  char text[48];
+#ifdef KX_FLOAT_CHARCONV
+  const char* end = std::to_chars(text, text + sizeof text, v).ptr;
+#else
+  // the fewest significant digits that read back as v
+  const char* end = text;
+  for (int digits = 1; digits <= 9; ++digits) {
+    end = printed(text, text + sizeof text - 1, "%.*g", digits, static_cast<double>(v));
+    *const_cast<char*>(end) = '\0';
+    double back = 0.0;
+    if (readNumber(text, end, back) && static_cast<float>(back) == v) break;
+  }
+#endif
+  double out = static_cast<double>(v);
+  readNumber(text, end, out);
+  return out;
+}
+
+bool readNumber(const char* first, const char* last, double& out) {
+  if (first != last && *first == '+') ++first;
+  if (first == last) return false;
+#ifdef KX_FLOAT_CHARCONV
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(first, last, v);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  out = v;
+  return true;
+#else
+  char text[128];
+  const size_t n = static_cast<size_t>(last - first);
+  if (n >= sizeof text) return false;
+  const char point = localePoint();
+  for (size_t i = 0; i < n; ++i) {
+    if (first[i] == ' ' || first[i] == '\t') return false;  // strtod would skip them
+    text[i] = first[i] == '.' ? point : first[i];
+  }
+  text[n] = '\0';
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end != text + n) return false;
+  out = v;
+  return true;
+#endif
+}

@@ -1,0 +1,18 @@
+// Numbers as text with '.', whatever the locale a host program has set (a
+// decimal comma would otherwise cut the decimals off), read and written in
+// one place for the document files' JSON form, the reports, the studies,
+// the charts and the rules' messages.
+#pragma once
+
+#include <charconv>
+#include <string>
+
+// Writes v into [first, last) in `form` with `precision` digits (fixed and
+// scientific: after the point; general: significant); returns the end of
+// the text (not terminated). The buffer must hold the text (64 bytes do).
+char* writeNumber(char* first, char* last, double v, std::chars_format form, int precision);
+std::string numberText(double v, std::chars_format form, int precision);  // the same as a string
+double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
+// Reads a whole number text ('.' as the point, an optional sign); false when
+// [first, last) is not one number from end to end.
+bool readNumber(const char* first, const char* last, double& out);
