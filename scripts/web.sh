@@ -35,9 +35,9 @@ if [ -z "${KX_WEB_NATIVE:-}" ]; then
 fi
 cmake --build "$NATIVE" --target kx_runtime_data kxtutor kalvex kxlesson kxcalc -j "$jobs"
 
-# sized for the download (-Os: about 250 KB of WebAssembly with gzip where
-# -O3 gives 285 KB); WebAssembly has no fused multiply-add, so both
-# calculate the same numbers
+# sized for the download (-Os: a tenth less WebAssembly than -O3, which
+# put the page at its 400 KB with gzip); WebAssembly has no fused
+# multiply-add, so both calculate the same numbers
 emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DKX_NATIVE_DATA="$(cd "$NATIVE" && pwd)/bin" -DKX_TESTS=$tests >/dev/null
 cmake --build "$OUT" -j "$jobs"
