@@ -182,6 +182,8 @@ constexpr int kSpawnTimedOut = -2;
 void watchTerminationSignals();            // SIGTERM, SIGHUP and SIGINT only note themselves (a second one ends the program at once)
 int terminationSignal();                   // the signal noted, 0 for none
 void clearTerminationSignal();             // forget it (a new run in the same process)
+const char* localFileEntry();              // the file dialog's extra line that fetches a file from the user's own computer (the browser's file picker); nullptr where files are local already
+int pickLocalFile(const char* pattern, char* name, size_t capacity);  // that picker: the chosen file copied into the working folder, its name in `name`; 1 chosen, 0 cancelled, -1 failed
 
 // Framebuffer access for tests and the harness
 const uint8_t* frameBuffer();              // grWidth()*grHeight() colour indexes

@@ -153,3 +153,7 @@ void kxplat::idle(double seconds) {
 }
 
 bool wallClockDelays() { return false; }
+
+// The user's files are in the file system already.
+const char* localFileEntry() { return nullptr; }
+int pickLocalFile(const char*, char*, size_t) { return -1; }

@@ -1,14 +1,17 @@
 // The browser presenter (WebAssembly builds only): the framebuffer drawn into
-// the page's canvas through the palette, the page's keys and mouse buttons,
-// the four sounds through Web Audio, and sleeps that hand the processor back
-// to the browser. The page (platform/web/) owns the canvas, scales it and
-// feeds the keys in through the exported functions at the end.
+// the page's canvas through the palette, the page's keys and mouse into the
+// program's input queue (as the SDL window module feeds it natively), the
+// four sounds through Web Audio, sleeps that hand the processor back to the
+// browser, and the browser's file picker. The page (platform/web/) owns the
+// canvas, scales it and feeds its events in through the exported functions
+// at the end, in picture pixels.
 //
 // The program's loop runs straight through, as it does natively; Asyncify
 // lets emscripten_sleep return to the browser in the middle of it, so a
 // sleep leaves the tab idle and a frame goes out whenever the loop yields.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -73,6 +76,28 @@ EM_JS(void, kxTone, (double hz, double seconds), {
   const start = audio.currentTime;
   oscillator.start(start);
   oscillator.stop(start + Math.max(seconds, 0.005));
+});
+
+// Sleeps until the page hands in an event or ms pass (the page calls
+// Module.kxWake when it queues one).
+EM_ASYNC_JS(void, kxWaitForInput, (int ms), {
+  await new Promise(function (resolve) {
+    const timer = setTimeout(resolve, ms);
+    Module["kxWake"] = function () { clearTimeout(timer); resolve(); };
+  });
+  Module["kxWake"] = null;
+});
+
+// The browser's file picker for files matching a DOS pattern ("*.kx?"): the
+// chosen file is written into the working folder under a name of at most
+// capacity - 1 bytes, which goes to out. 1 chosen, 0 cancelled, -1 failed.
+EM_ASYNC_JS(int, kxPickFile, (const char* pattern, char* out, int capacity), {
+  if (!Module["pickFile"]) return -1;
+  const picked = await Module["pickFile"](UTF8ToString(pattern));
+  if (!picked) return 0;
+  if (lengthBytesUTF8(picked) >= capacity) return -1;
+  stringToUTF8(picked, out, capacity);
+  return 1;
 });
 
 // ===========================================================================
@@ -163,7 +188,12 @@ void kxplat::sdlTone(double hz, int microseconds) {
   if (hz > 0.0 && microseconds > 0) kxTone(hz, microseconds / 1e6);
 }
 
-void kxplat::sdlWait(int ms) { idle(ms / 1000.0); }
+void kxplat::sdlWait(int ms) {
+  InputEvent waiting;
+  if (ms <= 0 || inputPeek(waiting)) return;
+  kxWaitForInput(ms);
+  gWeb.lastYield = clockSeconds();
+}
 
 void kxplat::sdlOwnPointer(bool) {}  // the page keeps the browser's pointer
 
@@ -189,25 +219,103 @@ bool writeIconPng(const char*, int, int, int, int, int) { return false; }
 // Nor does it run other programs.
 int spawnAndWait(const char* const[], int) { return -1; }
 
+// The page's files live in memory; keeping them is the page's business (it
+// stores each file the program wrote in the browser's storage). The C
+// library's fsync would have the toolchain synchronise the whole folder with
+// the browser's storage from inside a call that cannot wait for it.
+extern "C" int fsync(int) { return 0; }
+
+// The student's own files are on their computer, outside the page.
+const char* localFileEntry() { return "a file from this computer..."; }
+
+int pickLocalFile(const char* pattern, char* name, size_t capacity) {
+  if (name == nullptr || capacity == 0) return -1;
+  const int picked = kxPickFile(pattern ? pattern : "*.*", name, static_cast<int>(capacity));
+  gWeb.lastYield = clockSeconds();
+  inputFlush();  // what was pressed while the picker was open belonged to it
+  return picked;
+}
+
 // ===========================================================================
 // Exported to the page
 // ===========================================================================
-extern "C" {
+namespace {
 
-// A key pressed on the page: its KeyboardEvent.key text.
-EMSCRIPTEN_KEEPALIVE void kxWebKey(const char* key) {
-  if (key == nullptr) return;
-  for (const WebKey& k : kSpecialKeys) {
-    if (std::strcmp(k.name, key) == 0) {
-      keyPush(k.character, k.scan);
-      return;
-    }
-  }
-  const auto c = static_cast<unsigned char>(key[0]);
-  if (c >= 32 && c < 127 && key[1] == '\0') keyPush(c, kxplat::scanCodeOf(c));
+// Milliseconds of the input clock at which a page event happened ageMs ago.
+long eventMs(double ageMs) {
+  const long now = inputClockMs();
+  return ageMs >= 0.0 && ageMs < 60000.0 ? now - static_cast<long>(ageMs) : now;
 }
 
-// The mouse buttons held over the canvas (bit 0 left, 1 right, 2 middle).
+void pushKey(int character, int scan, double ageMs) {
+  InputEvent e{};
+  e.kind = InputKind::Key;
+  e.character = character & 0xFF;
+  e.scan = scan & 0xFF;
+  e.ms = eventMs(ageMs);
+  inputPush(e);
+}
+
+constexpr int kCtrlQuit = 'q';
+
+}  // namespace
+
+extern "C" {
+
+// A key pressed on the page: its KeyboardEvent.key text, whether Ctrl was
+// held (without Alt), and how long ago it was pressed. Returns 1 when the key
+// is one the program takes (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int kxWebKey(const char* key, int ctrl, double ageMs) {
+  if (key == nullptr) return 0;
+  const auto c = static_cast<unsigned char>(key[0]);
+  const bool single = c != 0 && key[1] == '\0';
+  if (ctrl) {
+    // Ctrl+Q asks to quit, as the window's close button does; the other
+    // Ctrl+letters are the PC's control characters (Ctrl+A 1 .. Ctrl+Z 26)
+    const int letter = single ? (c | 0x20) : 0;
+    if (letter < 'a' || letter > 'z') return 0;
+    if (letter == kCtrlQuit && kxplat::inputIsLive()) {
+      InputEvent quit{};
+      quit.kind = InputKind::Quit;
+      quit.ms = eventMs(ageMs);
+      inputPush(quit);
+      return 1;
+    }
+    pushKey(letter - 'a' + 1, kxplat::scanCodeOf(letter), ageMs);
+    return 1;
+  }
+  for (const WebKey& k : kSpecialKeys) {
+    if (std::strcmp(k.name, key) == 0) {
+      pushKey(k.character, k.scan, ageMs);
+      return 1;
+    }
+  }
+  if (single && c >= 32 && c < 127) {
+    pushKey(c, kxplat::scanCodeOf(c), ageMs);
+    return 1;
+  }
+  return 0;
+}
+
+// The mouse over the canvas: kind 0 motion, 1 a button pressed or released;
+// the point in picture pixels (kept on the picture), the buttons held after
+// the event (bit 0 left, 1 right, 2 middle) and how long ago it happened.
+EMSCRIPTEN_KEEPALIVE void kxWebPointer(int kind, int x, int y, int buttons, double ageMs) {
+  gWeb.buttons = buttons & 7;
+  InputEvent e{};
+  e.kind = kind == 1 ? InputKind::Button : InputKind::Pointer;
+  e.x = std::clamp(x, 0, std::max(0, grWidth() - 1));
+  e.y = std::clamp(y, 0, std::max(0, grHeight() - 1));
+  e.buttons = gWeb.buttons;
+  e.ms = eventMs(ageMs);
+  inputPush(e);  // dropped unless the live user drives the program
+}
+
+// The mouse buttons held (the tutorial edition reads only these).
 EMSCRIPTEN_KEEPALIVE void kxWebButtons(int buttons) { gWeb.buttons = buttons & 7; }
+
+// The program takes live pointer and button events (the live edition, no
+// recording being played).
+EMSCRIPTEN_KEEPALIVE int kxWebLive() { return kxplat::inputIsLive() ? 1 : 0; }
 
 }  // extern "C"

@@ -6,8 +6,9 @@
 #   bash scripts/web.sh 9000       # the same on another port
 #   bash scripts/web.sh --build    # build only
 #   bash scripts/web.sh --test     # build with the tests; run the engine's unit
-#                                  # tests under node and every lesson in
-#                                  # headless Chromium against the native final.png
+#                                  # tests under node, every lesson of the tutorial
+#                                  # edition in headless Chromium against the native
+#                                  # final.png, and the live edition driven as a person
 #
 # The generators of tools/ and kxtutor run natively first (build-web/native,
 # or the native build folder KX_WEB_NATIVE names, e.g. build); their run-time
@@ -32,9 +33,12 @@ NATIVE=${KX_WEB_NATIVE:-$OUT/native}
 if [ -z "${KX_WEB_NATIVE:-}" ]; then
   cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
 fi
-cmake --build "$NATIVE" --target kx_runtime_data kxtutor -j "$jobs"
+cmake --build "$NATIVE" --target kx_runtime_data kxtutor kalvex kxlesson kxcalc -j "$jobs"
 
-emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# sized for the download (-Os: a tenth less WebAssembly than -O3, which
+# put the page at its 400 KB with gzip); WebAssembly has no fused
+# multiply-add, so both calculate the same numbers
+emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DKX_NATIVE_DATA="$(cd "$NATIVE" && pwd)/bin" -DKX_TESTS=$tests >/dev/null
 cmake --build "$OUT" -j "$jobs"
 echo "The page: $OUT/site/index.html"
@@ -63,7 +67,10 @@ case "$MODE" in
       done
     done
     for p in "${pids[@]}"; do wait "$p"; done
-    exec node tests/web/browser_test.js "$OUT/site" "$refs" ${KX_WEB_TEST_ARGS:-}
+    status=0
+    node tests/web/browser_test.js "$OUT/site" "$refs" ${KX_WEB_TEST_ARGS:-} || status=1
+    node tests/web/live_test.js "$OUT/site" "$NATIVE/bin" ${KX_WEB_LIVE_TEST_ARGS:-} || status=1
+    exit $status
     ;;
 esac
 PORT=${1:-8020}

@@ -78,7 +78,7 @@ void commandOpen() {
   if (!changesMayGo("! Overwrite Current File?")) return;
   char path[kFileNameSize];
   copyName(path, sizeof path, gDoc.fileName);
-  if (chooseFile(kDocumentPattern, path, sizeof path, false, "Open a document") < 0) return;
+  if (chooseFile(kDocumentPattern, path, sizeof path, false, true, "Open a document", edition().liveInput) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the document it has when the file will not load;
@@ -250,7 +250,7 @@ bool keepTableSpecies(StateRecord& s, bool dropZero) {
 void commandReadSpecies() {
   if (offerSpeciesSave() == 0) return;
   char path[kFileNameSize] = "";
-  if (chooseFile(kSpeciesPattern, path, sizeof path, false, "Read specie data") < 0) return;
+  if (chooseFile(kSpeciesPattern, path, sizeof path, false, true, "Read specie data", edition().liveInput) < 0) return;
   char source[kFileNameSize];
   readablePath(source, sizeof source, path);
   // The live edition keeps the table it has when the file will not load (the

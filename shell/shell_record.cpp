@@ -55,8 +55,11 @@ void commandRecord() {
 void commandPlayback() {
   endRecording();
   stopPlayback();
-  // a typed name that does not exist gets the playback's own message
-  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false, true, "Play the recording") < 0) return;
+  // a typed name that does not exist gets the playback's own message; the
+  // live edition also offers a recording from the user's own computer
+  if (chooseFile(kRecordingPattern, recordingPath, sizeof recordingPath, false, true, "Play the recording",
+                 edition().liveInput) < 0)
+    return;
   openPlayback(recordingPath);
 }
 

@@ -338,7 +338,7 @@ void pagePoint(float px, float py, int& x, int& y);  // page fractions (x from t
 constexpr int16_t kStartCharWidth = 8;     // charWidth and lineHeight until the data font is set up
 constexpr int16_t kStartLineHeight = 14;
 int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed = true,
-               const char* title = nullptr);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed
+               const char* title = nullptr, bool offerLocal = false);  // file dialog: >= 0 chosen (path updated), < 0 cancelled; !proposeListed: only `path` is proposed; offerLocal: its last line is the platform's localFileEntry, where there is one
 // The live file dialog (uiRules().fileDialogs): its title and folder shown,
 // the folder of the suggested path listed (and the program folder's files of
 // the pattern beside it), Enter in the name field is OK, an empty name says why.

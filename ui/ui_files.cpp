@@ -68,7 +68,7 @@ int listFiles(const char* directory, const char* pattern, FileList& list) {
 // pattern after the folder's own (the example documents), and shows its
 // title and folder. The names chosen come back with that folder in front.
 static int chooseFileLive(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed,
-                          const char* title) {
+                          const char* title, bool offerLocal) {
   static FileList list, beside;
   char folder[kFileNameSize] = "";
   const char* slash = std::strrchr(path, '/');
@@ -90,13 +90,23 @@ static int chooseFileLive(const char* pattern, char* path, int capacity, bool mu
       if (!known) names[count++] = beside.names[k];
     }
   }
+  // Where the user's own files are elsewhere (the browser), the last line
+  // fetches one of them into the working folder.
+  const char* fetch = offerLocal ? localFileEntry() : nullptr;
+  const int shown = fetch ? count + 1 : count;
+  if (fetch) names[count] = fetch;
   char name[kFileNameSize];
   copyName(name, sizeof name, slash ? slash + 1 : path);
-  if (count == 0) name[0] = path[0] ? name[0] : '\0';
+  if (shown == 0) name[0] = path[0] ? name[0] : '\0';
   setListSelectorCaption(title ? title : "Choose a file", shownFolder);
-  const int chosen = listSelector(count, names, name, sizeof name, true, proposeListed);
+  const int chosen = listSelector(shown, names, name, sizeof name, true, proposeListed);
   if (chosen < 0) return -1;
-  const char* result = chosen < count ? names[chosen] : name;
+  if (fetch && chosen == count) {
+    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
+    copyName(path, static_cast<size_t>(capacity), name);
+    return chosen;
+  }
+  const char* result = chosen < shown ? names[chosen] : name;
   if (result[0] == '\0') return -1;
   char full[kFileNameSize];
   if (result[0] == '/') copyName(full, sizeof full, result);
@@ -111,19 +121,31 @@ static int chooseFileLive(const char* pattern, char* path, int capacity, bool mu
   return chosen;
 }
 
-int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed, const char* title) {
+int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bool proposeListed, const char* title,
+               bool offerLocal) {
   // a recording being made keeps the dialog kxtutor plays it back with
-  if (uiRules().fileDialogs && liveInputNow() && !recordingRunning()) return chooseFileLive(pattern, path, capacity, mustExist, proposeListed, title);
+  if (uiRules().fileDialogs && liveInputNow() && !recordingRunning())
+    return chooseFileLive(pattern, path, capacity, mustExist, proposeListed, title, offerLocal);
   static FileList list;
   const int count = listFiles("", pattern, list);
   const char* names[kFileListCapacity];
   for (int k = 0; k < count; ++k) names[k] = list.names[k];
+  // Where the user's own files are elsewhere (the browser), the last line
+  // fetches one of them into the working folder.
+  const char* fetch = offerLocal ? localFileEntry() : nullptr;
+  const int shown = fetch ? count + 1 : count;
+  if (fetch) names[count] = fetch;
   char name[kFileNameSize];
-  copyName(name, sizeof name, count > 0 ? path : "");
+  copyName(name, sizeof name, shown > 0 ? path : "");
   if (!proposeListed) copyName(name, sizeof name, path);
-  const int chosen = listSelector(count, names, name, sizeof name, true, proposeListed);
+  const int chosen = listSelector(shown, names, name, sizeof name, true, proposeListed);
   if (chosen < 0) return -1;
-  const char* result = chosen < count ? names[chosen] : name;
+  if (fetch && chosen == count) {
+    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
+    copyName(path, static_cast<size_t>(capacity), name);
+    return chosen;
+  }
+  const char* result = chosen < shown ? names[chosen] : name;
   if (result[0] == '\0') return -1;
   if (mustExist && !fileExists(result)) return -1;
   copyName(path, static_cast<size_t>(capacity), result);

@@ -11,13 +11,15 @@ endif()
 
 # C++ exceptions carry the abandoned calculation and the program's end.
 add_compile_options(-fexceptions)
+# the floating-point std::to_chars and std::from_chars this C++ library lacks
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_web.h")
 add_link_options(-fexceptions)
 
 kx_library(kx_platform platform)
 set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp platform/platform_process.cpp
   PROPERTIES HEADER_FILE_ONLY ON)
 # the floors of the native build, each over the ones below
-foreach(floor notify document thermo calc reports engine chart chartdraw input ui shell)
+foreach(floor notify document thermo calc reports engine chart chartdraw study input ui shell)
   kx_library(kx_${floor} ${floor})
 endforeach()
 target_link_libraries(kx_document PUBLIC kx_notify)
@@ -28,6 +30,7 @@ target_link_libraries(kx_engine PUBLIC kx_reports)
 target_link_libraries(kx_chart PUBLIC kx_engine)
 target_link_libraries(kx_chartdraw PUBLIC kx_chart)
 target_link_libraries(kx_input PUBLIC kx_document kx_platform)
+target_link_libraries(kx_study PUBLIC kx_chartdraw kx_engine)  # for the engine's tests
 target_link_libraries(kx_ui PUBLIC kx_input kx_chartdraw kx_engine)
 target_link_libraries(kx_shell PUBLIC kx_ui)
 # the equilibrium gas data the native build generated (tools/gastable)
@@ -39,8 +42,9 @@ target_include_directories(kx_shell PRIVATE ${KX_NATIVE_DATA}/../generated)
 set(KX_WEB_LINK
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_kxWebKey,_kxWebButtons
-  -sEXPORTED_RUNTIME_METHODS=ENV,ccall)
+  -sEXPORTED_FUNCTIONS=_main,_kxWebKey,_kxWebPointer,_kxWebButtons,_kxWebLive
+  -sEXPORTED_RUNTIME_METHODS=ENV,ccall,FS,addRunDependency,removeRunDependency
+  -lidbfs.js)
 
 # fonts, logo, help, recordings, species file and the example documents
 file(GLOB KX_WEB_DATA_FILES CONFIGURE_DEPENDS
@@ -64,7 +68,13 @@ set_target_properties(kxtutor PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 set_property(TARGET kxtutor APPEND PROPERTY LINK_DEPENDS ${KX_WEB_DATA_STAMP})
 add_dependencies(kxtutor kx_web_data)
 
-# The page beside the program.
+# The page beside the program, and the lesson titles of the scripts for its
+# list of lessons (a C list of strings is a JavaScript list too).
+set(KX_LESSON_TITLES ${KX_NATIVE_DATA}/../generated/lesson_titles.inc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KX_LESSON_TITLES})
+file(READ ${KX_LESSON_TITLES} KX_LESSON_TITLE_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/site/lessons.js
+  "// The lessons' titles, from their scripts.\nwindow.kxLessonTitles = [\n${KX_LESSON_TITLE_LIST}];\n")
 file(GLOB KX_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.html ${CMAKE_SOURCE_DIR}/platform/web/*.js
   ${CMAKE_SOURCE_DIR}/platform/web/*.css)
 add_custom_target(kx_web_page ALL
@@ -81,7 +91,7 @@ if(KX_TESTS)
   file(GLOB KX_HARNESS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/harness/*.cpp)
   add_library(kx_harness STATIC ${KX_HARNESS_SRC})
   target_include_directories(kx_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(kx_harness PUBLIC kx_shell gtest)
+  target_link_libraries(kx_harness PUBLIC kx_shell kx_study gtest)
   target_compile_definitions(kx_harness PUBLIC
     KX_RUNTIME_DIR="${KX_NATIVE_DATA}"
     KX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
@@ -92,7 +102,9 @@ if(KX_TESTS)
   file(GLOB KX_TEST_SRC_calc CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/calc/*.cpp)
   # the main loop's recovery from an abandoned calculation, as natively
   set(KX_TEST_SRC_shell_run ${CMAKE_SOURCE_DIR}/tests/shell/shell_run_test.cpp)
-  foreach(sub document thermo calc shell_run)
+  # the page's keys and mouse into the program's input queue
+  set(KX_TEST_SRC_web_input ${CMAKE_SOURCE_DIR}/tests/web/web_input_test.cpp)
+  foreach(sub document thermo calc shell_run web_input)
     add_executable(test_${sub} ${KX_TEST_SRC_${sub}})
     target_link_libraries(test_${sub} PRIVATE kx_harness gtest_main)
     target_link_options(test_${sub} PRIVATE ${KX_WEB_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)

@@ -1,4 +1,5 @@
-// Plays the lessons of the browser edition in headless Chromium and checks
+// Plays the lessons of the tutorial edition in the browser (the page's
+// edition=tutorial) in headless Chromium and checks
 // them: every lesson at full speed in both display heights ends with a canvas
 // equal, pixel for pixel, to the native headless final.png; Esc during a
 // lesson shows "User halt.". The page is served on 127.0.0.1 only, from a
@@ -131,7 +132,7 @@ async function main() {
       const name = `${display}${lesson}`;
       if (only && only !== name) continue;
       const reference = `/reference/${name}/final.png`;
-      const query = `lesson=${lesson}&speed=full${display === "ega" ? "&display=ega" : ""}&reference=${reference}`;
+      const query = `lesson=${lesson}&edition=tutorial&speed=full${display === "ega" ? "&display=ega" : ""}&reference=${reference}`;
       const r = await runPage(query, kFullSpeedTimeoutMs);
       if (process.env.KX_WEB_DEBUG) console.log(JSON.stringify(r).slice(0, 2000));
       const height = display === "ega" ? 350 : 480;
@@ -148,19 +149,19 @@ async function main() {
     }
   }
   if (!only) {  // the comparison itself: lesson 1 is not lesson 2
-    const r = await runPage("lesson=1&speed=full&reference=/reference/vga2/final.png", kFullSpeedTimeoutMs);
+    const r = await runPage("lesson=1&edition=tutorial&speed=full&reference=/reference/vga2/final.png", kFullSpeedTimeoutMs);
     if (r.timedOut || !r.compared || !(r.differing > 0)) fail("compare", "lesson 1 was not told from lesson 2");
     else console.log(`ok   compare: lesson 1 differs from lesson 2's final.png in ${r.differing} pixels`);
   }
   if (!only || only === "esc") {
-    const r = await runPage("lesson=1&esc=1500", kFullSpeedTimeoutMs);
+    const r = await runPage("lesson=1&edition=tutorial&esc=1500", kFullSpeedTimeoutMs);
     if (r.timedOut) fail("esc", "the lesson did not end after Esc");
     else if (!r.lines.includes("message: User halt.")) fail("esc", `messages: ${r.lines.join(" | ")}`);
     else console.log(`ok   esc: "User halt." after Esc (${r.elapsedMs.toFixed(0)} ms)`);
   }
   if (options.includes("--pace")) {
     const lesson = (options.find((o) => o.startsWith("--pace-lesson=")) || "--pace-lesson=3").slice(14);
-    const r = await runPage(`lesson=${lesson}`, kPaceTimeoutMs);
+    const r = await runPage(`lesson=${lesson}&edition=tutorial`, kPaceTimeoutMs);
     if (r.timedOut) fail("pace", "no end in time");
     else console.log(`pace lesson ${lesson}: ${(r.elapsedMs / 1000).toFixed(2)} s to the final picture, ` +
                      `first picture after ${r.firstPictureMs.toFixed(0)} ms, browser processor time ` +
