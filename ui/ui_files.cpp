@@ -63,6 +63,27 @@ int listFiles(const char* directory, const char* pattern, FileList& list) {
   return count;
 }
 
+// Where the user's own files are elsewhere (the browser), the list's last
+// line fetches one of them into the working folder: the names shown.
+static int withLocalEntry(const char** names, int count, bool offerLocal) {
+  const char* fetch = offerLocal ? localFileEntry() : nullptr;
+  if (!fetch) return count;
+  names[count] = fetch;
+  return count + 1;
+}
+
+// The list selector over the names; the index chosen, -1 when cancelled or a
+// fetch from the user's computer failed (fetched: `name` is the file fetched).
+static int selectListed(const char* pattern, const char** names, int count, int shown, char* name, int nameSize,
+                        bool proposeListed, bool& fetched) {
+  fetched = false;
+  const int chosen = listSelector(shown, names, name, nameSize, true, proposeListed);
+  if (chosen < 0 || shown == count || chosen != count) return chosen;
+  if (pickLocalFile(pattern, name, static_cast<size_t>(nameSize)) != 1) return -1;
+  fetched = true;
+  return chosen;
+}
+
 // The live dialog lists the folder of the suggested path (a document opened
 // from elsewhere saves beside itself) and the program folder's files of the
 // pattern after the folder's own (the example documents), and shows its
@@ -90,19 +111,15 @@ static int chooseFileLive(const char* pattern, char* path, int capacity, bool mu
       if (!known) names[count++] = beside.names[k];
     }
   }
-  // Where the user's own files are elsewhere (the browser), the last line
-  // fetches one of them into the working folder.
-  const char* fetch = offerLocal ? localFileEntry() : nullptr;
-  const int shown = fetch ? count + 1 : count;
-  if (fetch) names[count] = fetch;
+  const int shown = withLocalEntry(names, count, offerLocal);
   char name[kFileNameSize];
   copyName(name, sizeof name, slash ? slash + 1 : path);
   if (shown == 0) name[0] = path[0] ? name[0] : '\0';
   setListSelectorCaption(title ? title : "Choose a file", shownFolder);
-  const int chosen = listSelector(shown, names, name, sizeof name, true, proposeListed);
+  bool fetched = false;
+  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, fetched);
   if (chosen < 0) return -1;
-  if (fetch && chosen == count) {
-    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
+  if (fetched) {
     copyName(path, static_cast<size_t>(capacity), name);
     return chosen;
   }
@@ -130,18 +147,14 @@ int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bo
   const int count = listFiles("", pattern, list);
   const char* names[kFileListCapacity];
   for (int k = 0; k < count; ++k) names[k] = list.names[k];
-  // Where the user's own files are elsewhere (the browser), the last line
-  // fetches one of them into the working folder.
-  const char* fetch = offerLocal ? localFileEntry() : nullptr;
-  const int shown = fetch ? count + 1 : count;
-  if (fetch) names[count] = fetch;
+  const int shown = withLocalEntry(names, count, offerLocal);
   char name[kFileNameSize];
   copyName(name, sizeof name, shown > 0 ? path : "");
   if (!proposeListed) copyName(name, sizeof name, path);
-  const int chosen = listSelector(shown, names, name, sizeof name, true, proposeListed);
+  bool fetched = false;
+  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, fetched);
   if (chosen < 0) return -1;
-  if (fetch && chosen == count) {
-    if (pickLocalFile(pattern, name, sizeof name) != 1) return -1;
+  if (fetched) {
     copyName(path, static_cast<size_t>(capacity), name);
     return chosen;
   }

@@ -89,6 +89,14 @@ inline void setProcess(int p, int16_t type, int16_t inlet, int16_t exit, std::in
   r.varStatus[kTS] = kUser;
 }
 
+// The framing of a DXF file and one of its text entities, as the converter writes them.
+const std::string kDxfHeader = "  0\nSECTION\n  2\nENTITIES\n";
+const std::string kDxfTrailer = "  0\nENDSEC\n  0\nEOF\n";
+inline std::string dxfEntity(const char* y, const std::string& text) {
+  return "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n" + std::string(y) + "\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n" + text +
+         "\n";
+}
+
 // Source 0 -> Compressor -> state 1 -> Isobaric -> state 2, SSSF, built-in species:
 //   state 0: P 1e5 Pa, T 300 K, SV 0.8611, AiR 1.0 'U'
 //   state 1: P 5e5 Pa, T 480 K, AiR 0.9 'C' and H2O '?'

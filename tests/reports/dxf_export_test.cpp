@@ -11,14 +11,6 @@ using namespace files_test;
 
 namespace {
 
-const std::string kHeader = "  0\nSECTION\n  2\nENTITIES\n";
-const std::string kTrailer = "  0\nENDSEC\n  0\nEOF\n";
-
-std::string entity(const char* y, const std::string& text) {
-  return "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n" + std::string(y) + "\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n" + text +
-         "\n";
-}
-
 // The DXF text of a report given as raw bytes.
 std::string convert(const TempDir& dir, const std::string& report) {
   std::string in = dir.file("report.xxx"), out = dir.file("out.dxf");
@@ -35,14 +27,14 @@ std::string convert(const TempDir& dir, const std::string& report) {
 
 TEST(DxfExport, EmptyReportGivesHeaderAndTrailerOnly) {
   TempDir dir;
-  EXPECT_EQ(convert(dir, ""), kHeader + kTrailer);
+  EXPECT_EQ(convert(dir, ""), kDxfHeader + kDxfTrailer);
 }
 
 TEST(DxfExport, LinesStackDownwardsAtTheLinePitch) {
   TempDir dir;
   EXPECT_EQ(convert(dir, "Kalvex v1.00\n\nTime\nFlow Type: SSSF\n"),
-            kHeader + entity("0.000000", "Kalvex v1.00") + entity("-0.350000", "") + entity("-0.700000", "Time") +
-                entity("-1.050000", "Flow Type: SSSF") + kTrailer);
+            kDxfHeader + dxfEntity("0.000000", "Kalvex v1.00") + dxfEntity("-0.350000", "") + dxfEntity("-0.700000", "Time") +
+                dxfEntity("-1.050000", "Flow Type: SSSF") + kDxfTrailer);
 }
 
 TEST(DxfExport, InputLineRules) {
@@ -63,13 +55,13 @@ TEST(DxfExport, InputLineRules) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    std::string expected = kHeader;
+    std::string expected = kDxfHeader;
     char y[32];
     for (size_t k = 0; k < c.texts.size(); ++k) {
       std::snprintf(y, sizeof y, "%f", -0.35 * static_cast<double>(k) + 0.0);
-      expected += entity(y, c.texts[k]);
+      expected += dxfEntity(y, c.texts[k]);
     }
-    EXPECT_EQ(convert(dir, c.report), expected + kTrailer) << c.what;
+    EXPECT_EQ(convert(dir, c.report), expected + kDxfTrailer) << c.what;
   }
 }
 
@@ -87,7 +79,7 @@ TEST(DxfExport, ReportOfTheSmallDiagramHasNoTabs) {
   size_t entities = 0;
   for (size_t at = dxf.find("\nTEXT\n"); at != std::string::npos; at = dxf.find("\nTEXT\n", at + 1)) ++entities;
   EXPECT_EQ(entities, lines);
-  EXPECT_NE(dxf.find(entity("-1.750000", "State Parameters")), std::string::npos);  // line 5
+  EXPECT_NE(dxf.find(dxfEntity("-1.750000", "State Parameters")), std::string::npos);  // line 5
   initDocument();
 }
 

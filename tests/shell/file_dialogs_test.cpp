@@ -13,14 +13,6 @@ using namespace files_test;
 
 namespace {
 
-const std::string kHeader = "  0\nSECTION\n  2\nENTITIES\n";
-const std::string kTrailer = "  0\nENDSEC\n  0\nEOF\n";
-
-std::string entity(const char* y, const std::string& text) {
-  return "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n" + std::string(y) + "\n 30\n0.0\n  7\nMONOTXT\n 40\n.25\n  1\n" + text +
-         "\n";
-}
-
 class SpeciesFile : public ::testing::Test {
  protected:
   void SetUp() override { initDocument(); }
@@ -113,7 +105,7 @@ TEST(DxfExport, AsksForTheOutputName) {
     convertToDxf(session.file("dxf.xxx").c_str());
     EXPECT_EQ(log.shown(), c.messages) << c.what;
     std::string out = readText(session.file("cycle.DXF"));
-    std::string expected = c.converted ? kHeader + entity("0.000000", "a") + kTrailer : c.existingOutput ? "old" : "";
+    std::string expected = c.converted ? kDxfHeader + dxfEntity("0.000000", "a") + kDxfTrailer : c.existingOutput ? "old" : "";
     EXPECT_EQ(out, expected) << c.what;
   }
   initDocument();
