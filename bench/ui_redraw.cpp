@@ -1,5 +1,5 @@
 // Redrawing the drawing area of a maximal diagram: 30 states, 30 processes,
-// 50 text labels and 4 compact data windows.
+// 50 text labels and 4 data windows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

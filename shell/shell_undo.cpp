@@ -116,7 +116,7 @@ bool undoStep(bool redo) {
   restore(from.back());
   from.pop_back();
   gOpen = false;  // the step itself is no new action
-  // compact windows of objects the document no longer has go
+  // data windows of objects the document no longer has go
   for (int i = gWindowCount - 1; i >= 0; --i) {
     const WindowRecord& w = gWindows[i];
     if (w.kind == 1 ? w.index >= gDoc.stateCount : w.index >= gDoc.processCount) closeWindow(i);

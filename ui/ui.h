@@ -1,4 +1,4 @@
-// User interface: boxes and buttons, the compact data windows and modal
+// User interface: boxes and buttons, the data windows and modal
 // dialogs, the message box, the screen layout with menu bar and palette, the
 // diagram editor, data windows and entry, specie editors, the text field
 // editor, the mouse pointer and the diagram icons.
@@ -129,8 +129,8 @@ extern const MenuRecord kMenus[6];          // File, Edit, Setup, Misc, List, He
 // ===========================================================================
 void scrollBarPress(int x, int y);          // pan the diagram
 void onDrawingAreaClick(int x, int y);      // act with currentTool
-void redrawDrawingArea();                   // background, diagram, compact windows
-int windowAt(int x, int y);                 // topmost compact window containing the point, or -1
+void redrawDrawingArea();                   // background, diagram, data windows
+int windowAt(int x, int y);                 // topmost data window containing the point, or -1
 void dragWindow(int i, int fromX = -1, int fromY = -1);  // the window follows the held button (from the press point when given)
 int openDataDialog(int index, int kind, int window);  // 1 OK, -1 CANCEL, 2 REDUCE (kind 0 process, 1 state)
 struct WindowRecord {
@@ -181,7 +181,7 @@ void drawWindow(int i);                     // raised box and contents
 void drawAllWindows();                      // bottom to top
 void eraseWindow(int i);                    // background, diagram and the other windows in its rectangle
 void eraseRectangle(int left, int top, int right, int bottom);  // background, diagram and every window there
-void drawWindowContents(int i);             // contents of compact window i (data windows code)
+void drawWindowContents(int i);             // contents of data window i (data windows code)
 
 struct OptionItem {
   const char* label;
@@ -257,7 +257,7 @@ void storeStateEntry(int state, int var, const char* text);  // shown units -> S
 void storeProcessEntry(int process, int var, const char* text);  // the same, flow coupling, polytropic check
 bool clearStateLine(int state, int var);    // 'C'/'U' -> 0.0 '?'; false when the press may not clear it
 bool clearProcessLine(int process, int var);  // flows: all three cleared, end states freed, network solved
-void recalculateAfterEntry();               // with Auto Calculate: calculate and redraw every compact window
+void recalculateAfterEntry();               // with Auto Calculate: calculate and redraw every data window
 
 // Specie editors
 int openSpecieDialog(int specie);           // the specie table editor starting at `specie`; 1 OK, -1 CANCEL

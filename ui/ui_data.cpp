@@ -1,11 +1,11 @@
-// Data dialogs of states and processes and the compact data windows.
+// Data dialogs of states and processes and the data windows.
 //
 //   1. Number entry and value clamps
 //   2. Visible lines
 //   3. Entering and clearing values
 //   4. Dialog geometry and drawing
 //   5. The dialog
-//   6. Compact window contents
+//   6. Data window contents
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -402,7 +402,7 @@ void drawDialog(const DialogLayout& g, int kind, int index) {
 
 // After an entry or a clearing: an entry moves other values too (the coupled
 // flows, the flows downstream, with Auto Calculate everything), so the
-// compact windows and then every line of the dialog show what is stored now.
+// data windows and then every line of the dialog show what is stored now.
 void showChanges(const DialogLayout& g, int kind, int index) {
   if (autoCalculate == 1)
     recalculateAfterEntry();
@@ -512,7 +512,7 @@ int openDataDialog(int index, int kind, int window) {
     savedProcess = gDoc.processes[index];
   }
 
-  // A compact window of the object gives way to the dialog; REDUCE puts it back there.
+  // A data window of the object gives way to the dialog; REDUCE puts it back there.
   bool haveRect = false;
   Rect remembered{};
   const int w = window >= 0 ? window : findWindow(index, kind);
@@ -587,7 +587,7 @@ int openDataDialog(int index, int kind, int window) {
 }
 
 // ===========================================================================
-// 6. Compact window contents
+// 6. Data window contents
 // ===========================================================================
 void drawWindowContents(int i) {
   if (i < 0 || i >= gWindowCount) return;

@@ -1,4 +1,4 @@
-// The stack of compact data windows floating over the diagram: opening,
+// The stack of data windows floating over the diagram: opening,
 // closing, raising, drawing, erasing and dragging.
 #include <algorithm>
 

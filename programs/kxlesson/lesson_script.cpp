@@ -382,7 +382,7 @@ struct Driver {
       return false;
     }
     if (windowAt(x, y) >= 0) {
-      fail("a compact window lies over " + what);
+      fail("a data window lies over " + what);
       return false;
     }
     return true;
@@ -654,11 +654,11 @@ void Driver::checkCovers(int left, int top, int right, int bottom, const char* w
   }
 }
 
-// Before each event: no compact window over the narration, and the narration
+// Before each event: no data window over the narration, and the narration
 // where it was typed (Zoom and the scroll bars move every label).
 void Driver::checkNarration() {
   for (int w = 0; w < gWindowCount; ++w)
-    checkCovers(gWindows[w].left, gWindows[w].top, gWindows[w].right, gWindows[w].bottom, "a compact window");
+    checkCovers(gWindows[w].left, gWindows[w].top, gWindows[w].right, gWindows[w].bottom, "a data window");
   for (int i = 0; i < kNarrationLines; ++i) {
     const int t = panelLabel[i];
     if (t < 0 || t >= gDoc.textCount || !gDoc.texts[t].text || panelShown[i] == " ") continue;

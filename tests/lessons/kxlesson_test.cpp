@@ -197,7 +197,7 @@ TEST(Kxlesson, TheLessonOfTheGuideCompiles) {
     ASSERT_EQ(gDoc.processCount, 1);
     EXPECT_EQ(gDoc.processes[0].type, kCompressor);
     EXPECT_EQ(gDoc.processes[0].var[kEff], 0.8f);
-    EXPECT_EQ(gWindowCount, 1) << "the compact window of the compressor";
+    EXPECT_EQ(gWindowCount, 1) << "the data window of the compressor";
     EXPECT_GT(gDoc.states[1].var[kT], 450.0f);   // 300 K x (5^(R/cp) - 1) / 0.8 + 300, about 498 K
   }
 }

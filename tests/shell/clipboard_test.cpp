@@ -64,7 +64,7 @@ TEST_F(ClipboardScreenTest, PastedTextFollowsThePointerWithoutMarkingTheScreen) 
   redrawScreen();
   command(kCopy, feed().press(205, 203));
   ASSERT_EQ(gDoc.textCount, 1);
-  // across a process line and a state, over the compact window, the palette
+  // across a process line and a state, over the data window, the palette
   // and the menu bar, and down to its place
   command(kPaste, feed()
                       .move(140, 125)

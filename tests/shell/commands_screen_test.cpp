@@ -1,4 +1,4 @@
-// Every menu command run on a diagram with compact windows open: once its
+// Every menu command run on a diagram with data windows open: once its
 // dialogs, questions and panels are closed, the screen shows the diagram as it
 // was (Esc everywhere) or as a fresh redraw draws the document (Enter
 // everywhere), in both screen heights.
@@ -21,7 +21,7 @@ class CommandScreenTest : public kxdata::DataTest {
   void diagramWithWindows() {
     clearDocument();
     braytonChain();
-    // compact windows of their proper size: 3 + 11 + 4 characters wide, one
+    // data windows of their proper size: 3 + 11 + 4 characters wide, one
     // line per variable below the title
     const int width = 18 * charWidth + 4, height = lineHeight + 7 + 10 * (lineHeight + 3) + 9;
     ASSERT_EQ(openWindow(300, 300 + width, 60, 60 + height, 1, 2), 1);

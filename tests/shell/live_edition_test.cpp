@@ -419,11 +419,11 @@ TEST(LiveRecordings, AHeldButtonReplaysAsHeld) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Compact windows: a click opens the object, a held press drags the window
+// Data windows: a click opens the object, a held press drags the window
 // ---------------------------------------------------------------------------
 namespace {
 
-// A source with its data window reduced to a compact window, then the press
+// A source with its data window reduced to a data window, then the press
 // on that window: released at once, or held and moved by (30, 20). Recorded,
 // and played back by kxtutor to the same place.
 struct WindowPress {
@@ -432,7 +432,7 @@ struct WindowPress {
   std::vector<std::string> messages;
 };
 
-WindowPress pressCompactWindow(bool drag, bool jump = false) {
+WindowPress pressDataWindow(bool drag, bool jump = false) {
   WindowPress w;
   Steps s;
   s.then([] { clickMenu("Misc", "Record"); })
@@ -483,8 +483,8 @@ WindowPress pressCompactWindow(bool drag, bool jump = false) {
   return w;
 }
 
-TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
-  const WindowPress drag = pressCompactWindow(true);
+TEST(LiveInput, AHeldPressDragsADataWindowAndAClickOpensIt) {
+  const WindowPress drag = pressDataWindow(true);
   EXPECT_EQ(drag.windows, 1);
   EXPECT_EQ(drag.after.left, drag.before.left + 30);
   EXPECT_EQ(drag.after.top, drag.before.top + 20);
@@ -492,13 +492,13 @@ TEST(LiveInput, AHeldPressDragsACompactWindowAndAClickOpensIt) {
   EXPECT_EQ(drag.replayed.top, drag.after.top);
 
   // the window follows the pointer exactly, its first movement too
-  const WindowPress jump = pressCompactWindow(true, true);
+  const WindowPress jump = pressDataWindow(true, true);
   EXPECT_EQ(jump.after.left, jump.before.left + 60);
   EXPECT_EQ(jump.after.top, jump.before.top + 40);
   EXPECT_EQ(jump.replayed.left, jump.after.left) << "kxtutor replays the drag";
   EXPECT_EQ(jump.replayed.top, jump.after.top);
 
-  const WindowPress click = pressCompactWindow(false);
+  const WindowPress click = pressDataWindow(false);
   EXPECT_EQ(click.windows, 0) << "the click opened the data dialog in the window's place";
   EXPECT_EQ(click.replayed.left, click.before.left);
 }

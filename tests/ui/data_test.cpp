@@ -1,4 +1,4 @@
-// Data dialogs and compact data windows: number entry, clamps, visible
+// Data dialogs and data windows: number entry, clamps, visible
 // lines, flow coupling, clearing, and the dialog driven by recorded events.
 #include <gtest/gtest.h>
 
@@ -285,7 +285,7 @@ std::vector<uint8_t> dialogScreen(int index, const kxtest::Recording& r, size_t 
 }
 
 // With Auto Calculate off, a typed mass flow changes the mole and volume
-// flows beside it and the flows downstream: the dialog and the compact
+// flows beside it and the flows downstream: the dialog and the data
 // windows show them at once, as a fresh drawing of them does.
 TEST_F(DataTest, AnEntryShowsEveryValueItChanged) {
   autoCalculate = 0;
@@ -319,7 +319,7 @@ TEST_F(DataTest, AnEntryShowsEveryValueItChanged) {
   gDoc.units = 1;
 }
 
-TEST_F(DialogTest, ReducePutsTheCompactWindowBackWhereItWas) {
+TEST_F(DialogTest, ReducePutsTheDataWindowBackWhereItWas) {
   ASSERT_EQ(openWindow(300, 420, 60, 220, 1, 0), 1);
   g = datadialog::layoutFor(1);
   kxtest::Recording r = feed();
@@ -377,7 +377,7 @@ TEST_F(DialogTest, ClosingLeavesTheDiagramAsItWas) {
   EXPECT_EQ(screen(), before);
 }
 
-TEST_F(DialogTest, CompactWindowShowsOneLinePerVisibleVariable) {
+TEST_F(DialogTest, DataWindowShowsOneLinePerVisibleVariable) {
   user(0, kP, 100000.0f);
   ASSERT_EQ(openWindow(300, 420, 60, 240, 1, 0), 1);
   drawWindow(0);

@@ -1,4 +1,4 @@
-// Compact data windows (stack, hit test, drag, the document hooks) and the
+// Data windows (stack, hit test, drag, the document hooks) and the
 // two modal dialogs: the option dialog and the list selector.
 #include <cstdio>
 #include <cstring>
