@@ -96,3 +96,27 @@ bool readNumber(const char* first, const char* last, double& out) {
   return true;
 #endif
 }
+
+const char* readNumberPrefix(const char* first, const char* last, double& out) {
+  const auto digits = [last](const char* c) {
+    while (c < last && *c >= '0' && *c <= '9') ++c;
+    return c;
+  };
+  const char* c = first;
+  if (c < last && (*c == '+' || *c == '-')) ++c;
+  const char* whole = digits(c);
+  const char* end = whole;
+  if (end < last && *end == '.') end = digits(end + 1);
+  const bool anyDigit = whole > c || end > whole + 1;  // not "", ".", "-"
+  if (!anyDigit) return nullptr;
+  if (end < last && (*end == 'e' || *end == 'E')) {
+    const char* e = end + 1;
+    if (e < last && (*e == '+' || *e == '-')) ++e;
+    const char* exponent = digits(e);
+    if (exponent > e) end = exponent;  // "2e" is 2 and the letter e
+  }
+  double v = 0.0;
+  if (!readNumber(first, end, v) || !std::isfinite(v)) return nullptr;
+  out = v;
+  return end;
+}

@@ -16,3 +16,7 @@ double nearestShortest(float v);             // the double nearest the shortest 
 // Reads a whole number text ('.' as the point, an optional sign); false when
 // [first, last) is not one number from end to end.
 bool readNumber(const char* first, const char* last, double& out);
+// Reads the number at the start of [first, last) (an optional sign, digits
+// with an optional '.' and exponent: "1.5e3" of "1.5e3 kPa"); the end of its
+// text, or nullptr when no finite number starts there.
+const char* readNumberPrefix(const char* first, const char* last, double& out);

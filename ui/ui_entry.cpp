@@ -4,13 +4,13 @@
 // the variable can hold it. The accepted value is written back as the short
 // number text that the field stores, so that its recording replays to the
 // same value.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "document/document.h"
+#include "document/numbers.h"
 #include "engine/engine_rules.h"
 #include "ui/ui.h"
 
@@ -77,9 +77,8 @@ bool readEntryNumber(const char* text, double& value, char* unit, size_t unitCap
   const char* s = text;
   while (*s == ' ' || *s == '\t') ++s;
   const char* end = s + std::strlen(s);
-  if (*s == '+') ++s;  // from_chars takes no plus sign
-  const auto [after, error] = std::from_chars(s, end, value);
-  if (error != std::errc{} || after == s || !std::isfinite(value)) return false;
+  const char* after = readNumberPrefix(s, end, value);
+  if (!after) return false;
   const char* u = after;
   while (*u == ' ' || *u == '\t') ++u;
   const char* uEnd = end;

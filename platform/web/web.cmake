@@ -11,8 +11,6 @@ endif()
 
 # C++ exceptions carry the abandoned calculation and the program's end.
 add_compile_options(-fexceptions)
-# the floating-point std::to_chars and std::from_chars this C++ library lacks
-add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/charconv_web.h")
 add_link_options(-fexceptions)
 
 kx_library(kx_platform platform)

@@ -105,7 +105,10 @@ function runPage(query, timeoutMs) {
       result.processorSeconds = processorSeconds(browser.pid);
       result.wallSeconds = (Date.now() - started) / 1000;
       try { process.kill(-browser.pid, "SIGTERM"); } catch (e) { /* already ended */ }
+      // a browser that does not end on SIGTERM is killed: no run waits for ever
+      const kill = setTimeout(() => { try { process.kill(-browser.pid, "SIGKILL"); } catch (e) { /* ended */ } }, 10000);
       browser.on("exit", () => {
+        clearTimeout(kill);
         fs.rmSync(profile, { recursive: true, force: true });
         resolve(result);
       });

@@ -21,7 +21,10 @@ class Browser {
     args.push("about:blank");
     b.process = spawn("chromium", args, { stdio: ["ignore", "ignore", process.env.KX_WEB_DEBUG ? "inherit" : "ignore",
                                                   "pipe", "pipe"], detached: true });
+    Browser.running.add(b);
     b.nextId = 1;
+    // every request to the browser is answered within this, else it fails
+    b.requestMs = options.requestMs || 30000;
     b.waiting = new Map();
     b.listeners = [];
     let buffer = Buffer.alloc(0);
@@ -38,9 +41,10 @@ class Browser {
     await b.attach(page.targetId);
     // a page that asks before it is left (unsaved changes) is left
     b.dialogs = [];
-    b.on("Page.javascriptDialogOpening", (p) => {
+    // (answered in the session of the tab that asks, which need not be the one driven)
+    b.on("Page.javascriptDialogOpening", (p, sessionId) => {
       b.dialogs.push(p.type);
-      b.page("Page.handleJavaScriptDialog", { accept: true }).catch(() => {});
+      b.send("Page.handleJavaScriptDialog", { accept: true }, sessionId || b.session).catch(() => {});
     });
     return b;
   }
@@ -80,26 +84,34 @@ class Browser {
       else w.resolve(message.result);
       return;
     }
-    for (const l of this.listeners.slice()) if (l.method === message.method) l.callback(message.params || {});
+    for (const l of this.listeners.slice())
+      if (l.method === message.method) l.callback(message.params || {}, message.sessionId);
   }
 
-  send(method, params = {}, sessionId) {
+  // A request; its result, or an error naming it when the browser has not
+  // answered within ms (a page that never lets go cannot stall the tests).
+  send(method, params = {}, sessionId, ms = this.requestMs) {
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`${method}: no answer from the browser within ${ms} ms`));
+      }, ms);
+      const done = (f) => (v) => { clearTimeout(timer); f(v); };
+      this.waiting.set(id, { resolve: done(resolve), reject: done(reject), method });
       this.process.stdio[3].write(JSON.stringify(message) + "\0");
     });
   }
 
-  page(method, params = {}) { return this.send(method, params, this.session); }
+  page(method, params = {}, ms) { return this.send(method, params, this.session, ms); }
 
   on(method, callback) { this.listeners.push({ method, callback }); }
 
   // The value of an expression in the page (promises awaited).
-  async evaluate(expression) {
-    const r = await this.page("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+  async evaluate(expression, ms) {
+    const r = await this.page("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true }, ms);
     if (r.exceptionDetails) throw new Error(`${expression.slice(0, 80)}: ${r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text}`);
     return r.result.value;
   }
@@ -108,29 +120,71 @@ class Browser {
   async until(expression, ms, what) {
     const end = Date.now() + ms;
     for (;;) {
-      const v = await this.evaluate(expression).catch(() => null);
+      const v = await this.evaluate(expression, Math.max(1000, end - Date.now() + 1000)).catch(() => null);
       if (v) return v;
       if (Date.now() > end) throw new Error(`timed out waiting for ${what || expression}`);
       await sleep(50);
     }
   }
 
-  async navigate(url) {
+  // Loads a page; an error when its load event has not come within ms.
+  async navigate(url, ms = this.requestMs) {
+    let l = null;
     const loaded = new Promise((resolve) => {
-      const l = { method: "Page.loadEventFired", callback: () => { this.listeners.splice(this.listeners.indexOf(l), 1); resolve(); } };
+      l = { method: "Page.loadEventFired", callback: () => resolve(true) };
       this.listeners.push(l);
     });
-    await this.page("Page.navigate", { url });
-    await loaded;
+    try {
+      await this.page("Page.navigate", { url }, ms);
+      if (!(await Promise.race([loaded, sleep(ms).then(() => false)])))
+        throw new Error(`${url}: not loaded within ${ms} ms`);
+    } finally {
+      this.listeners.splice(this.listeners.indexOf(l), 1);
+    }
+  }
+
+  // Closes the driven tab (its beforeunload question answered) and waits,
+  // bounded, until the browser reports its target gone.
+  async closeTab(ms = this.requestMs) {
+    const targetId = this.target;
+    let l = null;
+    const gone = new Promise((resolve) => {
+      l = { method: "Target.targetDestroyed", callback: (p) => { if (p.targetId === targetId) resolve(true); } };
+      this.listeners.push(l);
+    });
+    try {
+      await this.send("Target.setDiscoverTargets", { discover: true }, undefined, ms);
+      await this.send("Target.closeTarget", { targetId }, undefined, ms);
+      if (!(await Promise.race([gone, sleep(ms).then(() => false)])))
+        throw new Error(`the tab ${targetId} was not closed within ${ms} ms`);
+    } finally {
+      this.listeners.splice(this.listeners.indexOf(l), 1);
+      delete this.sessions[targetId];
+    }
   }
 
   async close() {
     try { await Promise.race([this.send("Browser.close"), sleep(2000)]); } catch (e) { /* gone */ }
     try { process.kill(-this.process.pid, "SIGTERM"); } catch (e) { /* already ended */ }
-    if (this.process.exitCode === null) await new Promise((resolve) => this.process.on("exit", resolve));
+    if (this.process.exitCode === null && this.process.signalCode === null) {
+      const ended = await Promise.race([new Promise((resolve) => this.process.on("exit", () => resolve(true))),
+                                        sleep(10000).then(() => false)]);
+      if (!ended) try { process.kill(-this.process.pid, "SIGKILL"); } catch (e) { /* ended meanwhile */ }
+    }
     fs.rmSync(this.profile, { recursive: true, force: true });
+    Browser.running.delete(this);
+  }
+
+  // Ends every browser still running at once (a run that gives up).
+  static killAll() {
+    for (const b of Browser.running) {
+      try { process.kill(-b.process.pid, "SIGKILL"); } catch (e) { /* already ended */ }
+      fs.rmSync(b.profile, { recursive: true, force: true });
+    }
+    Browser.running.clear();
   }
 }
+Browser.running = new Set();
 
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 

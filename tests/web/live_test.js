@@ -21,7 +21,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const { execFileSync } = require("child_process");
+const { execFileSync, spawnSync } = require("child_process");
 const { Browser, Person, sleep } = require("./cdp");
 
 const [siteDir, nativeBin] = process.argv.slice(2, 4).map((p) => p && path.resolve(p));
@@ -36,6 +36,10 @@ const dataDir = path.join(__dirname, "data");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "kxlive-"));
 const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 const kStartMs = 60000;
+// a native program (kxlesson, kalvex, kxcalc) that runs longer has failed
+const kProgramMs = 180000;
+// the whole run: past this it fails and ends, whatever it waits for
+const kWholeRunMs = Number(process.env.KX_WEB_LIVE_TIMEOUT_MS || 1200000);
 
 // Closed form: air of the built-in table (constant cp) from 300 K through a
 // pressure ratio of 10 at an isentropic efficiency of 0.85.
@@ -50,15 +54,48 @@ const kExitTolerance = 2.0;  // K
 // lists them as the page's would); the events of its 640x480 recording.
 // The compiler also leaves the document of its 640x480 run (document.kx1)
 // and, with shots, every screen of that run (shots/vga/NNNNNN.png).
+//
+// The compiler drives the program as a recording plays it, through the
+// tutorial's widgets; a person in the live edition meets the live ones. Where
+// they differ, `events` are a person's in the live edition and `recorded` the
+// recording's: the live file dialog takes the Enter that ends its name as OK,
+// so the press on the dialog's button that the script makes next (the
+// tutorial's dialog waits for it) finds the dialog gone and is not given.
 function compile(script, documents = [], withShots = false) {
   const folder = fs.mkdtempSync(path.join(work, script + "-"));
   for (const [name, from] of documents) fs.copyFileSync(from, path.join(folder, name));
-  const env = Object.assign({}, process.env);
+  const env = Object.assign({}, process.env, { KX_LESSON_TRACE: "1" });
   if (withShots) env.KX_LESSON_SHOTS = path.join(folder, "shots");
-  execFileSync(path.join(nativeBin, "kxlesson"), ["-o", folder, "--document", path.join(folder, "document.kx1"),
-                                                   path.join(dataDir, script + ".kxl")],
-               { cwd: folder, env, stdio: ["ignore", "ignore", "inherit"] });
-  return { folder, events: readRecording(path.join(folder, "vga" + script + ".rec")) };
+  const run = spawnSync(path.join(nativeBin, "kxlesson"), ["-o", folder, "--document", path.join(folder, "document.kx1"),
+                                                            path.join(dataDir, script + ".kxl")],
+                        { cwd: folder, env, stdio: ["ignore", "ignore", "pipe"], timeout: kProgramMs,
+                          maxBuffer: 64 << 20 });
+  if (run.status !== 0)
+    throw new Error(`kxlesson ${script}.kxl: ${run.error ? run.error.message : "status " + run.status}\n` +
+                    String(run.stderr).split("\n").filter((l) => !/^(event|state|process|  )/.test(l)).join("\n"));
+  const recorded = readRecording(path.join(folder, "vga" + script + ".rec"));
+  return { folder, recorded, events: liveEvents(recorded, scriptSteps(String(run.stderr), script)) };
+}
+// The commands of the 640x480 run (the first the trace tells) and the
+// event (counted from 1) at which each starts.
+function scriptSteps(trace, script) {
+  const lines = fs.readFileSync(path.join(dataDir, script + ".kxl"), "utf8").split("\n");
+  const steps = [];
+  for (const m of trace.matchAll(/^event (\d+): line (\d+) (\w+)$/gm)) {
+    const step = { event: Number(m[1]) - 1, line: Number(m[2]), command: m[3], text: (lines[Number(m[2]) - 1] || "").trim() };
+    if (steps.length && step.line <= steps[steps.length - 1].line) break;  // the 640x350 run
+    steps.push(step);
+  }
+  return steps;
+}
+function liveEvents(recorded, steps) {
+  const dropped = new Set();
+  for (let i = 1; i < steps.length; ++i) {
+    if (steps[i - 1].command !== "file" || steps[i].command !== "button") continue;
+    const end = i + 1 < steps.length ? steps[i + 1].event : recorded.length;
+    for (let e = steps[i].event; e < end; ++e) dropped.add(e);
+  }
+  return recorded.filter((e, i) => !dropped.has(i));
 }
 function readRecording(file) {
   const raw = fs.readFileSync(file);
@@ -215,7 +252,7 @@ async function pressListLine(b, person, script, extension, sample, name) {
 function exitTemperature(bytes) {
   const file = path.join(work, "saved.kx1");
   fs.writeFileSync(file, bytes);
-  const json = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file]).toString());
+  const json = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file], { timeout: kProgramMs }).toString());
   return json.states[1].var[1];
 }
 
@@ -286,19 +323,26 @@ async function sessionCases(examples) {
     execFileSync(path.join(nativeBin, "kalvex"), ["--play", path.join(session.folder, "vgasession.rec")],
                  { cwd: native, env: Object.assign({}, process.env, { KX_DISPLAY: "headless", CPU_COUNT: "0",
                                                                        KX_SHOTS: path.join(native, "shots") }),
-                   stdio: ["ignore", "ignore", "inherit"] });
+                   stdio: ["ignore", "ignore", "inherit"], timeout: kProgramMs });
     fs.copyFileSync(path.join(native, "shots", "final.png"), path.join(fixtures, "native-final.png"));
+    // where each picture's pointer rests: the native one at the recording's
+    // last point, the page's at the last point a person's events reached
+    const lastPoint = (events) => events.filter((e) => e.kind !== 0).slice(-1).map((e) => [e.x, e.y])[0] || [0, 0];
+    const pointers = [lastPoint(session.recorded), lastPoint(session.events)];
     const differing = await b.evaluate(`new Promise((resolve) => {
+      const pointers = ${JSON.stringify(pointers)};
+      const nearPointer = (px, py) => pointers.some(([x, y]) => px >= x - 12 && px < x + 28 && py >= y - 12 && py < y + 28);
       const c = document.getElementById('screen'); const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       const image = new Image();
       image.onload = () => { const o = document.createElement('canvas'); o.width = image.width; o.height = image.height;
         const x = o.getContext('2d'); x.drawImage(image, 0, 0); const want = x.getImageData(0, 0, o.width, o.height).data;
         if (o.width !== c.width || o.height !== c.height) { resolve(null); return; }
-        const box = { count: 0, left: c.width, top: c.height, right: -1, bottom: -1 };
+        const box = { count: 0, elsewhere: 0, left: c.width, top: c.height, right: -1, bottom: -1 };
         for (let i = 0; i < want.length; i += 4) {
           if (want[i] === shown[i] && want[i + 1] === shown[i + 1] && want[i + 2] === shown[i + 2]) continue;
           const p = i / 4, px = p % c.width, py = Math.floor(p / c.width);
-          ++box.count; box.left = Math.min(box.left, px); box.right = Math.max(box.right, px);
+          ++box.count; if (!nearPointer(px, py)) ++box.elsewhere;
+          box.left = Math.min(box.left, px); box.right = Math.max(box.right, px);
           box.top = Math.min(box.top, py); box.bottom = Math.max(box.bottom, py);
         }
         resolve(box); };
@@ -310,12 +354,13 @@ async function sessionCases(examples) {
       fs.writeFileSync(path.join(shots, "live-saved-canvas.png"), Buffer.from(url.split(",")[1], "base64"));
       fs.copyFileSync(path.join(native, "shots", "final.png"), path.join(shots, "live-saved-native.png"));
     }
-    // the pointer differs: the native one rests where the hand-over box left it, with its shape
-    const pointerOnly = differing && (differing.count === 0 ||
-                                      (differing.right - differing.left < 40 && differing.bottom - differing.top < 40));
-    check(`session: the canvas equals native kalvex's picture after the same events, pixel for pixel but the pointer ` +
-          `(${differing ? differing.count : "?"} pixels within ${differing ? differing.right - differing.left + 1 : "?"}x` +
-          `${differing ? differing.bottom - differing.top + 1 : "?"})`,
+    // the pointers differ: the native one, with the shape the hand-over
+    // left, rests where the recording's last press was, the page's where the
+    // person's last event was (40x40 pixels around each point)
+    const pointerOnly = differing && differing.elsewhere === 0;
+    check(`session: the canvas equals native kalvex's picture after the same events, pixel for pixel but the pointers ` +
+          `(${differing ? differing.count : "?"} pixels, ${differing ? differing.elsewhere : "?"} away from the pointers ` +
+          `at ${pointers.map((p) => p.join(",")).join(" and ")})`,
           pointerOnly, JSON.stringify(differing));
     const offered = await b.evaluate("Array.from(document.querySelectorAll('#files a')).map(a => a.download).join(',')");
     check("session: the page offers mine.kx1 for download", offered === "mine.kx1", offered);
@@ -334,7 +379,7 @@ async function sessionCases(examples) {
       check("tabs: a second tab of the page saves other.kx1 and mine.kx1 of the first stays in the browser",
             other !== null && mine !== null && saved !== null && mine.equals(saved),
             `other ${other !== null}, mine ${mine !== null}`);
-      await b.page("Page.close");
+      await b.closeTab();
       await b.use(first);
       await sleep(1500);  // its processes are gone before the measurement below
     }
@@ -346,9 +391,8 @@ async function sessionCases(examples) {
       await b.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
       const done = new Promise((resolve) => b.on("Browser.downloadProgress", (p) => { if (p.state === "completed") resolve(p); }));
       const report = compile("report", examples);
-      const lastKey = report.events.map((e) => e.kind).lastIndexOf(0);
-      await perform(b, person, report.events.slice(0, lastKey + 1));
-      await person.key("Enter");  // the name is accepted (the script cancels there)
+      // the name's Enter accepts it (the script, made in the tutorial's dialog, cancels there)
+      await perform(b, person, report.events);
       const finished = await Promise.race([done, sleep(10000).then(() => null)]);
       const file = path.join(downloads, "mine.txt");
       const text = finished && fs.existsSync(file) ? fs.readFileSync(file, "latin1") : "";
@@ -423,7 +467,7 @@ async function sessionCases(examples) {
         if (saved) {
           const file = path.join(work, "species.kx1");
           fs.writeFileSync(file, saved);
-          names = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file]).toString())
+          names = JSON.parse(execFileSync(path.join(nativeBin, "kxcalc"), ["--no-calc", "--json", file], { timeout: kProgramMs }).toString())
             .species.map((sp) => sp.name);
         }
       }
@@ -540,6 +584,12 @@ function processorSeconds(pid) {
 }
 
 async function main() {
+  setTimeout(() => {
+    console.log(`FAIL the live browser tests did not end within ${kWholeRunMs / 1000} s`);
+    Browser.killAll();
+    fs.rmSync(work, { recursive: true, force: true });
+    process.exit(1);
+  }, kWholeRunMs).unref();
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   // the example documents the page copies into its folder: every .kx1 of the program's data
   const examples = fs.readdirSync(nativeBin).filter((n) => /\.kx1$/.test(n)).map((n) => [n, path.join(nativeBin, n)]);
