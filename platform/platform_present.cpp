@@ -104,13 +104,13 @@ class ShotWriter {
     std::string path;
   };
   static constexpr size_t kMaxPending = 16;  // pictures waiting, about 5 MB at most
-  static constexpr unsigned kMaxWorkers = 8;
 
   bool start() {
 #ifdef __EMSCRIPTEN__
     return false;
 #else
     if (!workers_.empty()) return true;
+    constexpr unsigned kMaxWorkers = 8;
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::min(kMaxWorkers, cores > 1 ? cores - 1 : 0u);
     queues_.assign(count, {});
