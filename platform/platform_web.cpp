@@ -123,8 +123,8 @@ struct WebKey {
 using namespace pckey;
 constexpr WebKey kSpecialKeys[] = {
     {"Enter", kEnter, kScanEnter},   {"Escape", kEsc, kScanEsc},      {"Backspace", kBackspace, kScanBackspace},
-    {"Tab", kTab, kScanTab},         {"ArrowLeft", 0, kScanLeft},     {"ArrowRight", 0, kScanRight},
-    {"ArrowUp", 0, kScanUp},         {"ArrowDown", 0, kScanDown},     {"Home", 0, kScanHome},
+    {"Tab", kTab, kScanTab},         {"ShiftTab", 0, kScanTab},       {"ArrowLeft", 0, kScanLeft},
+    {"ArrowRight", 0, kScanRight},   {"ArrowUp", 0, kScanUp},         {"ArrowDown", 0, kScanDown},     {"Home", 0, kScanHome},
     {"End", 0, kScanEnd},            {"PageUp", 0, kScanPageUp},      {"PageDown", 0, kScanPageDown},
     {"Insert", 0, kScanInsert},      {"Delete", 0, kScanDelete},      {"F1", 0, kScanF1},
     {"F2", 0, kScanF1 + 1},          {"F3", 0, kScanF1 + 2},          {"F4", 0, kScanF1 + 3},

@@ -496,8 +496,10 @@
     const ctrl = e.ctrlKey && !altGraph;
     if (e.metaKey || (e.altKey && !altGraph) || kBrowserKeys.has(e.key)) return;
     if (ctrl && (e.shiftKey || kBrowserCtrl.has(e.key.toLowerCase()))) return;
+    // Shift+Tab is its own key to the program (the PC gives it without a character)
+    const key = e.key === "Tab" && e.shiftKey ? "ShiftTab" : e.key;
     const taken = Module.ccall("kxWebKey", "number", ["string", "number", "number"],
-                               [e.key, ctrl ? 1 : 0, Math.max(0, performance.now() - e.timeStamp)]);
+                               [key, ctrl ? 1 : 0, Math.max(0, performance.now() - e.timeStamp)]);
     if (taken) {
       e.preventDefault();
       wake(true);

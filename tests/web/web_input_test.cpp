@@ -42,7 +42,7 @@ TEST_F(WebInput, EveryKeyClassGivesThePcCodes) {
   const KeyCase cases[] = {
       {"a", 0, 'a', 30},        {"A", 0, 'A', 30},       {"1", 0, '1', 2},         {"!", 0, '!', 2},
       {".", 0, '.', 52},        {"e", 0, 'e', 18},       {" ", 0, ' ', 57},        {"Enter", 0, 13, 28},
-      {"Escape", 0, 27, 1},     {"Backspace", 0, 8, 14}, {"Tab", 0, 9, 15},        {"ArrowLeft", 0, 0, 75},
+      {"Escape", 0, 27, 1},     {"Backspace", 0, 8, 14}, {"Tab", 0, 9, 15}, {"ShiftTab", 0, 0, 15}, {"ArrowLeft", 0, 0, 75},
       {"ArrowRight", 0, 0, 77}, {"ArrowUp", 0, 0, 72},   {"ArrowDown", 0, 0, 80},  {"Home", 0, 0, 71},
       {"End", 0, 0, 79},        {"PageUp", 0, 0, 73},    {"PageDown", 0, 0, 81},   {"Insert", 0, 0, 82},
       {"Delete", 0, 0, 83},     {"F1", 0, 0, 59},        {"F10", 0, 0, 68},        {"c", 1, 3, 46},
