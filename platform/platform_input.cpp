@@ -116,7 +116,7 @@ struct InputQueue {
 InputQueue gInput;
 
 void pumpWindow() {
-  if (!platformHeadless()) kxplat::sdlPump();
+  if (!platformHeadless()) kxplat::presentPump();
 }
 
 void dropHead() {
@@ -158,7 +158,7 @@ void keyPush(int character, int scanCode) {
 void inputLive(bool on) {
   gInput.live = on;
   if (!on) gInput.buttons = 0;
-  kxplat::sdlOwnPointer(on);
+  kxplat::presentOwnPointer(on);
 }
 
 bool kxplat::inputIsLive() { return gInput.live; }
@@ -210,7 +210,7 @@ int mouseButtons() {
     pumpWindow();
     return gInput.buttons;
   }
-  return platformHeadless() ? 0 : kxplat::sdlButtons();
+  return platformHeadless() ? 0 : kxplat::presentButtons();
 }
 
 // ===========================================================================

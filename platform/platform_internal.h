@@ -69,21 +69,21 @@ int scanCodeOf(int character);
 void idle(double seconds);
 
 // The window presenter: an SDL window (the module kxwindow.so, loaded by
-// platform_sdl.cpp when a window opens) or, in the browser, the page's
+// platform_module.cpp when a window opens) or, in the browser, the page's
 // canvas (platform_web.cpp).
-bool sdlOpen();                                     // video subsystem; false when no display opens
-void sdlClose();                                    // everything SDL, the window included
-void sdlCloseWindow();                              // text mode: the window goes, SDL stays
-void sdlShow(const uint8_t* picture, int width, int height);  // upload, scale and present
-void sdlPump();                                     // window events: keys, buttons, close
-bool sdlCloseRequested();                           // the close button was pressed since the window opened
-int sdlButtons();                                   // live button bits
-bool sdlReadBack(const uint8_t* picture, int width, int height, const char* path);
-void sdlTone(double hz, int microseconds);
-void sdlWait(int ms);                               // sleep until a window event arrives or ms pass
-void sdlOwnPointer(bool on);                        // live input: the system cursor hides over the picture
-void sdlTitle(const char* title);                   // the title bar (kept for a window opened later)
-void sdlScale(double scale);                           // window scale when it opens (0: the largest that fits)
+bool presentOpen();                                     // video subsystem; false when no display opens
+void presentClose();                                    // everything SDL, the window included
+void presentCloseWindow();                              // text mode: the window goes, SDL stays
+void presentShow(const uint8_t* picture, int width, int height);  // upload, scale and present
+void presentPump();                                     // window events: keys, buttons, close
+bool presentCloseRequested();                           // the close button was pressed since the window opened
+int presentButtons();                                   // live button bits
+bool presentReadBack(const uint8_t* picture, int width, int height, const char* path);
+void presentTone(double hz, int microseconds);
+void presentWait(int ms);                               // sleep until a window event arrives or ms pass
+void presentOwnPointer(bool on);                        // live input: the system cursor hides over the picture
+void presentTitle(const char* title);                   // the title bar (kept for a window opened later)
+void presentScale(double scale);                           // window scale when it opens (0: the largest that fits)
 bool inputIsLive();                                 // pointer and button events are queued (platform_input.cpp)
 
 }  // namespace kxplat

@@ -162,7 +162,7 @@ bool shotPath(char* out, size_t capacity, const char* dir, const char* name) {
 
 void showNow() {
   kxplat::composePicture(gPicture);
-  kxplat::sdlShow(gPicture, gScreen.width, gScreen.height);
+  kxplat::presentShow(gPicture, gScreen.width, gScreen.height);
   gPresenter.shownVersion = gPictureVersion;
   gPresenter.shownAt = clockSeconds();
 }
@@ -197,7 +197,7 @@ bool platformStart(bool windowNeeded) {
     kxplat::noteHeadless("no display");
     return true;
   }
-  gPresenter.window = kxplat::sdlOpen();
+  gPresenter.window = kxplat::presentOpen();
   if (!gPresenter.window && windowNeeded) {
     gNoWindow = display ? "DISPLAY cannot be opened" : "DISPLAY is not set";
     gPresenter.started = false;
@@ -211,20 +211,20 @@ const char* platformNoWindowReason() { return gNoWindow; }
 
 void platformStop() {
   gShotWriter.stop();
-  if (gPresenter.window) kxplat::sdlClose();
+  if (gPresenter.window) kxplat::presentClose();
   gPresenter = Presenter{};
 }
 
 bool platformHeadless() { return !gPresenter.window; }
 
 void kxplat::presenterTextMode() {
-  if (gPresenter.window) kxplat::sdlCloseWindow();
+  if (gPresenter.window) kxplat::presentCloseWindow();
   gPresenter.shownVersion = 0;
 }
 
 void present() {
   if (!gPresenter.window || kxplat::inTextMode()) return;
-  kxplat::sdlPump();
+  kxplat::presentPump();
   if (gPresenter.shownVersion == gPictureVersion) return;
   if (clockSeconds() - gPresenter.shownAt < kMinFrameInterval) return;  // goes out with a later call
   showNow();
@@ -237,9 +237,9 @@ void pollWindow() { present(); }
 void inputWait(int ms) {
   InputEvent waiting;
   if (gPresenter.window && !kxplat::inTextMode()) {
-    kxplat::sdlPump();
+    kxplat::presentPump();
     if (gPresenter.shownVersion != gPictureVersion) showNow();
-    if (ms > 0 && !inputPeek(waiting)) kxplat::sdlWait(ms);
+    if (ms > 0 && !inputPeek(waiting)) kxplat::presentWait(ms);
     return;
   }
   if (ms > 0 && !inputPeek(waiting)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -284,7 +284,7 @@ bool writePng(const char* path) {
 bool windowShot(const char* path) {
   if (!gPresenter.window || kxplat::inTextMode()) return false;
   kxplat::composePicture(gPicture);
-  const bool ok = kxplat::sdlReadBack(gPicture, gScreen.width, gScreen.height, path);
+  const bool ok = kxplat::presentReadBack(gPicture, gScreen.width, gScreen.height, path);
   gPresenter.shownVersion = gPictureVersion;
   gPresenter.shownAt = clockSeconds();
   return ok;

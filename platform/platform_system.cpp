@@ -98,17 +98,17 @@ bool workingFolder(char* out, size_t capacity) {
   return !text.empty() && text.size() < capacity;
 }
 
-void windowScale(double scale) { kxplat::sdlScale(scale); }
-void windowTitle(const char* title) { kxplat::sdlTitle(title); }
+void windowScale(double scale) { kxplat::presentScale(scale); }
+void windowTitle(const char* title) { kxplat::presentTitle(title); }
 
 bool windowCloseRequested() {
   if (platformHeadless()) return false;
-  kxplat::sdlPump();
-  return kxplat::sdlCloseRequested();
+  kxplat::presentPump();
+  return kxplat::presentCloseRequested();
 }
 
 void soundTone(double hz, int microseconds) {
-  if (!platformHeadless()) kxplat::sdlTone(hz, microseconds);
+  if (!platformHeadless()) kxplat::presentTone(hz, microseconds);
 }
 
 // ===========================================================================

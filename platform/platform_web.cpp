@@ -138,25 +138,25 @@ void paletteOf(uint32_t palette[16]) {
 
 }  // namespace
 
-bool kxplat::sdlOpen() {
+bool kxplat::presentOpen() {
   gWeb = WebState{};
   gWeb.open = true;
   gWeb.lastYield = clockSeconds();
   return true;
 }
 
-void kxplat::sdlClose() {
-  sdlCloseWindow();
+void kxplat::presentClose() {
+  presentCloseWindow();
   gWeb = WebState{};
 }
 
-void kxplat::sdlCloseWindow() {
+void kxplat::presentCloseWindow() {
   if (gWeb.open) kxCanvasClosed();
   gWeb.open = false;
   gWeb.buttons = 0;
 }
 
-void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
+void kxplat::presentShow(const uint8_t* picture, int width, int height) {
   uint32_t palette[16];
   paletteOf(palette);
   kxCanvasShow(picture, width, height, palette);
@@ -164,44 +164,44 @@ void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
 
 // At full speed nothing sleeps: hand the browser a moment now and then, so
 // that it paints and delivers the keys.
-void kxplat::sdlPump() {
+void kxplat::presentPump() {
   const double now = clockSeconds();
   if (now - gWeb.lastYield < kYieldInterval) return;
   emscripten_sleep(0);
   gWeb.lastYield = clockSeconds();
 }
 
-bool kxplat::sdlCloseRequested() { return false; }  // closing the tab ends the page outright
+bool kxplat::presentCloseRequested() { return false; }  // closing the tab ends the page outright
 
-int kxplat::sdlButtons() {
-  sdlPump();
+int kxplat::presentButtons() {
+  presentPump();
   return gWeb.buttons;
 }
 
-bool kxplat::sdlReadBack(const uint8_t* picture, int width, int height, const char* path) {
-  sdlShow(picture, width, height);
+bool kxplat::presentReadBack(const uint8_t* picture, int width, int height, const char* path) {
+  presentShow(picture, width, height);
   kxCanvasShot(path);
   return true;
 }
 
-void kxplat::sdlTone(double hz, int microseconds) {
+void kxplat::presentTone(double hz, int microseconds) {
   if (hz > 0.0 && microseconds > 0) kxTone(hz, microseconds / 1e6);
 }
 
-void kxplat::sdlWait(int ms) {
+void kxplat::presentWait(int ms) {
   InputEvent waiting;
   if (ms <= 0 || inputPeek(waiting)) return;
   kxWaitForInput(ms);
   gWeb.lastYield = clockSeconds();
 }
 
-void kxplat::sdlOwnPointer(bool) {}  // the page keeps the browser's pointer
+void kxplat::presentOwnPointer(bool) {}  // the page keeps the browser's pointer
 
-void kxplat::sdlTitle(const char* title) {
+void kxplat::presentTitle(const char* title) {
   if (title != nullptr) kxPageTitle(title);
 }
 
-void kxplat::sdlScale(double) {}  // the page scales the canvas to the window
+void kxplat::presentScale(double) {}  // the page scales the canvas to the window
 
 void kxplat::idle(double seconds) {
   const double ms = seconds * 1000.0;

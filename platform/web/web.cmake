@@ -14,7 +14,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 kx_library(kx_platform platform)
-set_source_files_properties(platform/platform_sdl.cpp platform/platform_png.cpp platform/platform_process.cpp
+set_source_files_properties(platform/platform_module.cpp platform/platform_png.cpp platform/platform_process.cpp
   PROPERTIES HEADER_FILE_ONLY ON)
 # the floors of the native build, each over the ones below
 foreach(floor notify document thermo calc reports engine chart chartdraw study input ui shell)

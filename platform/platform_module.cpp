@@ -94,55 +94,55 @@ const kxplat::WindowPresenter* loaded() { return gLoader.window; }
 
 }  // namespace
 
-bool kxplat::sdlOpen() {
+bool kxplat::presentOpen() {
   const WindowPresenter* w = window();
   return w != nullptr && w->open();
 }
 
-void kxplat::sdlClose() {
+void kxplat::presentClose() {
   if (loaded()) loaded()->close();
 }
 
-void kxplat::sdlCloseWindow() {
+void kxplat::presentCloseWindow() {
   if (loaded()) loaded()->closeWindow();
 }
 
-void kxplat::sdlShow(const uint8_t* picture, int width, int height) {
+void kxplat::presentShow(const uint8_t* picture, int width, int height) {
   if (loaded()) loaded()->show(picture, width, height);
 }
 
-void kxplat::sdlPump() {
+void kxplat::presentPump() {
   if (loaded()) loaded()->pump();
 }
 
-bool kxplat::sdlCloseRequested() { return loaded() && loaded()->closeRequested(); }
+bool kxplat::presentCloseRequested() { return loaded() && loaded()->closeRequested(); }
 
-int kxplat::sdlButtons() { return loaded() ? loaded()->buttons() : 0; }
+int kxplat::presentButtons() { return loaded() ? loaded()->buttons() : 0; }
 
-bool kxplat::sdlReadBack(const uint8_t* picture, int width, int height, const char* path) {
+bool kxplat::presentReadBack(const uint8_t* picture, int width, int height, const char* path) {
   return loaded() && loaded()->readBack(picture, width, height, path);
 }
 
-void kxplat::sdlTone(double hz, int microseconds) {
+void kxplat::presentTone(double hz, int microseconds) {
   if (loaded()) loaded()->tone(hz, microseconds);
 }
 
-void kxplat::sdlWait(int ms) {
+void kxplat::presentWait(int ms) {
   if (loaded()) loaded()->wait(ms);
 }
 
-void kxplat::sdlOwnPointer(bool on) {
+void kxplat::presentOwnPointer(bool on) {
   gLoader.ownPointer = on;
   if (loaded()) loaded()->ownPointer(on);
 }
 
-void kxplat::sdlTitle(const char* title) {
+void kxplat::presentTitle(const char* title) {
   std::snprintf(gLoader.title, sizeof gLoader.title, "%s", title ? title : "");
   gLoader.titleSet = true;
   if (loaded()) loaded()->title(gLoader.title);
 }
 
-void kxplat::sdlScale(double scale) {
+void kxplat::presentScale(double scale) {
   gLoader.scale = scale;
   gLoader.scaleSet = true;
   if (loaded()) loaded()->scale(scale);
