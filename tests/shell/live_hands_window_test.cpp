@@ -20,6 +20,7 @@
 #include "harness/harness.h"
 #include "harness/harness_xvfb.h"
 #include "live_support.h"
+#include "live_window_support.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -182,64 +183,10 @@ void buildSession(Hands& h, Seen& seen) {
       .then([&h] { h.key("ctrl+q", kQuitKey, 16); });
 }
 
-int run(const std::string& command) { return kxtest::shellStatus(command); }
-std::string output(const std::string& command) { return kxtest::shellOutput(command); }
-
 // kalvex in a window, in a program folder of its own and a working folder apart.
-struct Window {
-  kxtest::PrivateXServer server;
-  kxtest::TempFolder programFolder, work, shots;
-  std::string why, x, id;
-  pid_t child = -1;
-  int scale = 1, status = -1;
-
-  bool available() {
-    if (!server.installed()) why = "Xvfb is not installed";
-    else if (run("command -v xdotool >/dev/null") != 0) why = "xdotool is not installed";
-    else if (server.display().empty()) why = "Xvfb did not start";
-    x = "DISPLAY=" + server.display() + " xdotool ";
-    return why.empty();
-  }
-  bool start() {
-    kxtest::copyRuntimeData(programFolder);
-    const std::string program = programFolder.file("kalvex");
-    std::error_code ec;
-    fs::copy_file(KX_RUNTIME_DIR "/kalvex", program, fs::copy_options::overwrite_existing, ec);
-    const std::string suppressions = work.file("lsan.supp");
-    kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'});
-    child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-      if (chdir(work.path().c_str()) != 0) _exit(126);
-      setenv("DISPLAY", server.display().c_str(), 1);
-      setenv("KX_DISPLAY", "window", 1);
-      setenv("CPU_COUNT", "0", 1);
-      setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-      setenv("KX_DOCUMENT_OUT", work.file("out.kx1").c_str(), 1);
-      setenv("KX_SHOTS", shots.path().c_str(), 1);
-      unsetenv("KX_ADAPTER");
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    id = output(x + "search --sync --name 'Kalvex' 2>/dev/null | head -1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    if (id.empty()) return false;
-    const std::string geometry = output(x + "getwindowgeometry --shell " + id);
-    const size_t at = geometry.find("WIDTH=");
-    scale = at == std::string::npos ? 1 : std::max(1, std::atoi(geometry.substr(at + 6).c_str()) / 640);
-    run(x + "windowfocus --sync " + id + " 2>/dev/null");
-    for (int waited = 0; waited < 100 && (title().empty() || title() == "Kalvex"); ++waited) usleep(100000);
-    return true;
-  }
-  std::string title() {
-    std::string t = output(x + "getwindowname " + id + " 2>/dev/null");
-    while (!t.empty() && t.back() == '\n') t.pop_back();
-    return t;
-  }
-  std::string at(int px, int py) const {
-    return "mousemove --window " + id + " " + std::to_string(px * scale + scale / 2) + " " +
-           std::to_string(py * scale + scale / 2) + " ";
-  }
+struct Window : live_test::KalvexWindow {
+  kxtest::TempFolder shots;
+  bool start() { return KalvexWindow::start({}, shots.path()); }
   static std::string seconds(int ms) { return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + std::to_string(ms % 100 / 10); }
   void act(const Move& m) {
     std::string command;
@@ -257,22 +204,6 @@ struct Window {
     }
     EXPECT_EQ(run(x + command + " 2>/dev/null"), 0) << command;
     usleep(m.kind == Move::Hold ? 300000 : 60000);  // the program catches up before the next move
-  }
-  bool ended() {
-    const bool done = kxtest::waitForChild(child, 30.0, status) >= 0.0;
-    if (!done) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      status = -1;
-    }
-    child = -1;
-    return done;
-  }
-  ~Window() {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
   }
 };
 

@@ -22,6 +22,7 @@
 #include "harness/harness.h"
 #include "harness/harness_xvfb.h"
 #include "live_support.h"
+#include "live_window_support.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -176,103 +177,17 @@ std::vector<uint8_t> replayedDocument(const std::vector<uint8_t>& recording) {
 
 // kalvex in a window on a private X server, in a program folder of its own
 // and a working folder apart, driven by xdotool.
-struct WindowProgram {
-  kxtest::PrivateXServer server;
-  kxtest::TempFolder programFolder, work;
-  std::string why, x, id;
-  pid_t child = -1;
-  int scale = 1, status = -1;
-
-  bool available() {
-    if (!server.installed()) why = "Xvfb is not installed";
-    else if (run("command -v xdotool >/dev/null") != 0) why = "xdotool is not installed";
-    else if (server.display().empty()) why = "Xvfb did not start";
-    x = "DISPLAY=" + server.display() + " xdotool ";
-    return why.empty();
-  }
-  bool start(const std::vector<std::string>& arguments) {
-    kxtest::copyRuntimeData(programFolder);
-    const std::string program = programFolder.file("kalvex");
-    std::error_code ec;
-    fs::copy_file(KX_RUNTIME_DIR "/kalvex", program, fs::copy_options::overwrite_existing, ec);
-    for (const char* lesson : {"vgatuto1.rec"})
-      fs::copy_file(fs::path(KX_RUNTIME_DIR) / lesson, programFolder.file(lesson), ec);
-    const std::string suppressions = work.file("lsan.supp");
-    kxtest::writeFile(suppressions, {'l', 'e', 'a', 'k', ':', 'l', 'i', 'b', 'd', 'b', 'u', 's', '\n'});
-    std::vector<std::string> args = {program};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-      if (chdir(work.path().c_str()) != 0) _exit(126);
-      setenv("DISPLAY", server.display().c_str(), 1);
-      setenv("KX_DISPLAY", "window", 1);
-      setenv("CPU_COUNT", "0", 1);
-      setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-      setenv("KX_DOCUMENT_OUT", work.file("out.kx1").c_str(), 1);
-      unsetenv("KX_ADAPTER");
-      unsetenv("KX_SHOTS");
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    id = output(x + "search --sync --name 'Kalvex' 2>/dev/null | head -1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    if (id.empty()) return false;
-    const std::string geometry = output(x + "getwindowgeometry --shell " + id);
-    const size_t at = geometry.find("WIDTH=");
-    scale = at == std::string::npos ? 1 : std::max(1, std::atoi(geometry.substr(at + 6).c_str()) / 640);
-    run(x + "windowfocus --sync " + id + " 2>/dev/null");
-    titleWithout("", 10);  // the program has set its own title: the window is up and waits for the user
-    return true;
-  }
-  std::string title() {
-    std::string t = output(x + "getwindowname " + id + " 2>/dev/null");
-    while (!t.empty() && t.back() == '\n') t.pop_back();
-    return t;
-  }
-  // the title once the program has set its own (not the window's first
-  // "Kalvex") and it no longer holds `passing`, within `seconds`
-  std::string titleWithout(const std::string& passing, int seconds) {
-    std::string t;
-    for (int waited = 0; waited < seconds * 10; ++waited) {
-      t = title();
-      if (!t.empty() && t != "Kalvex" && (passing.empty() || t.find(passing) == std::string::npos)) break;
-      usleep(100000);
-    }
-    return t;
-  }
+struct WindowProgram : live_test::KalvexWindow {
   void act(const Action& a) {
     std::string command;
     switch (a.kind) {
-      case Action::Click:
-        command = "mousemove --window " + id + " " + std::to_string(a.x * scale + scale / 2) + " " +
-                  std::to_string(a.y * scale + scale / 2) + " click 1";
-        break;
+      case Action::Click: command = at(a.x, a.y) + "click 1"; break;
       case Action::Key: command = "key " + xdotoolKey(a); break;
       case Action::Text: command = "type --delay 5 '" + a.text + "'"; break;
       case Action::Quit: command = "key ctrl+q"; break;
     }
     EXPECT_EQ(run(x + command + " 2>/dev/null"), 0) << command;
     usleep(20000);
-  }
-  bool ended() {
-    const bool done = kxtest::waitForChild(child, 30.0, status) >= 0.0;
-    if (!done) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      status = -1;
-    }
-    child = -1;
-    return done;
-  }
-  ~WindowProgram() {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
   }
 };
 
