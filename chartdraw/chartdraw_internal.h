@@ -43,6 +43,7 @@ const kxchart::Canvas* module(std::string& why);  // the loaded module's table, 
 Drawing layoutChart(const Chart& chart, const ChartSize& size, const Metrics& m);
 std::string svgText(const Drawing& d);
 std::string cleanText(const std::string& text);  // valid UTF-8, no control characters
+std::string xmlText(const std::string& text);    // cleanText with < > & " as XML entities: SVG text and attribute values
 void paint(const Drawing& d, const kxchart::Canvas& canvas, void* c);
 
 }  // namespace chartdraw

@@ -43,17 +43,7 @@ std::string superscript(int e) {
 }
 
 // A value for an attribute of the SVG.
-std::string attribute(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '<') s += "&lt;";
-    else if (c == '>') s += "&gt;";
-    else if (c == '&') s += "&amp;";
-    else if (c == '"') s += "&quot;";
-    else s += c;
-  }
-  return cleanText(s);
-}
+std::string attribute(const std::string& text) { return xmlText(text); }
 
 DrawOp textOp(double x, double y, const std::string& text, double size, double anchor, const char* cls,
               bool vertical = false, bool bold = false) {

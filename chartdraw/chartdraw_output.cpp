@@ -147,11 +147,9 @@ std::string cleanText(const std::string& text) {
   return out;
 }
 
-namespace {
-
-std::string escaped(const std::string& text) {
+std::string xmlText(const std::string& text) {
   std::string s;
-  for (char c : text) {
+  for (char c : cleanText(text)) {
     if (c == '<') s += "&lt;";
     else if (c == '>') s += "&gt;";
     else if (c == '&') s += "&amp;";
@@ -160,6 +158,8 @@ std::string escaped(const std::string& text) {
   }
   return s;
 }
+
+namespace {
 
 // Coordinates to a hundredth of a point, without trailing zeros.
 void coordinate(std::string& out, double v) {
@@ -189,6 +189,18 @@ void dataAttribute(std::string& out, const DrawOp& o) {
   if (!o.data.empty()) out += " " + o.data;
 }
 
+// The fill, the outline (when there is one) and the data of a shape, and its end.
+void paintAndClose(std::string& s, const DrawOp& o) {
+  s += " fill=\"" + colourText(o.fill) + "\"";
+  if (o.stroke != kNone) {
+    s += " stroke=\"" + colourText(o.stroke) + "\" stroke-width=\"";
+    coordinate(s, o.width);
+    s += "\"";
+  }
+  dataAttribute(s, o);
+  s += "/>\n";
+}
+
 }  // namespace
 
 std::string svgText(const Drawing& d) {
@@ -215,14 +227,8 @@ std::string svgText(const Drawing& d) {
         coordinate(s, o.xy[2]);
         s += "\" height=\"";
         coordinate(s, o.xy[3]);
-        s += "\" fill=\"" + colourText(o.fill) + "\"";
-        if (o.stroke != kNone) {
-          s += " stroke=\"" + colourText(o.stroke) + "\" stroke-width=\"";
-          coordinate(s, o.width);
-          s += "\"";
-        }
-        dataAttribute(s, o);
-        s += "/>\n";
+        s += "\"";
+        paintAndClose(s, o);
         break;
       case Op::Line:
         s += "<polyline";
@@ -249,14 +255,8 @@ std::string svgText(const Drawing& d) {
         coordinate(s, o.xy[1]);
         s += "\" r=\"";
         coordinate(s, o.xy[2]);
-        s += "\" fill=\"" + colourText(o.fill) + "\"";
-        if (o.stroke != kNone) {
-          s += " stroke=\"" + colourText(o.stroke) + "\" stroke-width=\"";
-          coordinate(s, o.width);
-          s += "\"";
-        }
-        dataAttribute(s, o);
-        s += "/>\n";
+        s += "\"";
+        paintAndClose(s, o);
         break;
       case Op::Text: {
         s += "<text";
@@ -281,7 +281,7 @@ std::string svgText(const Drawing& d) {
           s += ")\"";
         }
         dataAttribute(s, o);
-        s += ">" + escaped(cleanText(o.text)) + "</text>\n";
+        s += ">" + xmlText(o.text) + "</text>\n";
         break;
       }
       case Op::Clip:

@@ -103,6 +103,21 @@ bool sameEntry(const CompositionEntry& a, const CompositionEntry& b) {
   return a.specie == b.specie && a.status == b.status && std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0;
 }
 
+// The mixture constants, from a state to what is kept of it or back (both
+// hold them under the same names).
+template <typename To, typename From>
+void copyConstants(To& to, const From& from) {
+  to.moleWt = from.moleWt;
+  to.gasConst = from.gasConst;
+  to.refH = from.refH;
+  to.refS = from.refS;
+  to.refVolume = from.refVolume;
+  to.refU = from.refU;
+  std::copy(std::begin(from.cp), std::end(from.cp), to.cp);
+  to.tMin = from.tMin;
+  to.tMax = from.tMax;
+}
+
 bool madeBefore(int state, StateRecord& s) {
   const MixtureMade& m = gMade[state];
   if (m.count == 0 || m.count != s.specieCount) return false;
@@ -110,15 +125,7 @@ bool madeBefore(int state, StateRecord& s) {
     if (!sameEntry(m.entry[i], s.composition[i])) return false;
     if (std::memcmp(m.specieData[i], specieData(s.composition[i].specie), kSpecieDataSize) != 0) return false;
   }
-  s.moleWt = m.moleWt;
-  s.gasConst = m.gasConst;
-  s.refH = m.refH;
-  s.refS = m.refS;
-  s.refVolume = m.refVolume;
-  s.refU = m.refU;
-  std::copy(std::begin(m.cp), std::end(m.cp), s.cp);
-  s.tMin = m.tMin;
-  s.tMax = m.tMax;
+  copyConstants(s, m);
   return true;
 }
 
@@ -129,15 +136,7 @@ void keepMade(int state, const StateRecord& s) {
     m.entry[i] = s.composition[i];
     std::memcpy(m.specieData[i], specieData(s.composition[i].specie), kSpecieDataSize);
   }
-  m.moleWt = s.moleWt;
-  m.gasConst = s.gasConst;
-  m.refH = s.refH;
-  m.refS = s.refS;
-  m.refVolume = s.refVolume;
-  m.refU = s.refU;
-  std::copy(std::begin(s.cp), std::end(s.cp), m.cp);
-  m.tMin = s.tMin;
-  m.tMax = s.tMax;
+  copyConstants(m, s);
 }
 
 }  // namespace

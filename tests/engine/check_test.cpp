@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 
 namespace {
 
@@ -43,29 +44,7 @@ void expectUnchanged(const std::vector<Given>& before) {
   }
 }
 
-class CheckTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetEngine();
-    collectMessages(messages, notifier);
-  }
-  void TearDown() override {
-    setNotifier(nullptr);
-    resetEngine();
-  }
-  int shown(const std::string& text) const {
-    int n = 0;
-    for (int i = 0; i < messages.count; ++i) n += text == messages.texts[i] ? 1 : 0;
-    return n;
-  }
-  std::string all() const {
-    std::string s;
-    for (int i = 0; i < messages.count; ++i) s += std::string(messages.texts[i]) + "\n";
-    return s;
-  }
-  MessageCollector messages;
-  Notifier notifier;
-};
+class CheckTest : public EngineFixture {};
 
 // An air source (SSSF) at P, T, Ve 0 and a process of the type to a new exit,
 // one kg-mole/s; returns the process.

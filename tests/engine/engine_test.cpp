@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 
 namespace {
 
@@ -25,27 +26,8 @@ constexpr double kCp = 1029.6;
 constexpr double kT2 = 617.637, kT4 = 803.167;
 constexpr double kTempTolerance = 1.0, kEnergyTolerance = kCp * kTempTolerance;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public EngineFixture {
  protected:
-  void SetUp() override {
-    resetEngine();
-    collectMessages(messages, notifier);
-  }
-  void TearDown() override {
-    setNotifier(nullptr);
-    resetEngine();
-  }
-  int shown(const std::string& text) const {
-    int n = 0;
-    for (int i = 0; i < messages.count; ++i) n += text == messages.texts[i] ? 1 : 0;
-    return n;
-  }
-  int logged(int code) const {
-    int n = 0;
-    for (int i = 0; i < gErrorLog.count; ++i) n += gErrorLog.codes[i] == code ? 1 : 0;
-    return n;
-  }
-
   // Air at 1 bar and 300 K through a compressor (ratio 10, 0.85), a heater to
   // 1400 K and a turbine (0.90) back to 1 bar; one kg-mole/s.
   void buildBrayton() {
@@ -66,9 +48,6 @@ class EngineTest : public ::testing::Test {
     ASSERT_EQ(setProcessValue(turbine, kEff, 0.90f), 1);
     ASSERT_EQ(setProcessValue(compressor, kMO, 1.0f), 1);
   }
-
-  MessageCollector messages;
-  Notifier notifier;
 };
 
 TEST_F(EngineTest, BraytonChainFromCode) {
