@@ -60,7 +60,7 @@ class CalculationStopped(RuntimeError):
         self.conflicts = list(conflicts)
         self.abandoned = abandoned
         what = "abandoned" if abandoned else "stopped"
-        said = "; ".join(self.messages + self.conflicts) or "no message"
+        said = "; ".join(self.messages + [c for c in self.conflicts if c not in self.messages]) or "no message"
         super().__init__(f"the calculation {what}: {said}")
 
 
