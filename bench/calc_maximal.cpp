@@ -1,7 +1,9 @@
 // The whole calculation of the maximal diagram (30 states, 30 processes,
 // every type, two Mixer junctions, a Reactor): the Calculate command's
 // solveNetwork + calculate, and each of the two alone. Both start from the
-// user's data every time (they discard what they calculated before). Then
+// user's data every time (they discard what they calculated before); the
+// network puts back the solution it kept while its inputs are the same, and
+// BM_SolveNetworkAfterAFlowEdit solves it anew each time. Then
 // the engine's whole Calculate (calculateAll: the check of the given values,
 // the network, the driver, the check of every result and the cp range
 // notes) and the check of the results alone, whose cost is its share.
@@ -42,6 +44,30 @@ void BM_SolveNetwork(benchmark::State& state) {
   countIncomplete(state);
 }
 BENCHMARK(BM_SolveNetwork)->Unit(benchmark::kMicrosecond);
+
+// The network solved anew each time: a given flow alternates between two
+// values, so the solution kept from the previous call never applies.
+void BM_SolveNetworkAfterAFlowEdit(benchmark::State& state) {
+  setUp();
+  int given = -1;
+  for (int p = 0; p < gDoc.processCount && given < 0; ++p)
+    if (gDoc.processes[p].varStatus[kMO] == kUser) given = p;
+  if (given < 0) {
+    state.SkipWithError("the maximal diagram gives no flow");
+    return;
+  }
+  const float flows[2] = {gDoc.processes[given].var[kMO], 1.01f * gDoc.processes[given].var[kMO]};
+  int k = 0;
+  for (auto _ : state) {
+    gDoc.processes[given].var[kMO] = flows[k ^= 1];
+    solveNetwork();
+  }
+  gDoc.processes[given].var[kMO] = flows[0];
+  solveNetwork();
+  calculate();
+  countIncomplete(state);
+}
+BENCHMARK(BM_SolveNetworkAfterAFlowEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_Calculate(benchmark::State& state) {
   setUp();

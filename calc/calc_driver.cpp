@@ -17,6 +17,10 @@
 // message and leaves every given value as it was typed.
 #include <cmath>
 #include <cstdio>
+#ifdef KX_VERIFY_REUSE
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include "calc/calc.h"
 #include "calc/calc_network_internal.h"
@@ -91,10 +95,89 @@ constexpr Rule kPathRules[] = {pathEqualities, polytropicExponentRule};
 // The energy-balance rules on an end state that a Mixer shares with others.
 bool skippedForMixer(Rule rule) { return rule == usufStateBalance || rule == endFromBalance; }
 
+// A state none of whose values the rules of a process can still find: P..Z
+// and the velocity known; for a Rayleigh process, whose rules also carry the
+// volume flow and the area, those too (except the area that a velocity of
+// zero leaves undetermined). The volume flow and area of other states are
+// the state loop's (stateFlowBalance).
+bool stateSettled(int s, bool withFlowArea) {
+  const StateRecord& st = gDoc.states[s];
+  const int last = withFlowArea ? kStateVars : kVo;
+  for (int v = 0; v < last; ++v) {
+    if (isKnown(st.varStatus[v])) continue;
+    if (v == kA && isKnown(st.varStatus[kVe]) && st.var[kVe] == 0.0f) continue;
+    return false;
+  }
+  return true;
+}
+
+// A process whose rules have nothing left to find: every value of it they
+// can find (W, TW, Q, TS, eff/n) that its data window shows is known, and so
+// is every state its rules read (both ends; for a Mixer also the inlets and
+// flows of the other Mixers into its exit). Its rules only fill unknowns, so
+// running them again would change nothing.
+bool processSettled(const Ends& d) {
+  const ProcessRecord& r = gDoc.processes[d.p];
+  for (int v = 0; v < kCalculatedProcessVars; ++v)
+    if (!isKnown(r.varStatus[v]) && processVarShown(r.type, v, gDoc.flowType)) return false;
+  const bool rayleigh = r.type == kRayleigh;
+  if (!stateSettled(d.i, rayleigh) || !stateSettled(d.e, rayleigh)) return false;
+  if (r.type != kMixer) return true;
+  for (int k = 0; k < gDoc.processCount; ++k) {
+    const ProcessRecord& other = gDoc.processes[k];
+    if (other.exit != d.e) continue;
+    if (!isKnown(other.varStatus[kMO]) || !validState(other.inlet) || !stateSettled(other.inlet, false))
+      return false;
+  }
+  return true;
+}
+
+void runProcessRules(const Ends& d, SweepCount& count, bool& stopped);
+
+#ifdef KX_VERIFY_REUSE
+// The checking build runs the rules of a settled process anyway and stops the
+// program when they change anything or show a message not shown before (an
+// internal-check diagnostic that the rules repeat is not repeated).
+void verifySettled(const Ends& d) {
+  static Document before;
+  std::memcpy(static_cast<void*>(&before), &gDoc, sizeof gDoc);
+  const long said = notificationsShown();
+  SweepCount quiet;
+  bool stopped = false;
+  runProcessRules(d, quiet, stopped);
+  if (quiet.changes != 0 || stopped || said != notificationsShown() ||
+      std::memcmp(static_cast<const void*>(&before), &gDoc, sizeof gDoc) != 0) {
+    std::fprintf(stderr, "the rules of settled process %d (type %d) changed the document\n", d.p, processType(d.p));
+    std::abort();
+  }
+}
+#else
+void verifySettled(const Ends&) {}
+#endif
+
 SweepResult sweepProcesses(SweepCount& count) {
   for (int j = 0; j < gDoc.processCount; ++j) {
     Ends d;
     if (!processEnds(j, d)) continue;
+    if (processSettled(d)) {
+      // Of a settled process's rules only a machine's warning of its pressure
+      // direction still speaks: it is given here.
+      count.add(efficiencyRelations(j));
+      verifySettled(d);
+      continue;
+    }
+    bool stopped = false;
+    runProcessRules(d, count, stopped);
+    if (stopped) return SweepResult::Stopped;
+  }
+  return SweepResult::Progress;
+}
+
+// The rules of one process in their binding order, each followed by the
+// completion of both ends.
+void runProcessRules(const Ends& d, SweepCount& count, bool& stopped) {
+  const int j = d.p;
+  {
     const bool mixer = processType(j) == kMixer;
     auto completeEnds = [&] {
       count.add(completeState(d.i));
@@ -114,11 +197,13 @@ SweepResult sweepProcesses(SweepCount& count) {
     completeEnds();
     const int mixed = mixerEnergyBalance(j);
     checkFloatingPoint();
-    if (mixed < 0 || rayleighStopped()) return SweepResult::Stopped;
+    if (mixed < 0 || rayleighStopped()) {
+      stopped = true;
+      return;
+    }
     count.add(mixed);
     completeEnds();
   }
-  return SweepResult::Progress;
 }
 
 SweepResult sweep() {

@@ -11,6 +11,12 @@
 //   4. Mass conservation
 #include <cfloat>
 #include <cmath>
+#ifdef KX_VERIFY_REUSE
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include "calc/calc.h"
 #include "calc/calc_network_internal.h"
@@ -398,10 +404,11 @@ bool sweep(int& progress) {
 
 }  // namespace
 
-void solveNetwork() {
-  const CalculationScope scope;  // each distinct message once
-  const StreamIndexScope streams;
-  clearFlowResults();
+namespace {
+
+// The sweeps from the cleared flows; false when a state of an unknown kind
+// stopped them.
+bool findSolution() {
   bool usable = propagateCompositions() != -1 && checkCompositionSums(-1) == 0;
   if (usable) {
     finalPass = 0;
@@ -409,7 +416,7 @@ void solveNetwork() {
       int progress = 0;
       if (!sweep(progress)) {
         finalPass = 1;  // the flag keeps its meaning outside the sweeps
-        return;
+        return false;
       }
       if (count == kSweepLimit) diagnostic("ERR 1197");
       if (progress == 0 || count >= kSweepLimit) {
@@ -425,6 +432,68 @@ void solveNetwork() {
   }
   checkCompositionSums(-1);
   checkMassConservation();
+  return true;
+}
+
+#ifdef KX_VERIFY_REUSE
+// A reused solution must be the one the sweeps find: every field the
+// network writes or the calculation reads, compared.
+bool sameSolution(const Document& a, const Document& b) {
+  for (int p = 0; p < gDoc.processCount; ++p) {
+    const ProcessRecord &x = a.processes[p], &y = b.processes[p];
+    if (std::memcmp(x.var, y.var, sizeof x.var) || std::memcmp(x.varStatus, y.varStatus, sizeof x.varStatus) ||
+        x.equilibriumFound != y.equilibriumFound)
+      return false;
+  }
+  for (int s = 0; s < gDoc.stateCount; ++s) {
+    const StateRecord &x = a.states[s], &y = b.states[s];
+    if (x.specieCount != y.specieCount || std::memcmp(x.var, y.var, sizeof x.var) ||
+        std::memcmp(x.varStatus, y.varStatus, sizeof x.varStatus) ||
+        std::memcmp(&x.refVolume, &y.refVolume, offsetof(StateRecord, composition) - offsetof(StateRecord, refVolume)))
+      return false;
+    for (int k = 0; k < x.specieCount && k < kMaxSpecies; ++k) {
+      const CompositionEntry &c = x.composition[k], &d = y.composition[k];
+      if (c.specie != d.specie || c.status != d.status || std::memcmp(&c.fraction, &d.fraction, sizeof c.fraction))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The checking build keeps the document as it stood with the flows cleared,
+// finds the solution again from it after a reuse and stops the program when
+// the two differ.
+Document gCleared;
+void noteCleared() { std::memcpy(static_cast<void*>(&gCleared), &gDoc, sizeof gDoc); }
+
+void verifyReused() {
+  static Document reused;
+  std::memcpy(static_cast<void*>(&reused), &gDoc, sizeof gDoc);
+  std::memcpy(static_cast<void*>(&gDoc), &gCleared, sizeof gDoc);
+  findSolution();
+  if (!sameSolution(reused, gDoc)) {
+    std::fprintf(stderr, "the network's reused solution differs from the one found\n");
+    std::abort();
+  }
+}
+#else
+void noteCleared() {}
+void verifyReused() {}
+#endif
+
+}  // namespace
+
+void solveNetwork() {
+  const CalculationScope scope;  // each distinct message once
+  const StreamIndexScope streams;
+  clearFlowResults();
+  const long said = notificationsRaised();
+  noteCleared();
+  if (reuseSolution()) {
+    verifyReused();
+    return;
+  }
+  if (findSolution()) keepSolution(said);
 }
 
 // ===========================================================================

@@ -50,4 +50,12 @@ void setFlow(int process, double mo);                // MO with status 'C' (a va
 bool fitsFloat(double x);                            // finite and within the float range
 void reportOnFinalPass(const char* text, int code);  // message and error code, only in the final sweep
 
+// The last solution found without a word, with what it was found from
+// (calc_network_reuse.cpp): reuseSolution puts it back when the network's
+// inputs are the same now, after the calculated flows were cleared, and
+// notes those inputs either way; keepSolution keeps what the network found
+// from them when nothing was said since `notificationsBefore`.
+bool reuseSolution();
+void keepSolution(long notificationsBefore);
+
 }  // namespace network

@@ -17,6 +17,8 @@ FILE* gDiagnosticStream = nullptr;           // nullptr: diagnostics go nowhere
 
 // Open QuietNotifications: messages, and diagnostics.
 int gQuietMessages = 0;
+long gNotificationsRaised = 0;  // see notificationsRaised
+long gNotificationsShown = 0;   // see notificationsShown
 int gQuietDiagnostics = 0;
 
 // Texts shown in the open calculation, in order.
@@ -46,6 +48,8 @@ void collectText(MessageCollector& c, const char* text) {
 void setNotifier(const Notifier* notifier) { gNotifier = notifier; }
 
 const Notifier* currentNotifier() { return gNotifier; }
+long notificationsRaised() { return gNotificationsRaised; }
+long notificationsShown() { return gNotificationsShown; }
 
 Notifier collectingNotifier(MessageCollector& collector) {
   Notifier n{};
@@ -74,14 +78,17 @@ void collectMessages(MessageCollector& collector, Notifier& notifier) {
 }
 
 void notifyMessage(const char* text, int code) {
+  ++gNotificationsRaised;
   if (gQuietMessages > 0) return;
   const char* shown = text ? text : "";
   if (alreadyShown(shown)) return;
+  ++gNotificationsShown;
   if (gNotifier && gNotifier->message) gNotifier->message(shown, gNotifier->context);
   if (code >= 0) recordError(code);
 }
 
 void notifyNote(const char* text) {
+  ++gNotificationsRaised;
   if (gQuietMessages > 0) return;
   const char* shown = text ? text : "";
   if (!gNotifier || !gNotifier->note) {
@@ -89,10 +96,13 @@ void notifyNote(const char* text) {
     return;
   }
   if (alreadyShown(shown)) return;
+  ++gNotificationsShown;
   gNotifier->note(shown, gNotifier->context);
 }
 
 int notifyQuestion(const char* text) {
+  ++gNotificationsRaised;
+  ++gNotificationsShown;
   const char* asked = text ? text : "";
   if (gNotifier && gNotifier->question) return gNotifier->question(asked, gNotifier->context);
   return 1;
@@ -101,6 +111,7 @@ int notifyQuestion(const char* text) {
 void setDiagnosticStream(FILE* stream) { gDiagnosticStream = stream; }
 
 void diagnostic(const char* format, ...) {
+  ++gNotificationsRaised;
   if (gQuietDiagnostics > 0) return;
   char line[200];
   va_list args;

@@ -44,6 +44,8 @@ void notifyNote(const char* text);           // a note that stops nothing: the n
 int notifyQuestion(const char* text);        // ask OK/CANCEL: 1 OK, 0 CANCEL, -1 not asked
 void diagnostic(const char* format, ...);    // a formatted internal-check line, to the notifier's hook or the diagnostic stream
 void setDiagnosticStream(FILE* stream);      // where diagnostics go without a notifier hook (nullptr: nowhere, the default)
+long notificationsRaised();                  // messages, notes, questions and diagnostics raised so far, shown or not
+long notificationsShown();                   // messages, notes and questions shown so far (not kept quiet, not already shown in the calculation)
 
 struct CalcAbort {};                         // thrown by abandonCalculation; the caller that started the calculation catches it
 [[noreturn]] void abandonCalculation();      // leave the calculation (the numeric fault cleared first)
