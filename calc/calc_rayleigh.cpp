@@ -51,11 +51,8 @@ constexpr double kCoefficientLimit = 1e60;      // larger polynomial coefficient
 struct PressureSearchConstants {
   double start = 1.03, firstStep = 0.05, tolerance = 0.001, reverse = -0.2, startResidual = 1e30;
 };
-struct VelocitySearchConstants {
-  double start = 10.0, firstStep = 1.0, tolerance = 0.001, grow = 1.5, reverse = -0.1, startResidual = 1e30;
-};
 constexpr PressureSearchConstants kPressureSearch{};
-constexpr VelocitySearchConstants kVelocitySearch{};
+constexpr double kStartVelocity = 10.0;        // m/s: where the velocity search starts
 
 constexpr const char* kMsgZeroVelocity = "Can't have velocity <= 0.0 in Rayleigh process.";
 constexpr const char* kMsgUnrealistic = " Unrealistic calculation!";
@@ -352,47 +349,30 @@ bool endPressureSearch(const Rayleigh& r, int e) {
 }
 
 // Velocity search on end u (pressure unknown, enthalpy known); the other end n
-// knows its velocity and its volume or its pressure.
+// knows its velocity and its volume or its pressure. The velocity of u is the
+// first one from 10 m/s at which mass, momentum and energy agree with u's
+// temperature (calc_rayleigh_roots.cpp); V of u is left for rayleighLine in
+// the next pass.
 bool velocitySearch(const Rayleigh& r, int u) {
   const int n = 1 - u;
   const double vn = value(r, n, kVe), hu = value(r, u, kH), q = heatFrom(r, u);
-  const bool volumeGiven = known(r, n, kSV), pressureGiven = known(r, n, kP);
+  const bool volumeGiven = known(r, n, kSV);
   double tu = 0;
   if (vn == 0 || !temperatureOf(r, u, hu, tu)) return false;
-  double v = kVelocitySearch.start, step = kVelocitySearch.firstStep, before = kVelocitySearch.startResidual;
-  double hn = 0, pn = value(r, n, kP), svn = value(r, n, kSV), svu = 0, pu = 0;
-  bool converged = false;
-  for (int it = 0; it < kSearchLimit && !converged; ++it) {
-    hn = 0.5 * (v * v - vn * vn) + q + hu;
-    double tn = 0;
-    if (!temperatureOf(r, n, hn, tn)) break;
-    if (volumeGiven) {
-      if (svn == 0) break;
-      pn = gasConstOf(r, n) * tn / svn;
-    }
-    if (pressureGiven) {
-      if (pn == 0) break;
-      svn = gasConstOf(r, n) * tn / pn;
-    }
-    svu = v / vn * svn;
-    if (svu == 0) break;
-    pu = pn - (v * v / svu) * (1.0 - svn / svu);
-    const double exact = gasConstOf(r, u) * tu / svu;
-    if (exact == 0) break;
-    const double residual = std::fabs(1.0 - pu / exact);
-    if (!std::isfinite(residual)) break;
-    if (residual < kVelocitySearch.tolerance) {
-      converged = true;
-      break;
-    }
-    step *= residual > before ? kVelocitySearch.reverse : kVelocitySearch.grow;
-    before = residual;
-    v += step;
-  }
-  if (!converged) {
+  double pn = value(r, n, kP), svn = value(r, n, kSV), v = 0, tn = 0;
+  const rayleigh_roots::VelocityProblem problem{tu, hu, q, vn, volumeGiven ? svn : pn, volumeGiven};
+  if (!rayleigh_roots::velocityOfEnd(gasOf(r, u), gasOf(r, n), problem, kStartVelocity, v, tn)) {
     notifyMessage(kMsgNoSolution);
     return false;
   }
+  const double hn = 0.5 * (v * v - vn * vn) + q + hu;
+  if (volumeGiven) {
+    pn = gasConstOf(r, n) * tn / svn;
+  } else {
+    svn = gasConstOf(r, n) * tn / pn;
+  }
+  const double svu = v / vn * svn;
+  const double pu = pn - (v * v / svu) * (1.0 - svn / svu);
   if (svu < 0 || pu < 0 || pn < 0 || svn < 0) abandonCalculation();
   const Write writes[] = {{u, kSV, svu}, {u, kP, pu}, {n, kP, pn}, {n, kSV, svn}, {n, kH, hn}};
   return putAll(r, writes, Mark::Replacing);

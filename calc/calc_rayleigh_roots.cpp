@@ -19,6 +19,11 @@ namespace {
 constexpr int kNewtonLimit = 200;          // evaluations of one root (a halving each: 2^-200 of the span)
 constexpr double kRootTolerance = 1e-12;   // relative Newton step or bracket width at which a root is settled
 constexpr double kUnboundedSpan = 1e6;     // an unknown with no upper limit is sought up to this multiple of its start
+constexpr double kLowestTemperature = 1.0;     // K: the span of a temperature from an enthalpy
+constexpr double kHighestTemperature = 1.0e5;  // K (the property fits extrapolate beyond their range)
+constexpr int kMarchLimit = 100;           // growing steps that bracket a velocity
+constexpr double kMarchFirstStep = 1.0;    // m/s, up; a tenth of it down
+constexpr double kMarchGrowth = 1.5;       // each step this much longer than the last
 
 enum class Trial {
   kValue,   // f and its slope at x
@@ -79,6 +84,20 @@ bool smallRoot(double a, double s, double q, double& u) {
   if (!(disc >= 0)) return false;
   u = 2.0 * q / (s + std::copysign(std::sqrt(disc), s));
   return std::isfinite(u);
+}
+
+// T with gas.h(T) = h, between kLowestTemperature and kHighestTemperature.
+bool temperatureFromEnthalpy(const EndGas& gas, double h, double& t) {
+  if (gas.constantCp) {
+    t = (h - gas.base) / gas.cp;
+    return t > 0 && std::isfinite(t);
+  }
+  auto eval = [&](double x, double& f, double& slope) {
+    f = gas.h(x) - h;
+    slope = gas.cpAt(x);
+    return Trial::kValue;
+  };
+  return bracketedNewton(eval, kLowestTemperature, kHighestTemperature, t);
 }
 
 }  // namespace
@@ -213,6 +232,62 @@ bool farVolumeBothPressures(const EndGas& far, double nearP, double farP, double
   if (momentum && !(dp / (nearVolume - s) > 0)) return false;
   volume = s;
   return true;
+}
+
+// F(tn) = Pu by momentum - R Tu / SVu = Pn - G w, w = v - vn + R Tu / v,
+// G = vn / SVn, as a function of the far temperature, where every property
+// is a forward one: v = sqrt(2 (h(tn) - hu - heat) + vn^2), dv/dtn = cp / v.
+bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem& c, double startVelocity,
+                   double& velocity, double& farTemperature) {
+  const double rn = far.gasConst, rtu = near.gasConst * c.tu;
+  if (!(rn > 0) || !(rtu > 0) || !(c.vn > 0) || !(c.fixed > 0)) return false;
+  auto mismatch = [&](double tn, double& f, double& slope) {
+    if (!(tn > 0)) return Trial::kBeyond;
+    const double v2 = 2.0 * (far.h(tn) - c.hu - c.heat) + c.vn * c.vn;
+    if (!(v2 > 0)) return Trial::kBeyond;
+    const double v = std::sqrt(v2), dv = far.cpAt(tn) / v;
+    const double pn = c.volumeGiven ? rn * tn / c.fixed : c.fixed;
+    const double dpn = c.volumeGiven ? rn / c.fixed : 0.0;
+    const double g = c.volumeGiven ? c.vn / c.fixed : c.vn * c.fixed / (rn * tn);
+    const double dg = c.volumeGiven ? 0.0 : -g / tn;
+    const double w = v - c.vn + rtu / v, dw = (1.0 - rtu / v2) * dv;
+    f = pn - g * w;
+    slope = dpn - dg * w - g * dw;
+    return Trial::kValue;
+  };
+  // The far temperature and the mismatch at a velocity of u.
+  auto atVelocity = [&](double v, double& tn, double& f) {
+    double slope = 0;
+    return v > 0 && temperatureFromEnthalpy(far, c.hu + c.heat + 0.5 * (v * v - c.vn * c.vn), tn) &&
+           mismatch(tn, f, slope) == Trial::kValue && std::isfinite(f);
+  };
+  double va = startVelocity, ta = 0, fa = 0;
+  if (!atVelocity(va, ta, fa)) return false;
+  double step = kMarchFirstStep, vb = va + step, tb = 0, fb = 0;
+  if (!atVelocity(vb, tb, fb)) return false;
+  if ((fa > 0) == (fb > 0) && std::fabs(fb) > std::fabs(fa)) {
+    // Worse upwards: down from the start instead.
+    step = -0.1 * kMarchFirstStep;
+    vb = va;
+    tb = ta;
+    fb = fa;
+  }
+  for (int n = 0; n < kMarchLimit && (fa > 0) == (fb > 0) && fb != 0; ++n) {
+    va = vb, ta = tb, fa = fb;
+    step *= kMarchGrowth;
+    vb = va + step;
+    if (!(vb > 0)) vb = 0.5 * va;
+    if (!atVelocity(vb, tb, fb)) return false;
+  }
+  double tn = tb;
+  if (fb != 0) {
+    if ((fa > 0) == (fb > 0) || !bracketedNewton(mismatch, ta, tb, tn)) return false;
+  }
+  const double v2 = 2.0 * (far.h(tn) - c.hu - c.heat) + c.vn * c.vn;
+  if (!(v2 > 0)) return false;
+  velocity = std::sqrt(v2);
+  farTemperature = tn;
+  return std::isfinite(velocity);
 }
 
 }  // namespace rayleigh_roots

@@ -48,4 +48,20 @@ struct KnownVelocity {
 bool farVolumeBothPressures(const EndGas& far, double nearP, double farP, double nearVolume, double hk, double heat,
                             KnownVelocity known, double& volume);
 
+// End u knows its temperature tu and enthalpy hu, not its pressure or its
+// velocity; the other end n knows its velocity and, fixed, its volume
+// (volumeGiven) or its pressure. A velocity v of u gives n's enthalpy by the
+// energy relation, hn = hu + heat + (v^2 - vn^2) / 2, so its temperature tn
+// and its other variable; mass gives SVu = v SVn / vn, momentum the pressure
+// of u, which must be R Tu / SVu. Of the velocities where it is, the first
+// one met going up from startVelocity in growing steps, or going down when
+// the mismatch grows upwards.
+struct VelocityProblem {
+  double tu, hu, heat;  // K, J/kg, J/kg added on the way from u to n
+  double vn, fixed;     // m/s; SVn (m3/kg) or Pn (Pa)
+  bool volumeGiven;
+};
+bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem& problem, double startVelocity,
+                   double& velocity, double& farTemperature);
+
 }  // namespace rayleigh_roots

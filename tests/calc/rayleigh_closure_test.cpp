@@ -201,6 +201,11 @@ constexpr MachPair kPairs[] = {
     {"supersonic cooling", 1.5, 2.0},
 };
 
+// The velocity search: one end's temperature, the other's velocity and
+// volume or pressure. It takes the first velocity from 10 m/s up at which
+// the relations hold, the subsonic one in these ducts.
+constexpr const char* kVelocityGivens[] = {"T1 SV2 V2", "T1 P2 V2", "T2 SV1 V1", "T2 P1 V1"};
+
 TEST_F(RayleighClosure, PerfectGasEndsFollowTheRayleighFlowFunctions) {
   for (const MachPair& pair : kPairs) {
     for (const char* given : kClosureGivens) {
@@ -217,6 +222,21 @@ TEST_F(RayleighClosure, PerfectGasEndsFollowTheRayleighFlowFunctions) {
       const TableRow& out = *std::find_if(std::begin(kTable), std::end(kTable), [&](const TableRow& r) { return r.mach == pair.m2; });
       EXPECT_NEAR(value(1, kT) / value(0, kT), out.t / in.t, 1e-3 * out.t / in.t);
       EXPECT_NEAR(value(1, kP) / value(0, kP), out.p / in.p, 1e-3 * out.p / in.p);
+      EXPECT_TRUE(gShown.empty()) << gShown.front();
+    }
+  }
+}
+
+TEST_F(RayleighClosure, PerfectGasVelocitySearchFindsTheSubsonicEnds) {
+  for (const MachPair& pair : kPairs) {
+    if (pair.m1 > 1) continue;
+    for (const char* given : kVelocityGivens) {
+      SCOPED_TRACE(std::string(pair.name) + ", given " + given);
+      prepare(false);
+      const Ends e = perfect(pair.m1, pair.m2);
+      giveFrom(e, given);
+      run();
+      expectEnds(e, 2e-6);
       EXPECT_TRUE(gShown.empty()) << gShown.front();
     }
   }
@@ -346,7 +366,11 @@ TEST_F(RayleighClosure, VariableCpExitAgreesWithAMarchAlongTheLine) {
       e.p[k] = value(k, kP), e.t[k] = value(k, kT), e.sv[k] = value(k, kSV), e.v[k] = value(k, kVe);
     }
     e.q = c.q;
-    for (const char* given : kClosureGivens) {
+    std::vector<const char*> givens(std::begin(kClosureGivens), std::end(kClosureGivens));
+    if (value(0, kVe) < std::sqrt(kGamma * value(0, kP) * value(0, kSV))) {
+      givens.insert(givens.end(), std::begin(kVelocityGivens), std::end(kVelocityGivens));
+    }
+    for (const char* given : givens) {
       SCOPED_TRACE(given);
       prepare(true);
       giveFrom(e, given);
