@@ -261,11 +261,17 @@ bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem&
     return v > 0 && temperatureFromEnthalpy(far, c.hu + c.heat + 0.5 * (v * v - c.vn * c.vn), tn) &&
            mismatch(tn, f, slope) == Trial::kValue && std::isfinite(f);
   };
-  double va = startVelocity, ta = 0, fa = 0;
-  if (!atVelocity(va, ta, fa)) return false;
-  double step = kMarchFirstStep, vb = va + step, tb = 0, fb = 0;
+  // A start so slow that n's enthalpy has no temperature: faster until it has.
+  double va = startVelocity, ta = 0, fa = 0, step = kMarchFirstStep;
+  for (int n = 0; !atVelocity(va, ta, fa); ++n, step *= kMarchGrowth) {
+    if (n == kMarchLimit) return false;
+    va += step;
+  }
+  step = kMarchFirstStep;
+  double vb = va + step, tb = 0, fb = 0;
   if (!atVelocity(vb, tb, fb)) return false;
-  if ((fa > 0) == (fb > 0) && std::fabs(fb) > std::fabs(fa)) {
+  const bool fromStart = va == startVelocity;
+  if (fromStart && (fa > 0) == (fb > 0) && std::fabs(fb) > std::fabs(fa)) {
     // Worse upwards: down from the start instead.
     step = -0.1 * kMarchFirstStep;
     vb = va;

@@ -55,7 +55,9 @@ bool farVolumeBothPressures(const EndGas& far, double nearP, double farP, double
 // and its other variable; mass gives SVu = v SVn / vn, momentum the pressure
 // of u, which must be R Tu / SVu. Of the velocities where it is, the first
 // one met going up from startVelocity in growing steps, or going down when
-// the mismatch grows upwards.
+// the mismatch grows upwards; a start so slow that n's enthalpy has no
+// temperature moves up to the first velocity where it has, and from there
+// up only.
 struct VelocityProblem {
   double tu, hu, heat;  // K, J/kg, J/kg added on the way from u to n
   double vn, fixed;     // m/s; SVn (m3/kg) or Pn (Pa)

@@ -242,6 +242,28 @@ TEST_F(RayleighClosure, PerfectGasVelocitySearchFindsTheSubsonicEnds) {
   }
 }
 
+// Cooling a fast exit hard: at the search's start, 10 m/s at the inlet, the
+// exit's enthalpy would lie below that of 0 K. That trial has no
+// temperature; the search goes on to faster inlets rather than stop the
+// calculation (as it did), and the ends it finds close mass, momentum and
+// energy.
+TEST_F(RayleighClosure, VelocitySearchStartsPastTrialsWithoutATemperature) {
+  const Ends e = perfect(1.5, 3.0);
+  ASSERT_LT(cp() * (e.t[0] - 298.0) + e.q + 50.0 - 0.5 * e.v[1] * e.v[1], -298.0 * cp());
+  giveFrom(e, "T1 SV2 V2");
+  run();
+  for (int k = 0; k < 2; ++k) {
+    for (int var : {kP, kT, kSV, kVe, kH}) ASSERT_TRUE(known(k, var)) << k << " " << var;
+  }
+  const double g1 = value(0, kVe) / value(0, kSV), g2 = value(1, kVe) / value(1, kSV);
+  EXPECT_NEAR(g2 / g1, 1.0, 1e-6);
+  EXPECT_NEAR((value(1, kP) + g2 * value(1, kVe)) / (value(0, kP) + g1 * value(0, kVe)), 1.0, 1e-6);
+  const double rise = value(1, kH) - value(0, kH) + 0.5 * (value(1, kVe) * value(1, kVe) - value(0, kVe) * value(0, kVe));
+  EXPECT_NEAR(rise / e.q, 1.0, 1e-5);
+  expectEnds(e, 2e-6);  // the first root above the trials without a temperature is the duct's own
+  EXPECT_TRUE(gShown.empty()) << gShown.front();
+}
+
 // The heat that takes a flow at Mach m to the speed of sound:
 // cp T0 (T0*/T0 - 1). Just below it the exit stays on the inlet's side of
 // sound, just above it nothing is found and the process says so.
