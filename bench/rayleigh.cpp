@@ -1,6 +1,8 @@
-// One Rayleigh case solved by a search: the inlet state and the heat are
-// given (built-in air, 200 kPa, 400 K, 100 m/s, Q = 80 kJ/kg) and the exit
-// pressure is found by the energy-closure search.
+// One Rayleigh case solved by the energy closure: the inlet state and the
+// heat are given (200 kPa, 400 K, 100 m/s, Q = 80 kJ/kg) and the exit is
+// found along the line of the inlet. /0 is the built-in air (constant cp:
+// the closed form), /1 a polynomial mixture of N2 and O2 (cp of fourth degree:
+// Newton steps).
 #include <benchmark/benchmark.h>
 
 #include "document/document.h"
@@ -10,11 +12,16 @@
 
 namespace {
 
-void setUpDuct() {
+void setUpDuct(bool polynomial) {
   initDocument();
   gDoc.flowType = kSSSF;
+  if (polynomial) thermo_fixture::loadPolySpecies();
   for (int s = 0; s < 2; ++s) {
-    thermo_fixture::makeState(s, {{0, 1.0f}});
+    if (polynomial) {
+      thermo_fixture::makeState(s, {{0, 0.79f}, {1, 0.21f}});
+    } else {
+      thermo_fixture::makeState(s, {{0, 1.0f}});
+    }
     gDoc.states[s].kind = s == 0 ? kInfiniteSource : kRayleigh;
     setUpMixture(s);
   }
@@ -33,7 +40,7 @@ void setUpDuct() {
 }
 
 void BM_RayleighEnergyClosure(benchmark::State& state) {
-  setUpDuct();
+  setUpDuct(state.range(0) == 1);
   const StateRecord inlet = gDoc.states[0], exit = gDoc.states[1];
   float p2 = 0.0f;
   for (auto _ : state) {
@@ -44,8 +51,9 @@ void BM_RayleighEnergyClosure(benchmark::State& state) {
     p2 = gDoc.states[1].var[kP];
     benchmark::ClobberMemory();
   }
+  if (!isKnown(gDoc.states[1].varStatus[kP])) state.SkipWithError("the exit pressure was not found");
   state.counters["exit_pressure_Pa"] = p2;
 }
-BENCHMARK(BM_RayleighEnergyClosure);
+BENCHMARK(BM_RayleighEnergyClosure)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   1. Constants, messages, the per-process context
 //   2. Reading and writing end values
 //   3. Exact conversions, the Mach-side test, root finding
-//   4. Searches: energy closure, end pressure, velocity
+//   4. The energy closures; searches: end pressure, velocity
 //   5. Closed forms: the cubic, quadratic and linear families
 //   6. Heat- and enthalpy-driven cases (inlet or exit pressure unknown)
 //   7. The closed-form groups and the energy relation
@@ -20,11 +20,13 @@
 //
 // Closed forms carry enthalpy through the constant-cp approximation
 // H ~ base + beta P SV with beta = cp(298)/R and base = refH - 298 cp(298)
-// of the inlet mixture; exact enthalpies come from the property engine.
+// of the inlet mixture; exact enthalpies come from the property engine. The
+// energy closures (section 4) use the exact enthalpy throughout.
 #include <cstddef>
 #include <cmath>
 
 #include "calc/calc.h"
+#include "calc/calc_rayleigh_roots.h"
 #include "document/document.h"
 #include "notify/notify.h"
 #include "thermo/thermo.h"
@@ -46,18 +48,11 @@ constexpr int kLineRounds = 8;                  // rayleighLine fills at most si
 constexpr int kSearchLimit = 5000;              // trial steps of any search
 constexpr double kCoefficientLimit = 1e60;      // larger polynomial coefficients are not solved
 
-struct ClosureConstants {
-  double firstStep = 0.01, tolerance = 1e-4, grow = 1.1, reverse = -0.1, startResidual = 1e30;
-};
 struct PressureSearchConstants {
   double start = 1.03, firstStep = 0.05, tolerance = 0.001, reverse = -0.2, startResidual = 1e30;
 };
-struct VelocitySearchConstants {
-  double start = 10.0, firstStep = 1.0, tolerance = 0.001, grow = 1.5, reverse = -0.1, startResidual = 1e30;
-};
-constexpr ClosureConstants kClosure{};
 constexpr PressureSearchConstants kPressureSearch{};
-constexpr VelocitySearchConstants kVelocitySearch{};
+constexpr double kStartVelocity = 10.0;        // m/s: where the velocity search starts
 
 constexpr const char* kMsgZeroVelocity = "Can't have velocity <= 0.0 in Rayleigh process.";
 constexpr const char* kMsgUnrealistic = " Unrealistic calculation!";
@@ -220,135 +215,97 @@ int cubicRoots(double a, double b, double c, double d, double (&roots)[3]) {
 }
 
 // ===========================================================================
-// 4. Searches
+// 4. The energy closures and the searches
 // ===========================================================================
-bool allFlowKnown(const Rayleigh& r) {
+// The energy closures: with Q known, mass, momentum and the exact energy
+// relation leave one unknown (calc_rayleigh_roots.cpp solves for it). Each
+// writes the flow values of both ends that were unknown (status 'C') and
+// both enthalpies at the stored P and SV; a known enthalpy is replaced, a
+// user's keeps its letter.
+rayleigh_roots::EndGas gasOf(const Rayleigh& r, int e) { return rayleigh_roots::endGas(rec(r, e)); }
+
+bool writeClosure(const Rayleigh& r, const Flow& f) {
+  double h[2];
   for (int e = 0; e < 2; ++e) {
-    if (!known(r, e, kP) || !known(r, e, kSV) || !known(r, e, kVe)) return false;
+    if (!fitsFloat(f.p[e]) || !fitsFloat(f.sv[e]) || !fitsFloat(f.v[e])) return false;
+    if (!exactEnthalpy(r, e, static_cast<float>(f.p[e]), static_cast<float>(f.sv[e]), h[e])) return false;
+  }
+  for (int e = 0; e < 2; ++e) {
+    StateRecord& s = rec(r, e);
+    if (!known(r, e, kP)) put(s, kP, f.p[e], Mark::Calculated);
+    if (!known(r, e, kSV)) put(s, kSV, f.sv[e], Mark::Calculated);
+    if (!known(r, e, kVe)) put(s, kVe, f.v[e], Mark::Calculated);
+    put(s, kH, h[e], Mark::Replacing);
   }
   return true;
 }
 
-// Energy closure: vary variable `var` of end `e` from x0 until mass and
-// momentum (rayleighLine) with exact enthalpies also close the energy
-// relation. On success the trial results stay, with both enthalpies 'C'
-// (a user enthalpy keeps its letter).
-bool energyClosure(const Rayleigh& r, int e, int var, double x0, bool reportFailure = true) {
-  const double q = heat(r);
-  if (q == 0 || !fitsFloat(x0)) return false;  // the residual is relative to Q
-  const StateRecord original[2] = {rec(r, 0), rec(r, 1)};
-  rec(r, e).varStatus[var] = kCalculated;
-  const StateRecord saved[2] = {rec(r, 0), rec(r, 1)};
-  double step = kClosure.firstStep * x0;
-  double x = x0 + step;
-  double before = kClosure.startResidual;
-  for (int n = 0; n < kSearchLimit; ++n) {
-    restoreEnds(r, saved);
-    if (!fitsFloat(x)) break;
-    rec(r, e).var[var] = static_cast<float>(x);
-    if (lineFromRecords(r) == -1) {
-      const double previous = x - step;
-      step *= kClosure.reverse;
-      x = previous + step;
-      before = kClosure.startResidual;
-      continue;
-    }
-    if (!allFlowKnown(r)) {
-      restoreEnds(r, original);
-      return false;
-    }
-    const Flow f = readFlow(r);
-    double h[2];
-    if (!exactEnthalpy(r, 0, f.p[0], f.sv[0], h[0]) || !exactEnthalpy(r, 1, f.p[1], f.sv[1], h[1])) break;
-    rec(r, 0).var[kH] = static_cast<float>(h[0]);
-    rec(r, 1).var[kH] = static_cast<float>(h[1]);
-    const double residual = std::fabs(1.0 - (0.5 * (f.v[1] * f.v[1] - f.v[0] * f.v[0]) + (h[1] - h[0])) / q);
-    if (!std::isfinite(residual)) break;
-    if (residual < kClosure.tolerance) {
-      for (int k = 0; k < 2; ++k) {
-        if (rec(r, k).varStatus[kH] != kUser) rec(r, k).varStatus[kH] = kCalculated;
-      }
-      return true;
-    }
-    step *= residual > before ? kClosure.reverse : kClosure.grow;
-    before = residual;
-    x += step;
-  }
-  if (!reportFailure) {
-    restoreEnds(r, original);
-    return false;
-  }
-  return searchFailed(r, original);
-}
-
-// Along the Rayleigh line from a fully known near end k (P, SV, V): with the
-// mass flux G = V/SV and the momentum I = P + G V fixed, a far volume s gives
-// P = I - G^2 s, V = G s, T = P s / R and the stagnation enthalpy
-// H0(s) = h(T) + (G s)^2 / 2. Heating moves s the way H0 rises (towards the
-// speed of sound, on the near end's side of it), cooling the way it falls;
-// the far end is where H0 reaches the near end's H0 plus the heat. Geometric
-// steps bracket that point, bisection closes on it. False when the line
-// reaches zero pressure or turns back (the flow would choke) first.
-constexpr int kLineMarchLimit = 400;      // geometric steps along the line
-constexpr int kLineBisections = 200;      // halvings of the bracket
-constexpr double kLineFirstStep = 1e-6;   // relative to the near volume, doubled each step
-
-bool heatAlongLine(const Rayleigh& r, int k) {
+// Near end k fully known (P, SV, V): with the mass flux G = V/SV and the
+// momentum I = P + G V fixed, the far end lies on the line P = I - G^2 s,
+// V = G s at the volume s where the stagnation enthalpy has risen by the heat,
+// on the near end's side of the speed of sound. False when no such point
+// exists (the heat would choke the flow) or Q is 0.
+bool closeAlongLine(const Rayleigh& r, int k) {
   const int o = 1 - k;
   const double pk = value(r, k, kP), sk = value(r, k, kSV), vk = value(r, k, kVe);
-  double hk;
-  if (!(sk > 0) || !(pk > 0) || !(vk > 0) || !exactEnthalpy(r, k, pk, sk, hk)) return false;
+  if (!(sk > 0) || !(pk > 0) || !(vk > 0)) return false;
   const double g = vk / sk, momentum = pk + g * vk;
-  const double target = hk + 0.5 * vk * vk + heatFrom(r, k);
-  auto stagnation = [&](double sv, double& h0) {
-    const double p = momentum - g * g * sv;
-    double h;
-    if (!(sv > 0) || !(p > 0) || !exactEnthalpy(r, o, p, sv, h)) return false;
-    h0 = h + 0.5 * g * g * sv * sv;
-    return std::isfinite(h0);
-  };
-  double up, down;
-  if (!stagnation(sk * (1 + kLineFirstStep), up) || !stagnation(sk * (1 - kLineFirstStep), down)) return false;
-  const bool heating = target > hk + 0.5 * vk * vk;
-  const double direction = (up > down) == heating ? 1.0 : -1.0;
-  double a = sk, fa = hk + 0.5 * vk * vk - target, b = sk, fb = fa;
-  bool bracketed = false;
-  for (int n = 0, step = 0; n < kLineMarchLimit && !bracketed; ++n, ++step) {
-    const double trial = sk * (1.0 + direction * kLineFirstStep * std::ldexp(1.0, step));
-    const double sv = direction < 0 && trial <= 0 ? 0.5 * b : trial;
-    double h0;
-    if (!stagnation(sv, h0)) return false;
-    const double f = h0 - target;
-    if ((f > 0) != (fb > 0)) bracketed = true;
-    else if (std::fabs(f) >= std::fabs(fb) && n > 0) return false;  // turned back: choked
-    a = b;
-    fa = fb;
-    b = sv;
-    fb = f;
+  double s = 0;
+  if (!rayleigh_roots::farVolumeOnLine(gasOf(r, o), g, momentum, sk, heatFrom(r, k), s)) return false;
+  Flow f;
+  f.p[k] = pk, f.sv[k] = sk, f.v[k] = vk;
+  f.p[o] = momentum - g * g * s, f.sv[o] = s, f.v[o] = g * s;
+  return writeClosure(r, f);
+}
+
+// Near end k knows P and SV, the far end its volume, neither velocity is
+// known: the mass flux closes the energy relation.
+bool closeWithFarVolume(const Rayleigh& r, int k) {
+  const int o = 1 - k;
+  const double pk = value(r, k, kP), sk = value(r, k, kSV), so = value(r, o, kSV);
+  double hk = 0, g2 = 0;
+  if (!exactEnthalpy(r, k, pk, sk, hk)) return false;
+  if (!rayleigh_roots::massFluxSquared(gasOf(r, o), pk, sk, so, hk, heatFrom(r, k), g2)) return false;
+  const double g = std::sqrt(g2);
+  Flow f;
+  f.p[k] = pk, f.sv[k] = sk, f.v[k] = g * sk;
+  f.p[o] = pk + g2 * (sk - so), f.sv[o] = so, f.v[o] = g * so;
+  return writeClosure(r, f);
+}
+
+// Both pressures and the volume of end k known: the far volume closes the
+// energy relation, with mass and momentum when neither velocity is known,
+// with mass alone when one is (the momentum is then not used).
+bool closeWithBothPressures(const Rayleigh& r, int k) {
+  const int o = 1 - k;
+  const double pk = value(r, k, kP), po = value(r, o, kP), sk = value(r, k, kSV);
+  rayleigh_roots::KnownVelocity velocity;
+  if (known(r, k, kVe)) velocity.nearVelocity = value(r, k, kVe);
+  if (known(r, o, kVe)) velocity.farVelocity = value(r, o, kVe);
+  double hk = 0, s = 0;
+  if (!exactEnthalpy(r, k, pk, sk, hk)) return false;
+  if (!rayleigh_roots::farVolumeBothPressures(gasOf(r, o), pk, po, sk, hk, heatFrom(r, k), velocity, s)) {
+    return false;
   }
-  if (!bracketed) return false;
-  for (int n = 0; n < kLineBisections; ++n) {
-    const double m = 0.5 * (a + b);
-    double h0;
-    if (!stagnation(m, h0)) return false;
-    const double f = h0 - target;
-    if ((f > 0) == (fa > 0)) {
-      a = m;
-      fa = f;
-    } else {
-      b = m;
-      fb = f;
-    }
-    if (std::fabs(b - a) <= 1e-12 * std::fabs(b)) break;
+  Flow f;
+  f.p[k] = pk, f.sv[k] = sk, f.p[o] = po, f.sv[o] = s;
+  if (velocity.nearVelocity > 0) {
+    f.v[k] = velocity.nearVelocity, f.v[o] = velocity.nearVelocity * s / sk;
+  } else if (velocity.farVelocity > 0) {
+    f.v[o] = velocity.farVelocity, f.v[k] = velocity.farVelocity * sk / s;
+  } else {
+    const double g = std::sqrt((po - pk) / (sk - s));
+    f.v[k] = g * sk, f.v[o] = g * s;
   }
-  const double sv = std::fabs(fa) < std::fabs(fb) ? a : b;
-  const double p = momentum - g * g * sv;
-  double h;
-  if (!exactEnthalpy(r, o, p, sv, h)) return false;
-  const Write far[] = {{o, kP, p}, {o, kSV, sv}, {o, kVe, g * sv}, {o, kH, h}};
-  if (!putAll(r, far, Mark::Calculated)) return false;
-  if (!known(r, k, kH)) put(rec(r, k), kH, hk, Mark::Calculated);
-  return true;
+  return writeClosure(r, f);
+}
+
+// A closure that the caller reports: Q = 0 gives the closure no heat to
+// measure and it finds nothing, silently; any other failure says so.
+template <typename Closure>
+void closeOrSay(const Rayleigh& r, Closure close) {
+  if (heat(r) == 0) return;
+  if (!close()) notifyMessage(kMsgNoSolution);
 }
 
 // End pressure: end e knows its enthalpy but not its pressure, the other end
@@ -392,47 +349,30 @@ bool endPressureSearch(const Rayleigh& r, int e) {
 }
 
 // Velocity search on end u (pressure unknown, enthalpy known); the other end n
-// knows its velocity and its volume or its pressure.
+// knows its velocity and its volume or its pressure. The velocity of u is the
+// first one from 10 m/s at which mass, momentum and energy agree with u's
+// temperature (calc_rayleigh_roots.cpp); V of u is left for rayleighLine in
+// the next pass.
 bool velocitySearch(const Rayleigh& r, int u) {
   const int n = 1 - u;
   const double vn = value(r, n, kVe), hu = value(r, u, kH), q = heatFrom(r, u);
-  const bool volumeGiven = known(r, n, kSV), pressureGiven = known(r, n, kP);
+  const bool volumeGiven = known(r, n, kSV);
   double tu = 0;
   if (vn == 0 || !temperatureOf(r, u, hu, tu)) return false;
-  double v = kVelocitySearch.start, step = kVelocitySearch.firstStep, before = kVelocitySearch.startResidual;
-  double hn = 0, pn = value(r, n, kP), svn = value(r, n, kSV), svu = 0, pu = 0;
-  bool converged = false;
-  for (int it = 0; it < kSearchLimit && !converged; ++it) {
-    hn = 0.5 * (v * v - vn * vn) + q + hu;
-    double tn = 0;
-    if (!temperatureOf(r, n, hn, tn)) break;
-    if (volumeGiven) {
-      if (svn == 0) break;
-      pn = gasConstOf(r, n) * tn / svn;
-    }
-    if (pressureGiven) {
-      if (pn == 0) break;
-      svn = gasConstOf(r, n) * tn / pn;
-    }
-    svu = v / vn * svn;
-    if (svu == 0) break;
-    pu = pn - (v * v / svu) * (1.0 - svn / svu);
-    const double exact = gasConstOf(r, u) * tu / svu;
-    if (exact == 0) break;
-    const double residual = std::fabs(1.0 - pu / exact);
-    if (!std::isfinite(residual)) break;
-    if (residual < kVelocitySearch.tolerance) {
-      converged = true;
-      break;
-    }
-    step *= residual > before ? kVelocitySearch.reverse : kVelocitySearch.grow;
-    before = residual;
-    v += step;
-  }
-  if (!converged) {
+  double pn = value(r, n, kP), svn = value(r, n, kSV), v = 0, tn = 0;
+  const rayleigh_roots::VelocityProblem problem{tu, hu, q, vn, volumeGiven ? svn : pn, volumeGiven};
+  if (!rayleigh_roots::velocityOfEnd(gasOf(r, u), gasOf(r, n), problem, kStartVelocity, v, tn)) {
     notifyMessage(kMsgNoSolution);
     return false;
   }
+  const double hn = 0.5 * (v * v - vn * vn) + q + hu;
+  if (volumeGiven) {
+    pn = gasConstOf(r, n) * tn / svn;
+  } else {
+    svn = gasConstOf(r, n) * tn / pn;
+  }
+  const double svu = v / vn * svn;
+  const double pu = pn - (v * v / svu) * (1.0 - svn / svu);
   if (svu < 0 || pu < 0 || pn < 0 || svn < 0) abandonCalculation();
   const Write writes[] = {{u, kSV, svu}, {u, kP, pu}, {n, kP, pn}, {n, kSV, svn}, {n, kH, hn}};
   return putAll(r, writes, Mark::Replacing);
@@ -743,10 +683,11 @@ void closedForms(const Rayleigh& r) {
     const bool svk = kn(k, kSV), svo = kn(o, kSV), vk = kn(k, kVe), vo = kn(o, kVe);
     if (svk) {                                   // a, d
       if (vk && !svo && !vo) {
-        // The far end knows nothing: the closure search, else the march along the line.
-        if (!energyClosure(r, o, kP, value(r, k, kP), false) && !heatAlongLine(r, k)) notifyMessage(kMsgNoSolution);
+        // The far end knows nothing: along the line of the near end.
+        if (!closeAlongLine(r, k)) notifyMessage(kMsgNoSolution);
       } else if (vk || svo) {
-        energyClosure(r, o, kP, value(r, k, kP));
+        // With a velocity besides, mass and momentum have settled the far end.
+        if (!vk && !vo) closeOrSay(r, [&] { return closeWithFarVolume(r, k); });
       }
       else if (vo) cubicFarVolume(r, k);
     } else if (svo) {                            // b, e
@@ -762,7 +703,7 @@ void closedForms(const Rayleigh& r) {
     if (kn(0, kVe)) quadraticBothPressures(r, 0);
     else if (kn(1, kVe)) quadraticBothPressures(r, 1);
   } else if (!sv2 && sv1 && p1 && p2) {          // h
-    energyClosure(r, 1, kSV, value(r, 0, kSV));
+    closeOrSay(r, [&] { return closeWithBothPressures(r, 0); });
   }
 }
 
@@ -963,7 +904,7 @@ int solveRayleigh(int process) {
   if (heatKnown(r)) closedForms(r);
 
   if (kn(1, kSV) && !kn(0, kSV) && heatKnown(r) && kn(0, kP) && kn(1, kP)) {
-    energyClosure(r, 0, kSV, value(r, 1, kSV));
+    closeOrSay(r, [&] { return closeWithBothPressures(r, 1); });
   } else if (!kn(0, kP) && kn(0, kSV) && kn(1, kSV) && kn(0, kVe) && kn(1, kVe) && heatKnown(r)) {
     enthalpiesFromVolumesAndVelocities(r);
   }
