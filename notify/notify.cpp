@@ -12,7 +12,6 @@ constexpr int kMaxShownTexts = 64;           // distinct texts one calculation r
 constexpr int kShownTextSize = 160;
 
 const Notifier* gNotifier = nullptr;
-bool gNumericFault = false;                  // a relation's result overflowed
 FILE* gDiagnosticStream = nullptr;           // nullptr: diagnostics go nowhere
 
 // Open QuietNotifications: messages, and diagnostics.
@@ -132,14 +131,15 @@ void diagnostic(const char* format, ...) {
   throw CalcAbort{};
 }
 
+namespace notify_internal {
+bool gNumericFault = false;  // a relation's result overflowed
+}
+using notify_internal::gNumericFault;
+
 void noteNumericFault() { gNumericFault = true; }
 
 bool numericFault() { return gNumericFault; }
 
-void checkFloatingPoint() {
-  if (!gNumericFault) return;
-  abandonCalculation();
-}
 
 void clearFloatingPoint() { gNumericFault = false; }
 

@@ -56,7 +56,12 @@ struct CalcAbort {};                         // thrown by abandonCalculation; th
 // A NaN is the engine's "no value": it determines nothing and raises nothing.
 void noteNumericFault();                     // raise the fault (it stays raised until cleared)
 bool numericFault();                         // raised since the last clear
-void checkFloatingPoint();                   // abandonCalculation when the numeric fault is raised
+namespace notify_internal {
+extern bool gNumericFault;                   // the fault's flag (notify.cpp); read inline by checkFloatingPoint
+}
+inline void checkFloatingPoint() {           // abandonCalculation when the numeric fault is raised
+  if (notify_internal::gNumericFault) abandonCalculation();
+}
 void clearFloatingPoint();                   // lower the numeric fault
 
 // One Calculate (the flow network and the driver together): within it each

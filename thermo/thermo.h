@@ -57,13 +57,16 @@ bool finiteQuotient(double num, double den, double& out);  // out = num/den when
 // check of a state whose P..Z are all known (the usual call once a diagram
 // is solved) is inline; the rest is completeOpenState.
 int completeOpenState(int state);
-inline int completeState(int state) {
-  if (state < 0 || state > kScratch) return 0;
-  const int16_t* status = gDoc.states[state].varStatus;
+inline bool allPtoZKnown(const StateRecord& s) {
+  const int16_t* status = s.varStatus;
   const bool open = (status[kP] == kUnknown) | (status[kT] == kUnknown) | (status[kSV] == kUnknown) |
                     (status[kH] == kUnknown) | (status[kU] == kUnknown) | (status[kS] == kUnknown) |
                     (status[kZ] == kUnknown);
-  return open ? completeOpenState(state) : 0;
+  return !open;
+}
+inline int completeState(int state) {
+  if (state < 0 || state > kScratch) return 0;
+  return allPtoZKnown(gDoc.states[state]) ? 0 : completeOpenState(state);
 }
 int isStateVarKnown(int state, int var);              // 1 when state variable 0..9 is not '?'
 int isProcessVarKnown(int process, int var);          // 1 when process variable 0..7 is not '?'

@@ -153,6 +153,7 @@ int completeByRules(int state) {
     for (StateRule rule : kStateRules) found += rule(state, s);
     if (found == 0) break;
     result = 1;
+    if (allPtoZKnown(s)) break;  // every rule's variable is known: another pass would find nothing
   }
   return result;
 }
