@@ -206,10 +206,43 @@ void runProcessRules(const Ends& d, SweepCount& count, bool& stopped) {
   }
 }
 
+// Every process's mole flow known: a state's flow balance then has no flow
+// to find.
+bool allFlowsKnown() {
+  for (int p = 0; p < gDoc.processCount; ++p)
+    if (!isKnown(gDoc.processes[p].varStatus[kMO])) return false;
+  return true;
+}
+
+#ifdef KX_VERIFY_REUSE
+// The checking build balances a settled state anyway and stops the program
+// when that changes anything or shows a message.
+void verifySettledState(int s) {
+  static Document before;
+  std::memcpy(static_cast<void*>(&before), &gDoc, sizeof gDoc);
+  const long said = notificationsShown();
+  const int found = stateFlowBalance(s) + completeState(s);
+  if (found != 0 || said != notificationsShown() ||
+      std::memcmp(static_cast<const void*>(&before), &gDoc, sizeof gDoc) != 0) {
+    std::fprintf(stderr, "the flow balance of settled state %d changed the document\n", s);
+    std::abort();
+  }
+}
+#else
+void verifySettledState(int) {}
+#endif
+
 SweepResult sweep() {
   SweepCount count;
   if (sweepProcesses(count) == SweepResult::Stopped) return SweepResult::Stopped;
+  // A settled state's flow balance and completion find nothing once every
+  // flow is known.
+  const bool flowsKnown = allFlowsKnown();
   for (int s = 0; s < gDoc.stateCount; ++s) {
+    if (flowsKnown && stateSettled(s, true)) {
+      verifySettledState(s);
+      continue;
+    }
     count.add(stateFlowBalance(s));
     count.add(completeState(s));
   }
