@@ -1,15 +1,41 @@
 // JSON text in the layout of the library's indented dump, written as it goes.
 #include "jsondoc/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "document/numbers.h"
 
+namespace {
+
+constexpr int kMinPlace = -4, kMaxPlace = 15;  // the plain layout's range of n, the place of the point
+
+// A plain text with a point (what writeShortest writes for most values:
+// "300.15", "-0.0025") that is already in the layout; nullptr when not.
+const char* alreadyLaidOut(const char* first, const char* last) {
+  const char* digits = first < last && *first == '-' ? first + 1 : first;
+  if (last - digits < 3 || last[-1] == '0') return nullptr;
+  const auto* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(last - digits)));
+  if (!point || std::memchr(point, 'e', static_cast<size_t>(last - point))) return nullptr;
+  if (*digits != '0') return point - digits <= kMaxPlace ? last : nullptr;  // dig.its
+  if (point != digits + 1) return nullptr;
+  const char* c = point + 1;  // 0.[000]digits
+  while (c < last && *c == '0') ++c;
+  return c - (point + 1) < -kMinPlace ? last : nullptr;
+}
+
+}  // namespace
+
 char* jsonDecimal(char* out, const char* first, const char* last) {
+  if (alreadyLaidOut(first, last)) {
+    std::memcpy(out, first, static_cast<size_t>(last - first));
+    return out + (last - first);
+  }
   const char* p = first;
   if (p < last && *p == '-') *out++ = *p++;
   // The significant digits (without the point and leading zeros) and n, the
@@ -42,7 +68,6 @@ char* jsonDecimal(char* out, const char* first, const char* last) {
     std::memcpy(out, "0.0", 3);
     return out + 3;
   }
-  constexpr int kMinPlace = -4, kMaxPlace = 15;  // the plain layout's range of n
   if (k <= n && n <= kMaxPlace) {  // digits[000].0
     std::memcpy(out, digits, static_cast<size_t>(k));
     std::memset(out + k, '0', static_cast<size_t>(n - k));
@@ -75,89 +100,113 @@ char* jsonDecimal(char* out, const char* first, const char* last) {
   return std::to_chars(out, out + 4, magnitude).ptr;
 }
 
+void JsonTextWriter::reserve(size_t bytes) {
+  if (text_.size() < bytes) text_.resize(bytes);
+}
+
+std::string JsonTextWriter::take() {
+  char* out = room(1);
+  *out++ = '\n';
+  done(out);
+  text_.resize(used_);
+  std::string text = std::move(text_);
+  text_.clear();
+  used_ = 0;
+  depth_ = 0;
+  counts_[0] = 0;
+  keyed_ = false;
+  return text;
+}
+
 void JsonTextWriter::key(std::string_view name) {
-  item();
-  out_ += '"';
-  out_ += name;
-  out_ += "\": ";
+  char* out = item(room(name.size() + 6 + 2 * kMostDepth));
+  *out++ = '"';
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  std::memcpy(out, "\": ", 3);
+  done(out + 3);
   keyed_ = true;
 }
 
 void JsonTextWriter::number(float v) {
-  value();
+  char* out = value(kMostNumber);
+  constexpr float kWholeBelow = 16777216.0f;  // 2^24: every whole float below is its own shortest decimal
   if (!std::isfinite(v)) {
-    out_ += "null";
-    return;
+    std::memcpy(out, "null", 4);
+    out += 4;
+  } else if (std::fabs(v) < kWholeBelow && static_cast<float>(static_cast<int32_t>(v)) == v) {
+    // the common whole numbers (0, 300, 1e5) without the general formatting
+    if (std::signbit(v)) *out++ = '-';
+    out = std::to_chars(out, out + 12, static_cast<int32_t>(std::fabs(v))).ptr;
+    std::memcpy(out, ".0", 2);
+    out += 2;
+  } else {
+    char text[32];
+    out = jsonDecimal(out, text, writeShortest(text, text + sizeof text, v));
   }
-  char text[32], laid[40];
-  out_.append(laid, jsonDecimal(laid, text, writeShortest(text, text + sizeof text, v)));
+  done(out);
 }
 
 void JsonTextWriter::decimal(const char* first, const char* last) {
-  value();
-  char laid[40];
-  out_.append(laid, jsonDecimal(laid, first, last));
+  done(jsonDecimal(value(kMostNumber), first, last));
 }
 
 void JsonTextWriter::integer(long v) {
-  value();
-  char text[24];
-  out_.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+  char* out = value(24);
+  done(std::to_chars(out, out + 24, v).ptr);
 }
 
 void JsonTextWriter::boolean(bool v) {
-  value();
-  out_ += v ? "true" : "false";
+  char* out = value(5);
+  std::memcpy(out, v ? "true" : "false", v ? 4 : 5);
+  done(out + (v ? 4 : 5));
 }
 
 void JsonTextWriter::null() {
-  value();
-  out_ += "null";
+  char* out = value(4);
+  std::memcpy(out, "null", 4);
+  done(out + 4);
 }
 
 void JsonTextWriter::string(std::string_view s) {
-  value();
   bool plain = true;
   for (const char c : s) {
     const auto u = static_cast<unsigned char>(c);
     plain = plain && u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
   }
   if (plain) {
-    out_ += '"';
-    out_ += s;
-    out_ += '"';
+    char* out = value(s.size() + 2);
+    *out++ = '"';
+    std::memcpy(out, s.data(), s.size());
+    out += s.size();
+    *out++ = '"';
+    done(out);
     return;
   }
   // escapes, and bytes that are not UTF-8 replaced, as the library writes them
-  out_ += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void JsonTextWriter::item() {
-  int& count = counts_[depth_];
-  out_ += count++ == 0 ? "\n" : ",\n";
-  out_.append(static_cast<size_t>(2 * depth_), ' ');
-}
-
-void JsonTextWriter::value() {
-  if (keyed_) {
-    keyed_ = false;
-  } else if (depth_ > 0) {
-    item();
-  }
+  const std::string escaped =
+      nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  char* out = value(escaped.size());
+  std::memcpy(out, escaped.data(), escaped.size());
+  done(out + escaped.size());
 }
 
 void JsonTextWriter::open(char bracket) {
-  value();
-  out_ += bracket;
+  char* out = value(1);
+  *out++ = bracket;
+  done(out);
   if (depth_ < kMostDepth) ++depth_;
   counts_[depth_] = 0;
 }
 
 void JsonTextWriter::close(char bracket) {
-  if (counts_[depth_] > 0) {
-    out_ += '\n';
-    out_.append(static_cast<size_t>(2 * (depth_ - 1)), ' ');
+  char* out = room(2 + 2 * kMostDepth);
+  if (counts_[depth_] > 0 && depth_ > 0) {
+    *out++ = '\n';
+    std::memset(out, ' ', static_cast<size_t>(2 * (depth_ - 1)));
+    out += 2 * (depth_ - 1);
   }
   if (depth_ > 0) --depth_;
-  out_ += bracket;
+  *out++ = bracket;
+  done(out);
 }

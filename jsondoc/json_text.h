@@ -4,13 +4,16 @@
 // tree of values and stays the same byte for byte as files written before.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 class JsonTextWriter {
- public:
-  explicit JsonTextWriter(std::string& out) : out_(out) {}
+  static constexpr int kMostDepth = 15;  // the document's text nests 5 deep
+  static constexpr char kSpaces[2 * kMostDepth + 1] = "                              ";
 
+ public:
   void beginObject() { open('{'); }
   void endObject() { close('}'); }
   void beginArray() { open('['); }
@@ -24,14 +27,39 @@ class JsonTextWriter {
   void null();
   void string(std::string_view s);  // escaped; bytes that are not UTF-8 as U+FFFD
 
+  void reserve(size_t bytes);  // room for the text expected, in one allocation
+  std::string take();          // the text written, with a final newline; the writer starts again empty
+
  private:
-  void item();   // before an array element or an object key: the separator and the indent
-  void value();  // before a value
+  static constexpr size_t kMostNumber = 40;  // bytes of a number, laid out
+  // Where the next `bytes` bytes go.
+  char* room(size_t bytes) {
+    if (text_.size() - used_ < bytes) text_.resize(std::max(2 * text_.size(), used_ + bytes));
+    return text_.data() + used_;
+  }
+  void done(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+  // Before an array element or an object key: the separator and the indent.
+  char* item(char* out) {
+    if (counts_[depth_]++ > 0) *out++ = ',';
+    *out++ = '\n';
+    std::memcpy(out, kSpaces, sizeof kSpaces - 1);  // all of them, the indent kept
+    return out + 2 * depth_;
+  }
+  // Room for a value of at most `bytes`, after its separator.
+  char* value(size_t bytes) {
+    char* out = room(bytes + 2 + 2 * kMostDepth);
+    if (keyed_) {
+      keyed_ = false;
+    } else if (depth_ > 0) {
+      out = item(out);
+    }
+    return out;
+  }
   void open(char bracket);
   void close(char bracket);
 
-  static constexpr int kMostDepth = 15;  // the document's text nests 5 deep
-  std::string& out_;
+  std::string text_;
+  size_t used_ = 0;                  // bytes of text_ written (the rest is room)
   int depth_ = 0;
   int counts_[kMostDepth + 1] = {};  // elements or keys written at each open level
   bool keyed_ = false;               // a key waits for its value

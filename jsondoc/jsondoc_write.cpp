@@ -254,10 +254,9 @@ void conflicts(Writer& w, bool calculated) {
 }  // namespace
 
 std::string documentJsonText(const JsonRun& run, const std::vector<std::string>* explain) {
-  std::string out;
-  // about 1.5 kB a state and process, ten a specie: one allocation for most documents
-  out.reserve(2048 + 1536 * static_cast<size_t>(gDoc.stateCount > 0 ? gDoc.stateCount : 0));
-  Writer w(out);
+  Writer w;
+  // about 1.5 kB a state and its process: one allocation for most documents
+  w.reserve(4096 + 1536 * static_cast<size_t>(gDoc.stateCount > 0 ? gDoc.stateCount : 0));
   w.beginObject();
   integer(w, "flowType", gDoc.flowType);
   w.key("result");
@@ -302,12 +301,13 @@ std::string documentJsonText(const JsonRun& run, const std::vector<std::string>*
   species(w);
   if (explain) strings(w, "explain", *explain);
   w.endObject();
-  out += '\n';
-  return out;
+  return w.take();
 }
 
 std::string jsonNumberText(float v) {
-  std::string out;
-  JsonTextWriter(out).number(v);
-  return out;
+  JsonTextWriter w;
+  w.number(v);
+  std::string text = w.take();
+  text.pop_back();  // the final newline
+  return text;
 }

@@ -279,8 +279,7 @@ int readFailure(const Options& o, const char* problem, const char* reason) {
   if (reason && reason[0]) std::fprintf(stderr, "kxcalc: %s\n", reason);
   printMessages();
   if (o.json) {
-    std::string text;
-    JsonTextWriter w(text);
+    JsonTextWriter w;
     w.beginObject();
     w.key("document");
     w.string(o.document);
@@ -295,8 +294,7 @@ int readFailure(const Options& o, const char* problem, const char* reason) {
     for (int i = 0; i < gMessages.count; ++i) w.string(gMessages.texts[i]);
     w.endArray();
     w.endObject();
-    text += '\n';
-    std::fputs(text.c_str(), stdout);
+    std::fputs(w.take().c_str(), stdout);
   }
   return kExitUsage;
 }
