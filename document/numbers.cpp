@@ -61,6 +61,17 @@ char* writeShortest(char* first, char* last, float v) {
     double back = 0.0;
     if (readNumber(first, end, back) && static_cast<float>(back) == v) break;
   }
+  // A whole number from 2^24 up whose exact digits are no longer than those:
+  // the exact digits, as std::to_chars writes it (216273632, not 216273630).
+  constexpr float kWholeFrom = 16777216.0f;
+  if (std::fabs(v) >= kWholeFrom) {
+    char exact[64];
+    const char* exactEnd = printed(exact, exact + sizeof exact, "%.*f", 0, static_cast<double>(v));
+    if (exactEnd - exact <= end - first && exactEnd - exact <= last - first) {
+      std::memcpy(first, exact, static_cast<size_t>(exactEnd - exact));
+      end = first + (exactEnd - exact);
+    }
+  }
   return end;
 #endif
 }
