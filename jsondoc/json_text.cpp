@@ -16,17 +16,17 @@ namespace {
 constexpr int kMinPlace = -4, kMaxPlace = 15;  // the plain layout's range of n, the place of the point
 
 // A plain text with a point (what writeShortest writes for most values:
-// "300.15", "-0.0025") that is already in the layout; nullptr when not.
-const char* alreadyLaidOut(const char* first, const char* last) {
+// "300.15", "-0.0025") that is already in the layout.
+bool alreadyLaidOut(const char* first, const char* last) {
   const char* digits = first < last && *first == '-' ? first + 1 : first;
-  if (last - digits < 3 || last[-1] == '0') return nullptr;
+  if (last - digits < 3 || last[-1] == '0') return false;
   const auto* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(last - digits)));
-  if (!point || std::memchr(point, 'e', static_cast<size_t>(last - point))) return nullptr;
-  if (*digits != '0') return point - digits <= kMaxPlace ? last : nullptr;  // dig.its
-  if (point != digits + 1) return nullptr;
+  if (!point || std::memchr(point, 'e', static_cast<size_t>(last - point))) return false;
+  if (*digits != '0') return point - digits <= kMaxPlace;  // dig.its
+  if (point != digits + 1) return false;
   const char* c = point + 1;  // 0.[000]digits
   while (c < last && *c == '0') ++c;
-  return c - (point + 1) < -kMinPlace ? last : nullptr;
+  return c - (point + 1) < -kMinPlace;
 }
 
 }  // namespace

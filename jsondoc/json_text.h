@@ -68,6 +68,6 @@ class JsonTextWriter {
 // A decimal text (an optional '-', digits with an optional '.', an optional
 // exponent "e±XX"), as the library lays out a double: plain from 1e-4 up to
 // below 1e15 (a whole number with ".0"), otherwise d.ddde+XX with two or more
-// exponent digits; "0.0" for zero. Writes at most 32 bytes at `out`;
-// returns the end.
+// exponent digits; "0.0" for zero. Writes at most 32 bytes at `out` for a
+// text of up to 17 digits; returns the end.
 char* jsonDecimal(char* out, const char* first, const char* last);

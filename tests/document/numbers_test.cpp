@@ -38,9 +38,19 @@ TEST(NumberPrefix, ATextWithoutAFiniteNumberAtItsStartIsRefusedAndTheValueKept) 
   }
 }
 
+// The significant digits of a decimal text, without leading and trailing zeros.
+size_t significantDigits(const std::string& text) {
+  std::string digits;
+  for (const char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits.size();
+}
+
 // The shortest decimal that reads back as the float (the nearest to it of
 // those; a whole number written in full when that is no longer), the same
-// whether the C++ library formats floats or the C functions do (the browser).
+// value whether the C++ library formats floats or the C functions do (the
+// browser's library; there "3e+02" may stand for "300").
 TEST(NumberShortest, WritesTheShortestDecimalOfTheFloat) {
   const struct {
     float v;
@@ -62,7 +72,7 @@ TEST(NumberShortest, WritesTheShortestDecimalOfTheFloat) {
     ASSERT_TRUE(readNumber(text, end, value)) << written;
     ASSERT_TRUE(readNumber(c.shortest, c.shortest + std::strlen(c.shortest), expected));
     EXPECT_EQ(value, expected) << written << " for " << c.shortest;
-    EXPECT_LE(written.size(), std::strlen(c.shortest)) << written;
+    EXPECT_LE(significantDigits(written), significantDigits(c.shortest)) << written;
     EXPECT_EQ(std::signbit(value), std::signbit(c.v)) << written;
     EXPECT_EQ(nearestShortest(c.v), expected) << c.shortest;
   }
