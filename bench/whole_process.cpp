@@ -176,4 +176,17 @@ void BM_ProcessThatDoesNothing(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessThatDoesNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor of kxcalc's figures: a C++ program that loads the shared C++
+// runtime (with the maths and unwinding libraries it needs) and ends.
+void BM_CxxProcessThatDoesNothing(benchmark::State& state) {
+  const std::vector<std::string> args = {KX_NOTHING_CXX};
+  for (auto _ : state) {
+    if (run(args, {}) != 0) {
+      state.SkipWithError("the C++ program that does nothing did not end with status 0");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CxxProcessThatDoesNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

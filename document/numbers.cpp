@@ -50,21 +50,36 @@ std::string numberText(double v, std::chars_format form, int precision) {
   return std::string(text, writeNumber(text, text + sizeof text, v, form, precision));
 }
 
+char* writeShortest(char* first, char* last, float v) {
+#ifdef KX_FLOAT_CHARCONV
+  return std::to_chars(first, last, v).ptr;
+#else
+  // the fewest significant digits that read back as v
+  char* end = first;
+  for (int digits = 1; digits <= 9; ++digits) {
+    end = printed(first, last, "%.*g", digits, static_cast<double>(v));
+    double back = 0.0;
+    if (readNumber(first, end, back) && static_cast<float>(back) == v) break;
+  }
+  // A whole number from 2^24 up whose exact digits are no longer than those:
+  // the exact digits, as std::to_chars writes it (216273632, not 216273630).
+  constexpr float kWholeFrom = 16777216.0f;
+  if (std::fabs(v) >= kWholeFrom) {
+    char exact[64];
+    const char* exactEnd = printed(exact, exact + sizeof exact, "%.*f", 0, static_cast<double>(v));
+    if (exactEnd - exact <= end - first && exactEnd - exact <= last - first) {
+      std::memcpy(first, exact, static_cast<size_t>(exactEnd - exact));
+      end = first + (exactEnd - exact);
+    }
+  }
+  return end;
+#endif
+}
+
 double nearestShortest(float v) {
   if (!std::isfinite(v)) return static_cast<double>(v);
   char text[48];
-#ifdef KX_FLOAT_CHARCONV
-  const char* end = std::to_chars(text, text + sizeof text, v).ptr;
-#else
-  // the fewest significant digits that read back as v
-  const char* end = text;
-  for (int digits = 1; digits <= 9; ++digits) {
-    end = printed(text, text + sizeof text - 1, "%.*g", digits, static_cast<double>(v));
-    *const_cast<char*>(end) = '\0';
-    double back = 0.0;
-    if (readNumber(text, end, back) && static_cast<float>(back) == v) break;
-  }
-#endif
+  const char* end = writeShortest(text, text + sizeof text, v);
   double out = static_cast<double>(v);
   readNumber(text, end, out);
   return out;

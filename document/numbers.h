@@ -12,6 +12,10 @@
 // the text (not terminated). The buffer must hold the text (64 bytes do).
 char* writeNumber(char* first, char* last, double v, std::chars_format form, int precision);
 std::string numberText(double v, std::chars_format form, int precision);  // the same as a string
+// Writes the shortest decimal that reads back as v (the nearest to v of
+// those), plain or with an exponent ("0.85", "1e+20", "1.5e-07"); returns
+// the end of the text (not terminated). v finite; 32 bytes hold the text.
+char* writeShortest(char* first, char* last, float v);
 double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
 // Reads a whole number text ('.' as the point, an optional sign); false when
 // [first, last) is not one number from end to end.

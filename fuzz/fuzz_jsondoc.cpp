@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static uint8_t first[kMaxDocumentFileBytes], second[kMaxDocumentFileBytes];
   const int n = encodeDocument(gDoc, first, kMaxDocumentFileBytes);
   if (n <= 0) std::abort();
-  const std::string text = jsonText(documentJson(JsonRun{}));
+  const std::string text = documentJsonText(JsonRun{});
   if (readJsonDocument(text, why) != 1) std::abort();
   const int m = encodeDocument(gDoc, second, kMaxDocumentFileBytes);
   if (m != n || std::memcmp(first, second, static_cast<size_t>(n)) != 0) std::abort();

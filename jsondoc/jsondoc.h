@@ -8,18 +8,16 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-using OrderedJson = nlohmann::ordered_json;
-
 struct JsonRun {                              // what a calculation left besides the document
   int outcome = 1;                           // calculateDocument's result (1, 0, -1)
   bool calculated = false;                   // false: "result" is null (the document as stored)
   std::vector<std::string> messages;         // texts a message box would have shown, in order
 };
-OrderedJson documentJson(const JsonRun& run);     // gDoc in the units in force, every key of the schema
-std::string jsonText(const OrderedJson& value);   // indented text, bytes that are not UTF-8 as U+FFFD, a final newline
-OrderedJson numberJson(float v);                  // the shortest decimal that reads back as v; null when not finite
+// gDoc in the units in force, every key of the schema (and "explain" last
+// when given), as indented text with bytes that are not UTF-8 as U+FFFD and
+// a final newline; written into one text, each number formatted once.
+std::string documentJsonText(const JsonRun& run, const std::vector<std::string>* explain = nullptr);
+std::string jsonNumberText(float v);  // a number as the text writes it: its shortest decimal; null when not finite
 
 bool looksLikeJsonDocument(const char* path);     // the file's first character that is not white space is '{'
 int readJsonDocument(const std::string& text, std::string& why);  // 1: gDoc replaced; 0: refused (why names the first bad key), document cleared

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "document/document.h"
 #include "jsondoc/jsondoc.h"
 

@@ -1,29 +1,32 @@
-// The document as one JSON object, in the units in force.
-#include <charconv>
+// The document as one JSON object, in the units in force, written straight
+// into one text (jsondoc/json_text.h): each number formatted once, no tree of
+// values built first.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "calc/calc.h"
 #include "document/document.h"
 #include "document/numbers.h"
+#include "jsondoc/json_text.h"
 #include "jsondoc/jsondoc.h"
 #include "notify/notify.h"
 
-using Json = OrderedJson;
-
-OrderedJson numberJson(float v) {
-  if (!std::isfinite(v)) return nullptr;
-  return nearestShortest(v);
-}
-
 namespace {
 
-std::string letters(const int16_t* status, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += status[i] >= 32 && status[i] < 127 ? static_cast<char>(status[i]) : '?';
-  return s;
+using Writer = JsonTextWriter;
+
+std::string_view bounded(const char* text, size_t capacity) {
+  return text ? std::string_view(text, strnlen(text, capacity)) : std::string_view();
+}
+
+// The status letters (at most ten), '?' for a code that is no letter.
+void letters(Writer& w, const char* name, const int16_t* status, int n) {
+  char s[kStateVars];
+  const int count = n < kStateVars ? n : kStateVars;
+  for (int i = 0; i < count; ++i) s[i] = status[i] >= 32 && status[i] < 127 ? static_cast<char>(status[i]) : '?';
+  w.key(name);
+  w.string(std::string_view(s, static_cast<size_t>(count)));
 }
 
 // A stored SI value in the units in force (the factors of the data windows),
@@ -32,193 +35,279 @@ std::string letters(const int16_t* status, int n) {
 // reader computes. A round trip through English units is exact, as in SI,
 // and a value that is round in English units stays round (1400 K: 2520).
 constexpr int kMostDigits = 17;  // of a double: enough for any value
-Json shown(float si, int var, bool process) {
+void shown(Writer& w, float si, int var, bool process) {
   const double factor = toDisplayFactor(var, process);
-  if (factor == 1.0 || !std::isfinite(si)) return numberJson(si);
+  if (factor == 1.0 || !std::isfinite(si)) return w.number(si);
   const double exact = static_cast<double>(si) * factor;
-  char text[40];
+  char text[48];
+  char* end = text;
   for (int digits = 1; digits <= kMostDigits; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, exact);
-    const double x = std::strtod(text, nullptr);
-    if (static_cast<float>(x / factor) == si) return x;
+    end = writeNumber(text, text + sizeof text, exact, std::chars_format::general, digits);
+    double x = 0.0;
+    if (readNumber(text, end, x) && static_cast<float>(x / factor) == si) break;
   }
-  return exact;
+  w.decimal(text, end);
+}
+void shown(Writer& w, const char* name, float si, int var, bool process) {
+  w.key(name);
+  shown(w, si, var, process);
+}
+void number(Writer& w, const char* name, float v) {
+  w.key(name);
+  w.number(v);
+}
+void integer(Writer& w, const char* name, long v) {
+  w.key(name);
+  w.integer(v);
+}
+void string(Writer& w, const char* name, std::string_view s) {
+  w.key(name);
+  w.string(s);
 }
 
-Json cpJson(const float (&cp)[5]) {
-  Json list = Json::array();
-  for (float c : cp) list.push_back(shown(c, kS, false)  /* J/kg/K, as an entropy */);
-  return list;
+void cpArray(Writer& w, const float (&cp)[5]) {
+  w.key("cp");
+  w.beginArray();
+  for (float c : cp) shown(w, c, kS, false);  // J/kg/K, as an entropy
+  w.endArray();
 }
 
-Json pointJson(const WorldPoint& p) { return Json::array({p.x, p.y}); }
+void worldPoint(Writer& w, const WorldPoint& p) {
+  w.key("world");
+  w.beginArray();
+  w.integer(p.x);
+  w.integer(p.y);
+  w.endArray();
+}
 
-Json compositionEntry(const CompositionEntry& c) {
+// unusedEntry: the entry's number when it lies beyond those in use, else -1
+void compositionEntry(Writer& w, const CompositionEntry& c, int unusedEntry) {
   const bool inTable = c.specie >= 0 && c.specie < gDoc.specieCount;
-  return {{"specie", c.specie},
-          {"name", inTable ? gDoc.species[c.specie].name : ""},
-          {"fraction", numberJson(c.fraction)},
-          {"status", letters(&c.status, 1)}};
+  w.beginObject();
+  integer(w, "specie", c.specie);
+  const SpecieRecord* specie = inTable ? &gDoc.species[c.specie] : nullptr;
+  string(w, "name", specie ? bounded(specie->name, sizeof specie->name) : std::string_view());
+  number(w, "fraction", c.fraction);
+  letters(w, "status", &c.status, 1);
+  if (unusedEntry >= 0) integer(w, "entry", unusedEntry);
+  w.endObject();
 }
 
-Json stateJson(int i) {
+void state(Writer& w, int i) {
   const StateRecord& s = gDoc.states[i];
-  Json var = Json::array(), composition = Json::array(), unused = Json::array();
-  for (int v = 0; v < kStateVars; ++v) var.push_back(shown(s.var[v], v, false));
+  w.beginObject();
+  integer(w, "index", i);
+  integer(w, "kind", s.kind);
+  w.key("var");
+  w.beginArray();
+  for (int v = 0; v < kStateVars; ++v) shown(w, s.var[v], v, false);
+  w.endArray();
+  letters(w, "status", s.varStatus, kStateVars);
+  number(w, "moleWt", s.moleWt);
+  shown(w, "gasConst", s.gasConst, kS, false);
+  shown(w, "refH", s.refH, kH, false);
+  shown(w, "refS", s.refS, kS, false);
   const int used = s.specieCount < 0 ? 0 : (s.specieCount > kMaxSpecies ? kMaxSpecies : s.specieCount);
-  for (int e = 0; e < used; ++e) composition.push_back(compositionEntry(s.composition[e]));
+  w.key("composition");
+  w.beginArray();
+  for (int e = 0; e < used; ++e) compositionEntry(w, s.composition[e], -1);
+  w.endArray();
+  integer(w, "x", s.x);
+  integer(w, "y", s.y);
+  worldPoint(w, gDoc.stateWorld[i]);
+  shown(w, "refVolume", s.refVolume, kSV, false);
+  shown(w, "refU", s.refU, kU, false);
+  cpArray(w, s.cp);
+  shown(w, "tMin", s.tMin, kT, false);
+  shown(w, "tMax", s.tMax, kT, false);
   // Entries beyond those in use that still hold something (left over from an
   // earlier composition): kept so that the file comes back the same.
+  bool unused = false;
   for (int e = used; e < kMaxSpecies; ++e) {
     const CompositionEntry& c = s.composition[e];
     if (c.specie == -1 && c.fraction == 0.0f && c.status == kUnknown) continue;
-    Json entry = compositionEntry(c);
-    entry["entry"] = e;
-    unused.push_back(entry);
+    if (!unused) {
+      w.key("unusedComposition");
+      w.beginArray();
+      unused = true;
+    }
+    compositionEntry(w, c, e);
   }
-  Json state = {{"index", i},
-                {"kind", s.kind},
-                {"var", var},
-                {"status", letters(s.varStatus, kStateVars)},
-                {"moleWt", numberJson(s.moleWt)},
-                {"gasConst", shown(s.gasConst, kS, false)},
-                {"refH", shown(s.refH, kH, false)},
-                {"refS", shown(s.refS, kS, false)},
-                {"composition", composition},
-                {"x", s.x},
-                {"y", s.y},
-                {"world", pointJson(gDoc.stateWorld[i])},
-                {"refVolume", shown(s.refVolume, kSV, false)},
-                {"refU", shown(s.refU, kU, false)},
-                {"cp", cpJson(s.cp)},
-                {"tMin", shown(s.tMin, kT, false)},
-                {"tMax", shown(s.tMax, kT, false)}};
-  if (!unused.empty()) state["unusedComposition"] = unused;
-  return state;
+  if (unused) w.endArray();
+  w.endObject();
 }
 
-Json processJson(int i) {
+void process(Writer& w, int i) {
   const ProcessRecord& p = gDoc.processes[i];
-  Json var = Json::array();
-  for (int v = 0; v < kProcessVars; ++v) var.push_back(shown(p.var[v], v, true));
-  Json process = {{"index", i},
-                  {"type", p.type},
-                  {"name", processTypeName(p.type)},
-                  {"inlet", p.inlet},
-                  {"exit", p.exit},
-                  {"var", var},
-                  {"status", letters(p.varStatus, kProcessVars)},
-                  {"x", p.x},
-                  {"y", p.y},
-                  {"world", pointJson(gDoc.processWorld[i])}};
+  w.beginObject();
+  integer(w, "index", i);
+  integer(w, "type", p.type);
+  string(w, "name", processTypeName(p.type));
+  integer(w, "inlet", p.inlet);
+  integer(w, "exit", p.exit);
+  w.key("var");
+  w.beginArray();
+  for (int v = 0; v < kProcessVars; ++v) shown(w, p.var[v], v, true);
+  w.endArray();
+  letters(w, "status", p.varStatus, kProcessVars);
+  integer(w, "x", p.x);
+  integer(w, "y", p.y);
+  worldPoint(w, gDoc.processWorld[i]);
   // only a Reactor whose exit is at equilibrium carries the keys
   if (p.type == kReactor && p.equilibrium == 1) {
-    process["equilibrium"] = true;
-    process["equilibriumFound"] = p.equilibriumFound == 1;
+    w.key("equilibrium");
+    w.boolean(true);
+    w.key("equilibriumFound");
+    w.boolean(p.equilibriumFound == 1);
   }
-  return process;
+  w.endObject();
 }
 
-Json textsJson() {
-  Json texts = Json::array();
+void texts(Writer& w) {
+  w.key("texts");
+  w.beginArray();
   for (int i = 0; i < gDoc.textCount && i < kMaxTexts; ++i) {
     const TextLabel& t = gDoc.texts[i];
-    texts.push_back({{"index", i},
-                     {"text", t.text ? std::string(t.text, strnlen(t.text, kTextBufferSize)) : ""},
-                     {"x", t.x},
-                     {"y", t.y},
-                     {"world", pointJson(gDoc.textWorld[i])}});
+    w.beginObject();
+    integer(w, "index", i);
+    string(w, "text", bounded(t.text, kTextBufferSize));
+    integer(w, "x", t.x);
+    integer(w, "y", t.y);
+    worldPoint(w, gDoc.textWorld[i]);
+    w.endObject();
   }
-  return texts;
+  w.endArray();
 }
 
-Json speciesJson() {
-  Json species = Json::array();
+void species(Writer& w) {
+  w.key("species");
+  w.beginArray();
   for (int i = 0; i < gDoc.specieCount && i < kMaxSpecies; ++i) {
     const SpecieRecord& s = gDoc.species[i];
-    species.push_back({{"index", i},
-                       {"name", std::string(s.name, strnlen(s.name, sizeof s.name))},
-                       {"moleWt", numberJson(s.moleWt)},
-                       {"refH", shown(s.refH, kH, false)},
-                       {"refS", shown(s.refS, kS, false)},
-                       {"cp", cpJson(s.cp)},
-                       {"tMin", shown(s.tMin, kT, false)},
-                       {"tMax", shown(s.tMax, kT, false)}});
+    w.beginObject();
+    integer(w, "index", i);
+    string(w, "name", bounded(s.name, sizeof s.name));
+    number(w, "moleWt", s.moleWt);
+    shown(w, "refH", s.refH, kH, false);
+    shown(w, "refS", s.refS, kS, false);
+    cpArray(w, s.cp);
+    shown(w, "tMin", s.tMin, kT, false);
+    shown(w, "tMax", s.tMax, kT, false);
+    w.endObject();
   }
-  return species;
+  w.endArray();
 }
 
 // The two-letter codes of the variables, without their padding ("P", "SV", "Ve").
-Json variableNames(const char* codes, int count) {
-  Json names = Json::array();
+void variableNames(Writer& w, const char* name, const char* codes, int count) {
+  w.key(name);
+  w.beginArray();
   for (int v = 0; v < count; ++v) {
-    std::string code(codes + 2 * v, 2);
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    names.push_back(code == "1" ? "eff" : code);
+    std::string_view code(codes + 2 * v, 2);
+    while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+    w.string(code == "1" ? std::string_view("eff") : code);
   }
-  return names;
+  w.endArray();
 }
 
-Json unitLabels(int count, bool process) {
-  Json labels = Json::array();
-  for (int v = 0; v < count; ++v) labels.push_back(unitsLabel(v, process));
-  return labels;
+void unitLabels(Writer& w, const char* name, int count, bool process) {
+  w.key(name);
+  w.beginArray();
+  for (int v = 0; v < count; ++v) w.string(unitsLabel(v, process));
+  w.endArray();
 }
 
-Json errorCodes() {
-  Json codes = Json::array();
-  for (int i = 0; i < gErrorLog.count && i < 5; ++i) codes.push_back(gErrorLog.codes[i]);
-  return codes;
+void strings(Writer& w, const char* name, const std::vector<std::string>& list) {
+  w.key(name);
+  w.beginArray();
+  for (const std::string& s : list) w.string(s);
+  w.endArray();
 }
 
 // The contradictions the check of the results found, each with its process
 // (null for a state's own relation), its state (null for a process value),
 // the variable and the values given and implied, in the units in force.
-Json conflictsJson() {
-  Json list = Json::array();
-  for (int k = 0; k < conflictCount(); ++k) {
+void conflicts(Writer& w, bool calculated) {
+  w.key("conflicts");
+  w.beginArray();
+  for (int k = 0; calculated && k < conflictCount(); ++k) {
     const CalcConflict& c = *conflictAt(k);
     const bool processValue = c.state < 0;
     const int var = findVariable(processValue, c.variable);
     const double factor = var >= 0 ? toDisplayFactor(var, processValue) : 1.0;
-    list.push_back({{"process", c.process >= 0 ? Json(c.process) : Json(nullptr)},
-                    {"state", c.state >= 0 ? Json(c.state) : Json(nullptr)},
-                    {"variable", c.variable},
-                    {"given", numberJson(static_cast<float>(c.given * factor))},
-                    {"implied", numberJson(static_cast<float>(c.implied * factor))},
-                    {"message", c.text}});
+    w.beginObject();
+    w.key("process");
+    if (c.process >= 0) w.integer(c.process);
+    else w.null();
+    w.key("state");
+    if (c.state >= 0) w.integer(c.state);
+    else w.null();
+    string(w, "variable", bounded(c.variable, sizeof c.variable));
+    number(w, "given", static_cast<float>(c.given * factor));
+    number(w, "implied", static_cast<float>(c.implied * factor));
+    string(w, "message", bounded(c.text, sizeof c.text));
+    w.endObject();
   }
-  return list;
+  w.endArray();
 }
 
 }  // namespace
 
-OrderedJson documentJson(const JsonRun& run) {
-  Json states = Json::array(), processes = Json::array();
-  for (int i = 0; i < gDoc.stateCount && i < kMaxStates; ++i) states.push_back(stateJson(i));
-  for (int i = 0; i < gDoc.processCount && i < kMaxProcesses; ++i) processes.push_back(processJson(i));
-  const int result = run.outcome == 1 ? 1 : 0;
-  return {{"flowType", gDoc.flowType},
-          {"result", run.calculated ? Json(result) : Json(nullptr)},
-          {"abandoned", run.calculated && run.outcome < 0},
-          {"messages", run.messages},
-          {"conflicts", run.calculated ? conflictsJson() : Json::array()},
-          {"errorCodes", errorCodes()},
-          {"units", gDoc.units == 1 ? "si" : "english"},
-          {"names",
-           {{"state", variableNames(kStateVarCodes, kStateVars)},
-            {"process", variableNames(kProcessVarCodes, kProcessVars)}}},
-          {"unitLabels", {{"state", unitLabels(kStateVars, false)}, {"process", unitLabels(kProcessVars, true)}}},
-          {"states", states},
-          {"processes", processes},
-          {"texts", textsJson()},
-          {"version", numberJson(gDoc.version)},
-          {"view", {{"screenScale", numberJson(gDoc.screenScale)}, {"zoom", numberJson(gDoc.zoom)}, {"panX", gDoc.panX}, {"panY", gDoc.panY}}},
-          {"species", speciesJson()}};
+std::string documentJsonText(const JsonRun& run, const std::vector<std::string>* explain) {
+  Writer w;
+  // about 1.5 kB a state and its process: one allocation for most documents
+  w.reserve(4096 + 1536 * static_cast<size_t>(gDoc.stateCount > 0 ? gDoc.stateCount : 0));
+  w.beginObject();
+  integer(w, "flowType", gDoc.flowType);
+  w.key("result");
+  if (run.calculated) w.integer(run.outcome == 1 ? 1 : 0);
+  else w.null();
+  w.key("abandoned");
+  w.boolean(run.calculated && run.outcome < 0);
+  strings(w, "messages", run.messages);
+  conflicts(w, run.calculated);
+  w.key("errorCodes");
+  w.beginArray();
+  for (int i = 0; i < gErrorLog.count && i < 5; ++i) w.integer(gErrorLog.codes[i]);
+  w.endArray();
+  string(w, "units", gDoc.units == 1 ? "si" : "english");
+  w.key("names");
+  w.beginObject();
+  variableNames(w, "state", kStateVarCodes, kStateVars);
+  variableNames(w, "process", kProcessVarCodes, kProcessVars);
+  w.endObject();
+  w.key("unitLabels");
+  w.beginObject();
+  unitLabels(w, "state", kStateVars, false);
+  unitLabels(w, "process", kProcessVars, true);
+  w.endObject();
+  w.key("states");
+  w.beginArray();
+  for (int i = 0; i < gDoc.stateCount && i < kMaxStates; ++i) state(w, i);
+  w.endArray();
+  w.key("processes");
+  w.beginArray();
+  for (int i = 0; i < gDoc.processCount && i < kMaxProcesses; ++i) process(w, i);
+  w.endArray();
+  texts(w);
+  number(w, "version", gDoc.version);
+  w.key("view");
+  w.beginObject();
+  number(w, "screenScale", gDoc.screenScale);
+  number(w, "zoom", gDoc.zoom);
+  integer(w, "panX", gDoc.panX);
+  integer(w, "panY", gDoc.panY);
+  w.endObject();
+  species(w);
+  if (explain) strings(w, "explain", *explain);
+  w.endObject();
+  return w.take();
 }
 
-std::string jsonText(const OrderedJson& value) {
-  // Specie names and texts of a damaged document need not be UTF-8: bytes
-  // that are not become U+FFFD instead of stopping the dump.
-  return value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+std::string jsonNumberText(float v) {
+  JsonTextWriter w;
+  w.number(v);
+  std::string text = w.take();
+  text.pop_back();  // the final newline
+  return text;
 }

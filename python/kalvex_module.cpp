@@ -345,7 +345,7 @@ struct PyDocument {
     EngineHold hold(*d);
     JsonRun run;
     run.messages = d->messages;
-    return jsonText(documentJson(run));
+    return documentJsonText(run);
   }
 
   PyDocument copy() const {

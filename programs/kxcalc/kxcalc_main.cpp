@@ -14,6 +14,7 @@
 // work/heat summary could not be evaluated or --entropy-check found a
 // decrease of the entropy of the universe, 2 bad arguments, an unreadable document or
 // an output that cannot be written.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +25,16 @@
 #include <vector>
 
 #include <getopt.h>
-
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "chart/chart.h"
 #include "chartdraw/chartdraw.h"
 #include "engine/engine.h"
+#include "jsondoc/json_text.h"
 #include "jsondoc/jsondoc.h"
 #include "study/study.h"
 
 namespace {
-
-using Json = OrderedJson;  // keys in the order written
 
 constexpr int kExitFinished = 0;
 constexpr int kExitStopped = 1;
@@ -109,12 +108,6 @@ struct Options {
 MessageCollector gMessages;    // every text a message box would have shown, in order
 
 void diagnosticLine(const char* line, void*) { std::fprintf(stderr, "%s\n", line); }
-
-Json messagesJson() {
-  Json list = Json::array();
-  for (int i = 0; i < gMessages.count; ++i) list.push_back(gMessages.texts[i]);
-  return list;
-}
 
 int usageError(const char* format, const char* what) {
   std::fprintf(stderr, "kxcalc: ");
@@ -286,9 +279,22 @@ int readFailure(const Options& o, const char* problem, const char* reason) {
   if (reason && reason[0]) std::fprintf(stderr, "kxcalc: %s\n", reason);
   printMessages();
   if (o.json) {
-    const Json failure = {{"document", o.document}, {"result", nullptr}, {"error", problem},
-                          {"reason", reason && reason[0] ? reason : problem}, {"messages", messagesJson()}};
-    std::fputs((failure.dump(2, ' ', false, Json::error_handler_t::replace) + "\n").c_str(), stdout);
+    JsonTextWriter w;
+    w.beginObject();
+    w.key("document");
+    w.string(o.document);
+    w.key("result");
+    w.null();
+    w.key("error");
+    w.string(problem);
+    w.key("reason");
+    w.string(reason && reason[0] ? reason : problem);
+    w.key("messages");
+    w.beginArray();
+    for (int i = 0; i < gMessages.count; ++i) w.string(gMessages.texts[i]);
+    w.endArray();
+    w.endObject();
+    std::fputs(w.take().c_str(), stdout);
   }
   return kExitUsage;
 }
@@ -299,17 +305,19 @@ std::vector<std::string> collectedMessages() {
   return texts;
 }
 
-// The output text in a temporary stream; false when the report was not written.
-bool render(FILE* out, const Options& o, int outcome) {
-  if (o.json) {
-    JsonRun run;
-    run.outcome = outcome;
-    run.calculated = o.calc;
-    run.messages = collectedMessages();
-    Json doc = documentJson(run);
-    if (o.explain) doc["explain"] = explainDocument(run.messages);
-    return std::fputs(jsonText(doc).c_str(), out) >= 0;
-  }
+// The JSON object of --json, as one text.
+std::string jsonOutput(const Options& o, int outcome) {
+  JsonRun run;
+  run.outcome = outcome;
+  run.calculated = o.calc;
+  run.messages = collectedMessages();
+  if (!o.explain) return documentJsonText(run);
+  const std::vector<std::string> explain = explainDocument(run.messages);
+  return documentJsonText(run, &explain);
+}
+
+// The report's text in a temporary stream; false when it was not written.
+bool render(FILE* out, const Options& o) {
   if (o.explain) {
     bool ok = true;
     for (const std::string& line : explainDocument(collectedMessages())) ok = std::fprintf(out, "%s\n", line.c_str()) >= 0 && ok;
@@ -351,6 +359,30 @@ bool deliver(FILE* from, const char* path) {
     return false;
   }
   if (replaceFileFrom(path, from)) return true;
+  std::fprintf(stderr, "kxcalc: cannot write '%s': %s\n", path, lastWriteFailure());
+  return false;
+}
+
+// The whole text to standard output with one write (the rest, should the
+// system take less), or to the file named, replaced once it is complete.
+bool deliverText(const std::string& text, const char* path) {
+  if (standardOutput(path)) {
+    size_t done = 0;
+    constexpr int kMostInterruptions = 100;
+    int interruptions = 0;
+    if (std::fflush(stdout) == 0) {
+      while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR && ++interruptions <= kMostInterruptions) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    }
+    if (done == text.size()) return true;
+    std::fprintf(stderr, "kxcalc: cannot write standard output\n");
+    return false;
+  }
+  if (replaceFileBytes(path, text.data(), text.size())) return true;
   std::fprintf(stderr, "kxcalc: cannot write '%s': %s\n", path, lastWriteFailure());
   return false;
 }
@@ -479,6 +511,17 @@ int writeCharts(const Options& o, int outcome) {
   return outcome == 1 ? kExitFinished : kExitStopped;
 }
 
+// Once the output is written: --save, and the exit status.
+int saveAndFinish(const Options& o, int result) {
+  if (o.save && writeDocument(o.save) != 1) {
+    std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
+    return kExitUsage;
+  }
+  // The entropy check found a process that decreases the entropy of the universe.
+  if (o.entropyCheck && o.calc && lastEntropyDecreases() > 0) return kExitStopped;
+  return result == 1 ? kExitFinished : kExitStopped;
+}
+
 int run(const Options& o) {
   resetProgram();
   if (o.english) gDoc.units = 0;
@@ -501,12 +544,19 @@ int run(const Options& o) {
     }
     return status;
   }
+  if (o.json) {
+    const std::string json = jsonOutput(o, outcome);
+    printMessages();
+    // nothing is written until the calculation and the text exist
+    if (!deliverText(json, o.output)) return kExitUsage;
+    return saveAndFinish(o, result);
+  }
   FILE* text = std::tmpfile();
   if (!text) {
     std::fprintf(stderr, "kxcalc: no temporary file for the output\n");
     return kExitUsage;
   }
-  bool written = render(text, o, outcome);
+  bool written = render(text, o);
   printMessages();
   if (!written) {
     std::fclose(text);
@@ -517,13 +567,7 @@ int run(const Options& o) {
   const bool delivered = deliver(text, o.output);
   std::fclose(text);
   if (!delivered) return kExitUsage;
-  if (o.save && writeDocument(o.save) != 1) {
-    std::fprintf(stderr, "kxcalc: cannot save the document as '%s': %s\n", o.save, lastWriteFailure());
-    return kExitUsage;
-  }
-  // The entropy check found a process that decreases the entropy of the universe.
-  if (o.entropyCheck && o.calc && lastEntropyDecreases() > 0) return kExitStopped;
-  return result == 1 ? kExitFinished : kExitStopped;
+  return saveAndFinish(o, result);
 }
 
 }  // namespace

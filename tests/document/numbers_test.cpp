@@ -1,7 +1,9 @@
 // Numbers read at the start of a text (a value field's "100 kPa"): where the
-// number ends, its value, and the texts that hold none.
+// number ends, its value, and the texts that hold none; the shortest decimal
+// of a float.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,5 +35,45 @@ TEST(NumberPrefix, ATextWithoutAFiniteNumberAtItsStartIsRefusedAndTheValueKept) 
     double v = 42.0;
     EXPECT_EQ(readNumberPrefix(text, text + std::strlen(text), v), nullptr) << text;
     EXPECT_EQ(v, 42.0) << text;
+  }
+}
+
+// The significant digits of a decimal text, without leading and trailing zeros.
+size_t significantDigits(const std::string& text) {
+  std::string digits;
+  for (const char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits.size();
+}
+
+// The shortest decimal that reads back as the float (the nearest to it of
+// those; a whole number written in full when that is no longer), the same
+// value whether the C++ library formats floats or the C functions do (the
+// browser's library; there "3e+02" may stand for "300").
+TEST(NumberShortest, WritesTheShortestDecimalOfTheFloat) {
+  const struct {
+    float v;
+    const char* shortest;
+  } cases[] = {
+      {0.85f, "0.85"},          {0.1f, "0.1"},
+      {300.0f, "300"},          {-0.0f, "-0"},
+      {123456.79f, "123456.79"}, {32.435886f, "32.435886"},
+      {1e-45f, "1e-45"},        {3.4028235e38f, "3.4028235e+38"},
+      {1e10f, "1e+10"},         {16777216.0f, "16777216"},
+      {216273632.0f, "216273632"}, {-1975924864.0f, "-1975924864"},
+      {1.5e-5f, "1.5e-05"},     {-84433.19f, "-84433.19"},
+  };
+  for (const auto& c : cases) {
+    char text[48];
+    const char* end = writeShortest(text, text + sizeof text, c.v);
+    const std::string written(text, static_cast<size_t>(end - text));
+    double value = 0.0, expected = 0.0;
+    ASSERT_TRUE(readNumber(text, end, value)) << written;
+    ASSERT_TRUE(readNumber(c.shortest, c.shortest + std::strlen(c.shortest), expected));
+    EXPECT_EQ(value, expected) << written << " for " << c.shortest;
+    EXPECT_LE(significantDigits(written), significantDigits(c.shortest)) << written;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.v)) << written;
+    EXPECT_EQ(nearestShortest(c.v), expected) << c.shortest;
   }
 }
