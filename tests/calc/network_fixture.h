@@ -49,6 +49,16 @@ class NetworkTest : public calc_fixture::CalcTest {
     giveProcess(p, kTS, 298.0f);
   }
   static void giveFlow(int p, float mo, int16_t status = kUser) { giveProcess(p, kMO, mo, status); }
+  // A source of the composition through a compressor (process 0, into state
+  // 1) and a turbine (process 1, into state 2), MO of the compressor given.
+  static void compressorAndTurbine(std::initializer_list<Part> source, float mo) {
+    state(0, kInfiniteSource, source);
+    state(1, kCompressor);
+    state(2, kTurbine);
+    process(0, kCompressor, 0, 1);
+    process(1, kTurbine, 1, 2);
+    giveFlow(0, mo);
+  }
   static void give(int s, int var, float value, int16_t status = kUser) { thermo_fixture::give(s, var, value, status); }
   static void addSpecie(const char* name, float moleWt) {
     SpecieRecord& r = gDoc.species[gDoc.specieCount];

@@ -16,14 +16,7 @@ constexpr double kO2Weight = 31.999, kN2Weight = 28.013;
 class NetworkReuse : public NetworkTest {
  protected:
   // Air as O2 and N2 through a compressor and a turbine, 2.5 kg-mole/s.
-  static void chain() {
-    state(0, kInfiniteSource, {{kO2, 0.21f}, {kN2, 0.79f}});
-    state(1, kCompressor);
-    state(2, kTurbine);
-    process(0, kCompressor, 0, 1);
-    process(1, kTurbine, 1, 2);
-    giveFlow(0, 2.5f);
-  }
+  static void chain() { compressorAndTurbine({{kO2, 0.21f}, {kN2, 0.79f}}, 2.5f); }
   // Air at 300 K (1 kg-mole/s) and at 500 K (flow unknown) into a mixer
   // whose exit is at 400 K.
   static void mixer() {
@@ -119,12 +112,7 @@ TEST_F(NetworkReuse, AValueTheNetworkDoesNotReadKeepsTheSolution) {
 
 // A solution that said something is not kept: every Calculate says it.
 TEST_F(NetworkReuse, ASolutionWithAMessageIsFoundAndSaidEachTime) {
-  state(0, kInfiniteSource, {{kAir, 1.0f}});
-  state(1, kCompressor);
-  state(2, kTurbine);
-  process(0, kCompressor, 0, 1);
-  process(1, kTurbine, 1, 2);
-  giveFlow(0, 1.0f);
+  compressorAndTurbine({{kAir, 1.0f}}, 1.0f);
   giveFlow(1, 2.0f);
   solveNetwork();
   solveNetwork();

@@ -13,12 +13,7 @@ using namespace network_fixture;
 // Spreading compositions and flows
 // ---------------------------------------------------------------------------
 TEST_F(NetworkTest, AChainCarriesTheSourceCompositionAndFlowThroughEveryProcess) {
-  state(0, kInfiniteSource, {{kO2, 0.21f}, {kN2, 0.79f}});
-  state(1, kCompressor);
-  state(2, kTurbine);
-  process(0, kCompressor, 0, 1);
-  process(1, kTurbine, 1, 2);
-  giveFlow(0, 2.5f);
+  compressorAndTurbine({{kO2, 0.21f}, {kN2, 0.79f}}, 2.5f);
   solveNetwork();
   for (int s = 1; s <= 2; ++s) {
     SCOPED_TRACE(s);
@@ -72,12 +67,7 @@ TEST_F(NetworkTest, AMixersGivenCompositionFixesTheUnknownBranchFlow) {
 }
 
 TEST_F(NetworkTest, DifferentFlowsInAndOutOfTheDiagramAreReported) {
-  state(0, kInfiniteSource, {{kAir, 1.0f}});
-  state(1, kCompressor);
-  state(2, kTurbine);
-  process(0, kCompressor, 0, 1);
-  process(1, kTurbine, 1, 2);
-  giveFlow(0, 1.0f);
+  compressorAndTurbine({{kAir, 1.0f}}, 1.0f);
   giveFlow(1, 2.0f);
   solveNetwork();
   EXPECT_EQ(countShown("Overall Mass Not Conserved!"), 1);
