@@ -84,14 +84,17 @@ double heat(const Rayleigh& r) { return gDoc.processes[r.process].var[kQ]; }
 // Heat added on the way from end k to the other end, J/kg.
 double heatFrom(const Rayleigh& r, int k) { return k == 0 ? heat(r) : -heat(r); }
 
-// How a written value's status changes.
+// How a written value's status changes: Calculated marks it 'C'; Replacing
+// and ValueOnly refine a value already found (Replacing marks it 'C').
+// Neither ever writes over a value the user gave: the check of the results
+// then reports a given value the relations contradict.
 enum class Mark { Calculated, Replacing, ValueOnly };
 
 void put(StateRecord& s, int var, double x, Mark mark) {
+  const bool given = s.varStatus[var] == kUser || s.varStatus[var] == kPreset;
+  if (given && mark != Mark::Calculated) return;
   s.var[var] = static_cast<float>(x);
-  if (mark == Mark::Calculated || (mark == Mark::Replacing && s.varStatus[var] != kUser)) {
-    s.varStatus[var] = kCalculated;
-  }
+  if (mark != Mark::ValueOnly) s.varStatus[var] = kCalculated;
 }
 
 struct Write {

@@ -275,6 +275,26 @@ TEST_F(CheckTest, RayleighExitVelocityZeroLeavesTheExitUnknown) {
   expectUnchanged(before);
 }
 
+// An enthalpy typed at a Rayleigh duct's inlet, 20 kJ/kg off the one its
+// temperature gives: the duct's relations do not write over it, and the
+// state's own relation names it.
+TEST_F(CheckTest, RayleighKeepsATypedEnthalpyAndTheCheckNamesIt) {
+  const int p = fromSource(kRayleigh, 1.5e5f, 400.0f, 50.0f);
+  setProcessValue(p, kQ, 100000.0f);
+  const float h400 = enthalpyAt(400.0f, 0);
+  setStateValue(0, kH, h400 + 20000.0f);
+  const std::vector<Given> before = givenValues();
+  EXPECT_EQ(calculateDocument(), 0) << all();
+  ASSERT_GE(conflictCount(), 1) << all();
+  const CalcConflict& k = *conflictAt(0);
+  EXPECT_EQ(k.process, -1) << k.text;
+  EXPECT_EQ(k.state, 0) << k.text;
+  EXPECT_STREQ(k.variable, "H");
+  EXPECT_NEAR(k.given, h400 + 20000.0, 0.01);
+  EXPECT_NEAR(k.implied, h400, 0.5);
+  expectUnchanged(before);
+}
+
 // Rayleigh heating at every positive inlet speed. With constant cp, mass flux
 // G = V1/SV1 and momentum I = P1 + G V1, the exit volume s solves
 // (cp/R)(I - G^2 s) s + G^2 s^2 / 2 = cp T1 + V1^2 / 2 + Q, the subsonic
