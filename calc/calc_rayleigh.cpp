@@ -346,15 +346,13 @@ bool knownFlow(const Rayleigh& r, Flow& f) {
   return true;
 }
 
-// The end-pressure search stops at the first pressure of end e where mass
-// and momentum agree. With e's temperature fixed they are a quadratic in
-// SVe (linear when both velocities are known), and where the search's root
-// carries the flow through the speed of sound the other root may keep it on
-// one side: that one is taken, else both ends go back to `original`.
-bool keepOnOneSide(const Rayleigh& r, int e, double te, const StateRecord (&saved)[2],
-                   const StateRecord (&original)[2]) {
-  Flow f;
-  if (!knownFlow(r, f) || heatCanJoin(r, f)) return true;
+// With e's temperature fixed, mass and momentum are a quadratic in SVe
+// (linear when both velocities are known), solved here in closed form.
+// Found: the first root that keeps both ends on one side of the speed of
+// sound is in the records. AcrossSound: there are roots, each across sound.
+// The records are left at `saved` otherwise.
+enum class Roots { Found, AcrossSound, None };
+Roots endPressureRoots(const Rayleigh& r, int e, double te, const StateRecord (&saved)[2]) {
   restoreEnds(r, saved);
   const int o = 1 - e;
   const double rte = gasConstOf(r, e) * te, po = value(r, o, kP);
@@ -372,6 +370,7 @@ bool keepOnOneSide(const Rayleigh& r, int e, double te, const StateRecord (&save
     const double g = vo / svo;
     if (quadraticRoots(g * g, -(po + g * vo), rte, plus, minus)) candidates[count++] = plus, candidates[count++] = minus;
   }
+  bool across = false;
   for (int i = 0; i < count; ++i) {
     const double x = candidates[i];
     restoreEnds(r, saved);
@@ -380,8 +379,26 @@ bool keepOnOneSide(const Rayleigh& r, int e, double te, const StateRecord (&save
     if (lineFromRecords(r) == -1 || !known(r, e, kP)) continue;
     const double found = value(r, e, kP);
     if (!(found > 0) || std::fabs(1.0 - rte / x / found) >= kPressureSearch.tolerance) continue;
-    if (knownFlow(r, f) && heatCanJoin(r, f)) return true;
+    Flow f;
+    if (!knownFlow(r, f) || heatCanJoin(r, f)) return Roots::Found;
+    across = true;
   }
+  restoreEnds(r, saved);
+  return across ? Roots::AcrossSound : Roots::None;
+}
+
+// The end-pressure search stops at the first pressure of end e where mass
+// and momentum agree. Where that carries the flow through the speed of
+// sound, or where the search finds no pressure, the closed-form roots
+// decide: one on one side of sound is taken, else both ends go back to
+// `original` and the process says why.
+bool settleEndPressure(const Rayleigh& r, int e, double te, const StateRecord (&saved)[2],
+                       const StateRecord (&original)[2], bool searchFound) {
+  Flow f;
+  if (searchFound && (!knownFlow(r, f) || heatCanJoin(r, f))) return true;
+  const Roots roots = endPressureRoots(r, e, te, saved);
+  if (roots == Roots::Found) return true;
+  if (!searchFound && roots == Roots::None) return searchFailed(r, original);
   restoreEnds(r, original);
   notifyMessage(kMsgAcrossSound);
   return false;
@@ -389,7 +406,8 @@ bool keepOnOneSide(const Rayleigh& r, int e, double te, const StateRecord (&save
 
 // End pressure: end e knows its enthalpy but not its pressure, the other end
 // knows its pressure. Try pressures Pe, take SVe = R T(He)/Pe, and let mass and
-// momentum return a pressure for e; stop when the two agree.
+// momentum return a pressure for e; stop when the two agree, on one side of
+// the speed of sound (settleEndPressure).
 bool endPressureSearch(const Rayleigh& r, int e) {
   const int o = 1 - e;
   const double po = value(r, o, kP);
@@ -419,12 +437,12 @@ bool endPressureSearch(const Rayleigh& r, int e) {
       return false;
     }
     const double residual = std::fabs(1.0 - pe / found);
-    if (residual < kPressureSearch.tolerance) return keepOnOneSide(r, e, te, saved, original);
+    if (residual < kPressureSearch.tolerance) return settleEndPressure(r, e, te, saved, original, true);
     if (residual > before) step *= kPressureSearch.reverse;
     before = residual;
     pe += step;
   }
-  return searchFailed(r, original);
+  return settleEndPressure(r, e, te, saved, original, false);
 }
 
 // Velocity search on end u (pressure unknown, enthalpy known); the other end n
