@@ -57,6 +57,8 @@ constexpr double kStartVelocity = 10.0;        // m/s: where the velocity search
 constexpr const char* kMsgZeroVelocity = "Can't have velocity <= 0.0 in Rayleigh process.";
 constexpr const char* kMsgUnrealistic = " Unrealistic calculation!";
 constexpr const char* kMsgNoSolution = "Rayleigh process: no solution found, values left unknown.";
+constexpr const char* kMsgAcrossSound =
+    "Rayleigh process: heating or cooling alone can't cross the speed of sound, values left unknown.";
 constexpr int kCodeUnrealistic = 13;
 
 struct Rayleigh {
@@ -184,6 +186,23 @@ bool sameSideOfSound(const Rayleigh& r, const Flow& f) {
   return (mach[0] < 1 && mach[1] < 1) || (mach[0] > 1 && mach[1] > 1);
 }
 
+rayleigh_roots::EndGas gasOf(const Rayleigh& r, int e) { return rayleigh_roots::endGas(rec(r, e)); }
+
+// The same rule for the energy closures and the searches, with each end's
+// own speed of sound (cp at its temperature) and an exactly sonic end, the
+// choking limit, allowed. A flow whose Mach numbers cannot be formed is not
+// judged here.
+bool heatCanJoin(const Rayleigh& r, const Flow& f) {
+  double mach2[2];
+  for (int e = 0; e < 2; ++e) {
+    if (!(f.v[e] > 0 && f.p[e] > 0 && f.sv[e] > 0)) return true;
+    const double sound2 = rayleigh_roots::soundSquared(gasOf(r, e), f.p[e] * f.sv[e] / gasConstOf(r, e));
+    if (!(sound2 > 0) || !std::isfinite(sound2)) return true;
+    mach2[e] = f.v[e] * f.v[e] / sound2;
+  }
+  return rayleigh_roots::oneSideOfSound(mach2[0], mach2[1]);
+}
+
 bool usableCoefficients(double a, double b, double c, double d = 0) {
   for (double x : {a, b, c, d}) {
     if (!std::isfinite(x) || std::fabs(x) > kCoefficientLimit) return false;
@@ -225,7 +244,9 @@ int cubicRoots(double a, double b, double c, double d, double (&roots)[3]) {
 // writes the flow values of both ends that were unknown (status 'C') and
 // both enthalpies at the stored P and SV; a known enthalpy is replaced, a
 // user's keeps its letter.
-rayleigh_roots::EndGas gasOf(const Rayleigh& r, int e) { return rayleigh_roots::endGas(rec(r, e)); }
+// What became of a closure: its ends written, no root, or only a root that
+// would carry the flow through the speed of sound (nothing written).
+enum class Closed { Written, NoRoot, AcrossSound };
 
 bool writeClosure(const Rayleigh& r, const Flow& f) {
   double h[2];
@@ -263,32 +284,37 @@ bool closeAlongLine(const Rayleigh& r, int k) {
 
 // Near end k knows P and SV, the far end its volume, neither velocity is
 // known: the mass flux closes the energy relation.
-bool closeWithFarVolume(const Rayleigh& r, int k) {
+// The energy relation is linear in the squared mass flux for constant cp:
+// one root, which may lie across the speed of sound.
+Closed closeWithFarVolume(const Rayleigh& r, int k) {
   const int o = 1 - k;
   const double pk = value(r, k, kP), sk = value(r, k, kSV), so = value(r, o, kSV);
   double hk = 0, g2 = 0;
-  if (!exactEnthalpy(r, k, pk, sk, hk)) return false;
-  if (!rayleigh_roots::massFluxSquared(gasOf(r, o), pk, sk, so, hk, heatFrom(r, k), g2)) return false;
+  if (!exactEnthalpy(r, k, pk, sk, hk)) return Closed::NoRoot;
+  if (!rayleigh_roots::massFluxSquared(gasOf(r, o), pk, sk, so, hk, heatFrom(r, k), g2)) return Closed::NoRoot;
   const double g = std::sqrt(g2);
   Flow f;
   f.p[k] = pk, f.sv[k] = sk, f.v[k] = g * sk;
   f.p[o] = pk + g2 * (sk - so), f.sv[o] = so, f.v[o] = g * so;
-  return writeClosure(r, f);
+  if (!heatCanJoin(r, f)) return Closed::AcrossSound;
+  return writeClosure(r, f) ? Closed::Written : Closed::NoRoot;
 }
 
 // Both pressures and the volume of end k known: the far volume closes the
 // energy relation, with mass and momentum when neither velocity is known,
-// with mass alone when one is (the momentum is then not used).
-bool closeWithBothPressures(const Rayleigh& r, int k) {
+// with mass alone when one is (the momentum is then not used). The energy
+// relation rises with the far volume, so its one root may lie across the
+// speed of sound.
+Closed closeWithBothPressures(const Rayleigh& r, int k) {
   const int o = 1 - k;
   const double pk = value(r, k, kP), po = value(r, o, kP), sk = value(r, k, kSV);
   rayleigh_roots::KnownVelocity velocity;
   if (known(r, k, kVe)) velocity.nearVelocity = value(r, k, kVe);
   if (known(r, o, kVe)) velocity.farVelocity = value(r, o, kVe);
   double hk = 0, s = 0;
-  if (!exactEnthalpy(r, k, pk, sk, hk)) return false;
+  if (!exactEnthalpy(r, k, pk, sk, hk)) return Closed::NoRoot;
   if (!rayleigh_roots::farVolumeBothPressures(gasOf(r, o), pk, po, sk, hk, heatFrom(r, k), velocity, s)) {
-    return false;
+    return Closed::NoRoot;
   }
   Flow f;
   f.p[k] = pk, f.sv[k] = sk, f.p[o] = po, f.sv[o] = s;
@@ -300,7 +326,8 @@ bool closeWithBothPressures(const Rayleigh& r, int k) {
     const double g = std::sqrt((po - pk) / (sk - s));
     f.v[k] = g * sk, f.v[o] = g * s;
   }
-  return writeClosure(r, f);
+  if (!heatCanJoin(r, f)) return Closed::AcrossSound;
+  return writeClosure(r, f) ? Closed::Written : Closed::NoRoot;
 }
 
 // A closure that the caller reports: Q = 0 gives the closure no heat to
@@ -308,12 +335,82 @@ bool closeWithBothPressures(const Rayleigh& r, int k) {
 template <typename Closure>
 void closeOrSay(const Rayleigh& r, Closure close) {
   if (heat(r) == 0) return;
-  if (!close()) notifyMessage(kMsgNoSolution);
+  const Closed closed = close();
+  if (closed == Closed::NoRoot) notifyMessage(kMsgNoSolution);
+  if (closed == Closed::AcrossSound) notifyMessage(kMsgAcrossSound);
+}
+
+// Both ends' P, SV and V from the records; false while one is unknown.
+bool knownFlow(const Rayleigh& r, Flow& f) {
+  for (int e = 0; e < 2; ++e) {
+    if (!known(r, e, kP) || !known(r, e, kSV) || !known(r, e, kVe)) return false;
+  }
+  f = readFlow(r);
+  return true;
+}
+
+// With e's temperature fixed, mass and momentum are a quadratic in SVe
+// (linear when both velocities are known), solved here in closed form.
+// Found: the first root that keeps both ends on one side of the speed of
+// sound is in the records. AcrossSound: there are roots, each across sound.
+// The records are left at `saved` otherwise.
+enum class Roots { Found, AcrossSound, None };
+Roots endPressureRoots(const Rayleigh& r, int e, double te, const StateRecord (&saved)[2]) {
+  restoreEnds(r, saved);
+  const int o = 1 - e;
+  const double rte = gasConstOf(r, e) * te, po = value(r, o, kP);
+  const double ve = value(r, e, kVe), vo = value(r, o, kVe), svo = value(r, o, kSV);
+  const bool veKnown = known(r, e, kVe), voKnown = known(r, o, kVe), svoKnown = known(r, o, kSV);
+  double candidates[5];
+  int count = 0;
+  double plus = 0, minus = 0;
+  // Pe = R Te / SVe and Pe + Ve^2/SVe = Po + Vo^2/SVo, with mass for the rest.
+  if (veKnown && svoKnown && quadraticRoots(po, -(rte + ve * ve), ve * ve * svo, plus, minus)) {
+    candidates[count++] = plus, candidates[count++] = minus;
+  }
+  if (veKnown && voKnown && po != 0) candidates[count++] = (rte + ve * ve - vo * ve) / po;
+  if (svoKnown && voKnown && svo != 0) {
+    const double g = vo / svo;
+    if (quadraticRoots(g * g, -(po + g * vo), rte, plus, minus)) candidates[count++] = plus, candidates[count++] = minus;
+  }
+  bool across = false;
+  for (int i = 0; i < count; ++i) {
+    const double x = candidates[i];
+    restoreEnds(r, saved);
+    if (!(x > 0) || !fitsFloat(x)) continue;
+    rec(r, e).var[kSV] = static_cast<float>(x);
+    if (lineFromRecords(r) == -1 || !known(r, e, kP)) continue;
+    const double found = value(r, e, kP);
+    if (!(found > 0) || std::fabs(1.0 - rte / x / found) >= kPressureSearch.tolerance) continue;
+    Flow f;
+    if (!knownFlow(r, f) || heatCanJoin(r, f)) return Roots::Found;
+    across = true;
+  }
+  restoreEnds(r, saved);
+  return across ? Roots::AcrossSound : Roots::None;
+}
+
+// The end-pressure search stops at the first pressure of end e where mass
+// and momentum agree. Where that carries the flow through the speed of
+// sound, or where the search finds no pressure, the closed-form roots
+// decide: one on one side of sound is taken, else both ends go back to
+// `original` and the process says why.
+bool settleEndPressure(const Rayleigh& r, int e, double te, const StateRecord (&saved)[2],
+                       const StateRecord (&original)[2], bool searchFound) {
+  Flow f;
+  if (searchFound && (!knownFlow(r, f) || heatCanJoin(r, f))) return true;
+  const Roots roots = endPressureRoots(r, e, te, saved);
+  if (roots == Roots::Found) return true;
+  if (!searchFound && roots == Roots::None) return searchFailed(r, original);
+  restoreEnds(r, original);
+  notifyMessage(kMsgAcrossSound);
+  return false;
 }
 
 // End pressure: end e knows its enthalpy but not its pressure, the other end
 // knows its pressure. Try pressures Pe, take SVe = R T(He)/Pe, and let mass and
-// momentum return a pressure for e; stop when the two agree.
+// momentum return a pressure for e; stop when the two agree, on one side of
+// the speed of sound (settleEndPressure).
 bool endPressureSearch(const Rayleigh& r, int e) {
   const int o = 1 - e;
   const double po = value(r, o, kP);
@@ -343,41 +440,57 @@ bool endPressureSearch(const Rayleigh& r, int e) {
       return false;
     }
     const double residual = std::fabs(1.0 - pe / found);
-    if (residual < kPressureSearch.tolerance) return true;
+    if (residual < kPressureSearch.tolerance) return settleEndPressure(r, e, te, saved, original, true);
     if (residual > before) step *= kPressureSearch.reverse;
     before = residual;
     pe += step;
   }
-  return searchFailed(r, original);
+  return settleEndPressure(r, e, te, saved, original, false);
 }
 
 // Velocity search on end u (pressure unknown, enthalpy known); the other end n
 // knows its velocity and its volume or its pressure. The velocity of u is the
 // first one from 10 m/s at which mass, momentum and energy agree with u's
-// temperature (calc_rayleigh_roots.cpp); V of u is left for rayleighLine in
-// the next pass.
+// temperature (calc_rayleigh_roots.cpp), as long as it leaves both ends on
+// one side of the speed of sound; when it does not, the slowest velocity
+// that does, and with none the ends stay unknown. V of u is left for
+// rayleighLine in the next pass.
 bool velocitySearch(const Rayleigh& r, int u) {
   const int n = 1 - u;
   const double vn = value(r, n, kVe), hu = value(r, u, kH), q = heatFrom(r, u);
   const bool volumeGiven = known(r, n, kSV);
   double tu = 0;
   if (vn == 0 || !temperatureOf(r, u, hu, tu)) return false;
-  double pn = value(r, n, kP), svn = value(r, n, kSV), v = 0, tn = 0;
-  const rayleigh_roots::VelocityProblem problem{tu, hu, q, vn, volumeGiven ? svn : pn, volumeGiven};
-  if (!rayleigh_roots::velocityOfEnd(gasOf(r, u), gasOf(r, n), problem, kStartVelocity, v, tn)) {
-    notifyMessage(kMsgNoSolution);
-    return false;
+  const double givenP = value(r, n, kP), givenSV = value(r, n, kSV);
+  const rayleigh_roots::VelocityProblem problem{tu, hu, q, vn, volumeGiven ? givenSV : givenP, volumeGiven};
+  // The ends that a velocity v of u and n's temperature tn give.
+  auto endsAt = [&](double v, double tn) {
+    Flow f;
+    f.v[u] = v, f.v[n] = vn;
+    f.p[n] = givenP, f.sv[n] = givenSV;
+    if (volumeGiven) {
+      f.p[n] = gasConstOf(r, n) * tn / givenSV;
+    } else {
+      f.sv[n] = gasConstOf(r, n) * tn / givenP;
+    }
+    f.sv[u] = v / vn * f.sv[n];
+    f.p[u] = f.p[n] - (v * v / f.sv[u]) * (1.0 - f.sv[n] / f.sv[u]);
+    f.h[n] = 0.5 * (v * v - vn * vn) + q + hu;
+    return f;
+  };
+  double v = 0, tn = 0;
+  const bool found = rayleigh_roots::velocityOfEnd(gasOf(r, u), gasOf(r, n), problem, kStartVelocity, v, tn);
+  Flow f;
+  if (found) f = endsAt(v, tn);
+  if (!found || !heatCanJoin(r, f)) {
+    if (!rayleigh_roots::velocityOfEndOnOneSide(gasOf(r, u), gasOf(r, n), problem, v, tn)) {
+      notifyMessage(found ? kMsgAcrossSound : kMsgNoSolution);
+      return false;
+    }
+    f = endsAt(v, tn);
   }
-  const double hn = 0.5 * (v * v - vn * vn) + q + hu;
-  if (volumeGiven) {
-    pn = gasConstOf(r, n) * tn / svn;
-  } else {
-    svn = gasConstOf(r, n) * tn / pn;
-  }
-  const double svu = v / vn * svn;
-  const double pu = pn - (v * v / svu) * (1.0 - svn / svu);
-  if (svu < 0 || pu < 0 || pn < 0 || svn < 0) abandonCalculation();
-  const Write writes[] = {{u, kSV, svu}, {u, kP, pu}, {n, kP, pn}, {n, kSV, svn}, {n, kH, hn}};
+  if (f.sv[u] < 0 || f.p[u] < 0 || f.p[n] < 0 || f.sv[n] < 0) abandonCalculation();
+  const Write writes[] = {{u, kSV, f.sv[u]}, {u, kP, f.p[u]}, {n, kP, f.p[n]}, {n, kSV, f.sv[n]}, {n, kH, f.h[n]}};
   return putAll(r, writes, Mark::Replacing);
 }
 
@@ -508,6 +621,8 @@ void quadraticBothPressures(const Rayleigh& r, int k) {
 }
 
 // Linear (groups c, f): end k knows its pressure, both velocities are known.
+// The one root is refused, with the reason, where it lies across the speed
+// of sound.
 void linearBothVelocities(const Rayleigh& r, int k) {
   const int o = 1 - k;
   const double pk = value(r, k, kP), vk = value(r, k, kVe), vo = value(r, o, kVe);
@@ -516,6 +631,14 @@ void linearBothVelocities(const Rayleigh& r, int k) {
   if (slope == 0) return;
   const double x = (q - b * vo * (vk - vo) - 0.5 * (vo * vo - vk * vk)) / slope;
   if (!(x > 0)) return;
+  Flow f;
+  const double g = vk / x;
+  f.p[k] = pk, f.sv[k] = x, f.v[k] = vk;
+  f.sv[o] = x * vo / vk, f.v[o] = vo, f.p[o] = pk + g * g * (x - f.sv[o]);
+  if (!heatCanJoin(r, f)) {
+    notifyMessage(kMsgAcrossSound);
+    return;
+  }
   const Write writes[] = {{k, kSV, x}, {o, kSV, x * vo / vk}};
   putAll(r, writes, Mark::Calculated);
 }
@@ -636,7 +759,9 @@ void quadraticFarPressureNearVelocity(const Rayleigh& r, int u) {
 
 // Both volumes and velocities known, no pressure: the momentum relation with
 // both pressures through the approximation, H1 eliminated by the energy
-// relation, gives H2; then both pressures from the exact temperatures.
+// relation, gives H2; then both pressures from the exact temperatures. Ends
+// across the speed of sound are refused, with the reason, and the
+// enthalpies taken back.
 void enthalpiesFromVolumesAndVelocities(const Rayleigh& r) {
   const double sv1 = value(r, 0, kSV), sv2 = value(r, 1, kSV), v1 = value(r, 0, kVe), v2 = value(r, 1, kVe);
   const double b = r.beta, k = r.base;
@@ -645,10 +770,18 @@ void enthalpiesFromVolumesAndVelocities(const Rayleigh& r) {
   const double c = 0.5 * (v2 * v2 - v1 * v1) - heat(r);  // H1 = H2 + c
   const double h2 = (g * (v2 - v1) - (c - k) / (b * sv1) - k / (b * sv2)) / ((1.0 / sv1 - 1.0 / sv2) / b);
   const double h1 = h2 + c;
+  const StateRecord before[2] = {rec(r, 0), rec(r, 1)};
   const Write enthalpies[] = {{0, kH, h1}, {1, kH, h2}};
   if (!putAll(r, enthalpies, Mark::Replacing)) return;
   double p1 = 0, p2 = 0;
   if (!exactPressure(r, 0, h1, sv1, p1) || !exactPressure(r, 1, h2, sv2, p2)) return;
+  Flow f;
+  f.p[0] = p1, f.p[1] = p2, f.sv[0] = sv1, f.sv[1] = sv2, f.v[0] = v1, f.v[1] = v2;
+  if (!heatCanJoin(r, f)) {
+    restoreEnds(r, before);
+    notifyMessage(kMsgAcrossSound);
+    return;
+  }
   const Write pressures[] = {{0, kP, p1}, {1, kP, p2}};
   putAll(r, pressures, Mark::Replacing);
 }

@@ -234,42 +234,94 @@ bool farVolumeBothPressures(const EndGas& far, double nearP, double farP, double
   return true;
 }
 
+namespace {
+
 // F(tn) = Pu by momentum - R Tu / SVu = Pn - G w, w = v - vn + R Tu / v,
 // G = vn / SVn, as a function of the far temperature, where every property
 // is a forward one: v = sqrt(2 (h(tn) - hu - heat) + vn^2), dv/dtn = cp / v.
-bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem& c, double startVelocity,
-                   double& velocity, double& farTemperature) {
-  const double rn = far.gasConst, rtu = near.gasConst * c.tu;
-  if (!(rn > 0) || !(rtu > 0) || !(c.vn > 0) || !(c.fixed > 0)) return false;
-  auto mismatch = [&](double tn, double& f, double& slope) {
+struct VelocityMismatch {
+  const EndGas* far;
+  const VelocityProblem* c;
+  double rn, rtu;  // R of n, J/kg/K; R Tu of u, J/kg
+
+  // The squared velocity of u at the far temperature tn, by the energy relation.
+  double velocitySquared(double tn) const { return 2.0 * (far->h(tn) - c->hu - c->heat) + c->vn * c->vn; }
+
+  Trial operator()(double tn, double& f, double& slope) const {
     if (!(tn > 0)) return Trial::kBeyond;
-    const double v2 = 2.0 * (far.h(tn) - c.hu - c.heat) + c.vn * c.vn;
+    const double v2 = velocitySquared(tn);
     if (!(v2 > 0)) return Trial::kBeyond;
-    const double v = std::sqrt(v2), dv = far.cpAt(tn) / v;
-    const double pn = c.volumeGiven ? rn * tn / c.fixed : c.fixed;
-    const double dpn = c.volumeGiven ? rn / c.fixed : 0.0;
-    const double g = c.volumeGiven ? c.vn / c.fixed : c.vn * c.fixed / (rn * tn);
-    const double dg = c.volumeGiven ? 0.0 : -g / tn;
-    const double w = v - c.vn + rtu / v, dw = (1.0 - rtu / v2) * dv;
+    const double v = std::sqrt(v2), dv = far->cpAt(tn) / v;
+    const double pn = c->volumeGiven ? rn * tn / c->fixed : c->fixed;
+    const double dpn = c->volumeGiven ? rn / c->fixed : 0.0;
+    const double g = c->volumeGiven ? c->vn / c->fixed : c->vn * c->fixed / (rn * tn);
+    const double dg = c->volumeGiven ? 0.0 : -g / tn;
+    const double w = v - c->vn + rtu / v, dw = (1.0 - rtu / v2) * dv;
     f = pn - g * w;
     slope = dpn - dg * w - g * dw;
     return Trial::kValue;
-  };
-  // The far temperature and the mismatch at a velocity of u.
-  auto atVelocity = [&](double v, double& tn, double& f) {
+  }
+
+  // The far temperature and the mismatch at a velocity v of u.
+  bool atVelocity(double v, double& tn, double& f) const {
     double slope = 0;
-    return v > 0 && temperatureFromEnthalpy(far, c.hu + c.heat + 0.5 * (v * v - c.vn * c.vn), tn) &&
-           mismatch(tn, f, slope) == Trial::kValue && std::isfinite(f);
+    return v > 0 && temperatureFromEnthalpy(*far, c->hu + c->heat + 0.5 * (v * v - c->vn * c->vn), tn) &&
+           (*this)(tn, f, slope) == Trial::kValue && std::isfinite(f);
+  }
+
+  // The velocity of u at the root tn.
+  bool finish(double tn, double& velocity, double& farTemperature) const {
+    const double v2 = velocitySquared(tn);
+    if (!(v2 > 0)) return false;
+    velocity = std::sqrt(v2);
+    farTemperature = tn;
+    return std::isfinite(velocity);
+  }
+};
+
+bool makeMismatch(const EndGas& near, const EndGas& far, const VelocityProblem& c, VelocityMismatch& m) {
+  m = VelocityMismatch{&far, &c, far.gasConst, near.gasConst * c.tu};
+  return m.rn > 0 && m.rtu > 0 && c.vn > 0 && c.fixed > 0;
+}
+
+// The temperature at which the speed of sound of gas is `speed`, K.
+bool sonicTemperature(const EndGas& gas, double speed, double& t) {
+  const double r = gas.gasConst, target = speed * speed;
+  if (!(r > 0) || !(target > 0)) return false;
+  if (gas.constantCp) {
+    if (!(gas.cp > r)) return false;
+    t = target * (gas.cp - r) / (gas.cp * r);
+    return std::isfinite(t) && t > 0;
+  }
+  // The slope leaves out the change of cp with T: Newton's steps are then
+  // a little short, and the bracket keeps them safe.
+  auto eval = [&](double x, double& f, double& slope) {
+    const double cp = gas.cpAt(x);
+    if (!(cp > r)) return Trial::kBeyond;
+    f = soundSquared(gas, x) - target;
+    slope = cp / (cp - r) * r;
+    return Trial::kValue;
   };
+  return bracketedNewton(eval, kLowestTemperature, kHighestTemperature, t);
+}
+
+constexpr int kSideSamples = 64;  // trial velocities across the range where both ends are on one side of sound
+
+}  // namespace
+
+bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem& c, double startVelocity,
+                   double& velocity, double& farTemperature) {
+  VelocityMismatch m{};
+  if (!makeMismatch(near, far, c, m)) return false;
   // A start so slow that n's enthalpy has no temperature: faster until it has.
   double va = startVelocity, ta = 0, fa = 0, step = kMarchFirstStep;
-  for (int n = 0; !atVelocity(va, ta, fa); ++n, step *= kMarchGrowth) {
+  for (int n = 0; !m.atVelocity(va, ta, fa); ++n, step *= kMarchGrowth) {
     if (n == kMarchLimit) return false;
     va += step;
   }
   step = kMarchFirstStep;
   double vb = va + step, tb = 0, fb = 0;
-  if (!atVelocity(vb, tb, fb)) return false;
+  if (!m.atVelocity(vb, tb, fb)) return false;
   const bool fromStart = va == startVelocity;
   if (fromStart && (fa > 0) == (fb > 0) && std::fabs(fb) > std::fabs(fa)) {
     // Worse upwards: down from the start instead.
@@ -283,17 +335,58 @@ bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem&
     step *= kMarchGrowth;
     vb = va + step;
     if (!(vb > 0)) vb = 0.5 * va;
-    if (!atVelocity(vb, tb, fb)) return false;
+    if (!m.atVelocity(vb, tb, fb)) return false;
   }
   double tn = tb;
   if (fb != 0) {
-    if ((fa > 0) == (fb > 0) || !bracketedNewton(mismatch, ta, tb, tn)) return false;
+    if ((fa > 0) == (fb > 0) || !bracketedNewton(m, ta, tb, tn)) return false;
   }
-  const double v2 = 2.0 * (far.h(tn) - c.hu - c.heat) + c.vn * c.vn;
-  if (!(v2 > 0)) return false;
-  velocity = std::sqrt(v2);
-  farTemperature = tn;
-  return std::isfinite(velocity);
+  return m.finish(tn, velocity, farTemperature);
+}
+
+bool velocityOfEndOnOneSide(const EndGas& near, const EndGas& far, const VelocityProblem& c, double& velocity,
+                            double& farTemperature) {
+  VelocityMismatch m{};
+  if (!makeMismatch(near, far, c, m)) return false;
+  // u is sonic at a fixed velocity; n turns sonic where its temperature
+  // falls to tSonic (lower for a slower u), and stays subsonic for every
+  // velocity of u when even u at rest leaves n hotter than that.
+  const double uSonic2 = soundSquared(near, c.tu);
+  double tSonic = 0;
+  if (!(uSonic2 > 0) || !sonicTemperature(far, c.vn, tSonic)) return false;
+  const double nSonic2 = m.velocitySquared(tSonic);
+  const double uSonic = std::sqrt(uSonic2), nSonic = nSonic2 > 0 ? std::sqrt(nSonic2) : 0.0;
+  const double lo = std::fmin(uSonic, nSonic), hi = std::fmax(uSonic, nSonic);
+  if (!std::isfinite(hi) || !(hi > lo)) return false;
+  // The first sign change from the slowest allowed velocity up; a trial
+  // that has no value (no temperature, no velocity) starts the count anew.
+  bool haveA = false;
+  double ta = 0, fa = 0;
+  for (int i = 0; i <= kSideSamples; ++i) {
+    const double v = i == kSideSamples ? hi : lo + (hi - lo) * i / kSideSamples;
+    double tb = 0, fb = 0;
+    if (!m.atVelocity(v, tb, fb)) {
+      haveA = false;
+      continue;
+    }
+    if (fb == 0) return m.finish(tb, velocity, farTemperature);
+    if (haveA && (fa > 0) != (fb > 0)) {
+      double tn = 0;
+      return bracketedNewton(m, ta, tb, tn) && m.finish(tn, velocity, farTemperature);
+    }
+    haveA = true, ta = tb, fa = fb;
+  }
+  return false;
+}
+
+double soundSquared(const EndGas& gas, double t) {
+  const double cp = gas.constantCp ? gas.cp : gas.cpAt(t), r = gas.gasConst;
+  if (!(cp > r) || !(t > 0)) return 0.0;
+  return cp / (cp - r) * r * t;
+}
+
+bool oneSideOfSound(double machSquared0, double machSquared1) {
+  return (machSquared0 <= 1 && machSquared1 <= 1) || (machSquared0 >= 1 && machSquared1 >= 1);
 }
 
 }  // namespace rayleigh_roots

@@ -66,4 +66,23 @@ struct VelocityProblem {
 bool velocityOfEnd(const EndGas& near, const EndGas& far, const VelocityProblem& problem, double startVelocity,
                    double& velocity, double& farTemperature);
 
+// The same problem where the answer must keep both ends on one side of the
+// speed of sound (oneSideOfSound): u is subsonic below its speed of sound,
+// n above the velocity of u that makes n's temperature sonic for vn, so
+// the velocities between the two are the only ones allowed. The slowest root
+// among them; false when there is none.
+bool velocityOfEndOnOneSide(const EndGas& near, const EndGas& far, const VelocityProblem& problem, double& velocity,
+                            double& farTemperature);
+
+// The square of the speed of sound at T, cp/(cp - R) R T with cp at T, m2/s2;
+// 0 when cp is not above R. A flow at this speed is where heat stops moving
+// it along the Rayleigh line (the stagnation enthalpy turns there).
+double soundSquared(const EndGas& gas, double t);
+
+// Heating or cooling alone drives a flow towards the speed of sound from
+// either side and never through it: the ends of one duct are both subsonic
+// or both supersonic, an exactly sonic end (the choking limit) going with
+// either. Arguments: the squared Mach numbers of the two ends.
+bool oneSideOfSound(double machSquared0, double machSquared1);
+
 }  // namespace rayleigh_roots

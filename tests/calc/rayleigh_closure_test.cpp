@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/calc_rayleigh_roots.h"
 #include "document/document.h"
 #include "engine/engine.h"
 #include "harness/engine_tap.h"
@@ -382,16 +383,15 @@ TEST_F(RayleighClosure, VariableCpExitAgreesWithAMarchAlongTheLine) {
     EXPECT_TRUE(gShown.empty()) << gShown.front();
 
     // The same ends given the other way round: from the exit, from the far
-    // volume and from both pressures.
+    // volume, from both pressures and by the velocity search, which finds
+    // the supersonic ends too (its first root crossed sound).
     Ends e{};
     for (int k = 0; k < 2; ++k) {
       e.p[k] = value(k, kP), e.t[k] = value(k, kT), e.sv[k] = value(k, kSV), e.v[k] = value(k, kVe);
     }
     e.q = c.q;
     std::vector<const char*> givens(std::begin(kClosureGivens), std::end(kClosureGivens));
-    if (value(0, kVe) < std::sqrt(kGamma * value(0, kP) * value(0, kSV))) {
-      givens.insert(givens.end(), std::begin(kVelocityGivens), std::end(kVelocityGivens));
-    }
+    givens.insert(givens.end(), std::begin(kVelocityGivens), std::end(kVelocityGivens));
     for (const char* given : givens) {
       SCOPED_TRACE(given);
       prepare(true);
@@ -440,6 +440,175 @@ TEST_F(RayleighClosure, VariableCpChokingLimit) {
       expectNothingNew(before);
     }
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Heating or cooling alone keeps a flow on its side of the speed of sound.
+// The relations of one duct may have further roots whose ends lie on both
+// sides of it; those are not answers.
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kAcrossSound =
+    "Rayleigh process: heating or cooling alone can't cross the speed of sound, values left unknown.";
+
+// The velocity problem "T1 SV2 V2" of a perfect gas, written out here: an
+// inlet velocity v gives T2 by energy (cp T2 = cp T1 + Q + (v^2 - V2^2)/2)
+// and the inlet pressure twice, by momentum from the exit and as R T1/SV1
+// with SV1 = v SV2/V2 by mass. Its roots by a scan in 0.5 m/s steps and
+// bisection, each with both Mach numbers.
+struct VelocityRoot {
+  double v1, m1, m2;
+};
+std::vector<VelocityRoot> velocityRoots(double r, double cp, double t1, double sv2, double v2, double q) {
+  const double g = v2 / sv2;
+  auto t2 = [&](double v) { return t1 + (q + 0.5 * (v * v - v2 * v2)) / cp; };
+  auto mismatch = [&](double v) { return r * t2(v) / sv2 - g * (v - v2 + r * t1 / v); };
+  std::vector<VelocityRoot> roots;
+  for (double a = 0.5; a < 20000; a += 0.5) {
+    double lo = a, hi = a + 0.5;
+    if (t2(lo) <= 0 || (mismatch(lo) > 0) == (mismatch(hi) > 0)) continue;
+    for (int i = 0; i < 80; ++i) {
+      const double m = 0.5 * (lo + hi);
+      ((mismatch(m) > 0) == (mismatch(lo) > 0) ? lo : hi) = m;
+    }
+    const double v = 0.5 * (lo + hi);
+    roots.push_back({v, v / std::sqrt(kGamma * r * t1), v2 / std::sqrt(kGamma * r * t2(v))});
+  }
+  return roots;
+}
+bool crossesSound(const VelocityRoot& root) { return (root.m1 < 1) != (root.m2 < 1); }
+
+TEST(RayleighSides, AnExactlySonicEndGoesWithEitherSide) {
+  EXPECT_TRUE(rayleigh_roots::oneSideOfSound(0.25, 0.81));
+  EXPECT_TRUE(rayleigh_roots::oneSideOfSound(4.0, 1.21));
+  EXPECT_TRUE(rayleigh_roots::oneSideOfSound(0.25, 1.0));
+  EXPECT_TRUE(rayleigh_roots::oneSideOfSound(1.0, 4.0));
+  EXPECT_FALSE(rayleigh_roots::oneSideOfSound(0.25, 1.21));
+  EXPECT_FALSE(rayleigh_roots::oneSideOfSound(4.0, 0.81));
+}
+
+// Ducts heated or cooled on either side of sound, two of them heated to
+// close below choking; the velocity search from each end finds the duct's
+// own ends. In supersonic heating from Mach 2 to 1.5 the relations have a
+// slower root with the inlet at Mach 0.44 and the exit at 2.2, which the
+// search took for the answer.
+TEST_F(RayleighClosure, VelocitySearchFindsTheEndsOnOneSideOfSound) {
+  constexpr MachPair kDucts[] = {
+      {"subsonic heating", 0.5, 0.8},       {"subsonic heating near choking", 0.5, 0.98},
+      {"subsonic cooling", 0.8, 0.5},       {"supersonic heating", 2.0, 1.5},
+      {"supersonic heating near choking", 2.0, 1.02}, {"supersonic cooling", 1.5, 2.0},
+  };
+  for (const MachPair& duct : kDucts) {
+    for (const char* given : kVelocityGivens) {
+      SCOPED_TRACE(std::string(duct.name) + ", given " + given);
+      prepare(false);
+      const Ends e = perfect(duct.m1, duct.m2);
+      giveFrom(e, given);
+      run();
+      expectEnds(e, 2e-6);
+      EXPECT_NEAR(mach(0), duct.m1, 2e-6);
+      EXPECT_NEAR(mach(1), duct.m2, 2e-6);
+      EXPECT_TRUE(gShown.empty()) << gShown.front();
+    }
+  }
+  // The slower root that crossed sound is there.
+  prepare(false);
+  const Ends e = perfect(2.0, 1.5);
+  const std::vector<VelocityRoot> roots = velocityRoots(gas(), cp(), e.t[0], e.sv[1], e.v[1], e.q);
+  ASSERT_GE(roots.size(), 2u);
+  EXPECT_TRUE(crossesSound(roots[0]));
+  EXPECT_NEAR(roots[0].m1, 0.44, 0.01);
+  EXPECT_NEAR(roots[0].m2, 2.2, 0.01);
+  const auto own = std::find_if(roots.begin(), roots.end(), [](const VelocityRoot& x) { return !crossesSound(x); });
+  ASSERT_NE(own, roots.end());
+  EXPECT_NEAR(own->m1, 2.0, 1e-6);
+}
+
+// Ends from Mach 0.5 to 1.05 meet mass, momentum and energy; but the
+// relations given the inlet temperature and the exit's volume and velocity
+// have no root with both ends on one side of sound. The velocity stays
+// unknown, and the process says why.
+TEST_F(RayleighClosure, VelocitySearchWithOnlyARootAcrossSoundSaysSo) {
+  for (const char* given : kVelocityGivens) {
+    SCOPED_TRACE(given);
+    prepare(false);
+    const Ends e = perfect(0.5, 1.05);
+    if (std::string(given) == "T1 SV2 V2") {
+      const std::vector<VelocityRoot> roots = velocityRoots(gas(), cp(), e.t[0], e.sv[1], e.v[1], e.q);
+      ASSERT_FALSE(roots.empty());
+      for (const VelocityRoot& root : roots) EXPECT_TRUE(crossesSound(root)) << root.m1 << " " << root.m2;
+    }
+    giveFrom(e, given);
+    run();
+    const int u = given[1] == '1' ? 0 : 1;  // the end with only a temperature
+    EXPECT_FALSE(known(u, kVe));
+    EXPECT_FALSE(known(u, kP));
+    EXPECT_FALSE(known(u, kSV));
+    ASSERT_FALSE(gShown.empty());
+    for (const std::string& shown : gShown) EXPECT_EQ(shown, kAcrossSound);
+  }
+}
+
+// The closures with one root (constant cp): both pressures, the far volume,
+// both velocities, both volumes and velocities. For ends from subsonic to
+// supersonic or back that root is the ends themselves, across sound: it is
+// refused, nothing new is known, and the process says why.
+TEST_F(RayleighClosure, OneRootAcrossSoundIsRefusedWithTheReason) {
+  constexpr const char* kGivens[] = {"P1 T1 P2", "P1 P2 T2", "P1 T1 SV2", "P2 T2 SV1",
+                                     "P1 V1 V2", "P2 V1 V2", "SV1 SV2 V1 V2"};
+  constexpr MachPair kAcross[] = {{"subsonic to supersonic", 0.5, 2.0}, {"supersonic to subsonic", 1.5, 0.8}};
+  for (const MachPair& duct : kAcross) {
+    for (const char* given : kGivens) {
+      SCOPED_TRACE(std::string(duct.name) + ", given " + given);
+      prepare(false);
+      giveFrom(perfect(duct.m1, duct.m2), given);
+      completeState(0);
+      completeState(1);
+      const StateRecord before[2] = {gDoc.states[0], gDoc.states[1]};
+      EXPECT_EQ(solveRayleigh(0), 0);
+      expectNothingNew(before);
+      for (int k = 0; k < 2; ++k) EXPECT_EQ(gDoc.states[k].varStatus[kH], before[k].varStatus[kH]) << k;
+      ASSERT_EQ(gShown.size(), 1u);
+      EXPECT_EQ(gShown[0], kAcrossSound);
+    }
+  }
+}
+
+// The end-pressure search (an end's temperature given, no heat): with the
+// temperature fixed, mass and momentum leave two ends, one of them across
+// sound, and the search used to stop at that one in these ducts. It now
+// finds the duct's own. Where both roots cross, nothing new is known.
+TEST_F(RayleighClosure, EndPressureSearchKeepsTheFlowOnOneSide) {
+  struct Case {
+    double m1, m2;
+    const char* given;
+  };
+  constexpr Case kCases[] = {
+      {1.05, 1.5, "P1 T1 V1 T2"}, {0.5, 0.95, "P1 T1 V2 T2"}, {1.5, 1.05, "P2 T2 V2 T1"}, {0.95, 0.5, "P2 T2 V1 T1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.given) + " " + std::to_string(c.m1) + " to " + std::to_string(c.m2));
+    prepare(false);
+    const Ends e = perfect(c.m1, c.m2);
+    giveFrom(e, c.given);
+    gDoc.processes[0].varStatus[kQ] = kUnknown;
+    run();
+    expectEnds(e, 1e-5);
+    EXPECT_TRUE(gShown.empty()) << gShown.front();
+  }
+  // From Mach 2 to an exit at T/T* = 1.025: both ends of the inlet's line at
+  // that temperature are subsonic (Mach 0.8 and 0.89).
+  prepare(false);
+  giveFrom(perfect(2.0, 0.8), "P1 T1 V1 T2");
+  gDoc.processes[0].varStatus[kQ] = kUnknown;
+  run();
+  EXPECT_FALSE(known(1, kP));
+  EXPECT_FALSE(known(1, kVe));
+  ASSERT_FALSE(gShown.empty());
+  for (const std::string& shown : gShown) EXPECT_EQ(shown, kAcrossSound);
 }
 
 }  // namespace

@@ -283,21 +283,47 @@ TEST_F(RayleighTest, NoHeatLeavesTheClosureUndeterminedWithoutFault) {
 }
 
 TEST_F(RayleighTest, ASearchWithoutSolutionStopsAtItsLimitAndRestoresTheEnds) {
-  // Decelerating from 3000 to 100 m/s needs a negative inlet pressure for
-  // every trial of the end-pressure search.
-  give(0, kT, 400.0);
-  give(1, kP, 1e5);
-  give(0, kVe, 3000.0);
-  give(1, kVe, 100.0);
-  completeState(0);
-  const StateRecord before[2] = {gDoc.states[0], gDoc.states[1]};
-  EXPECT_EQ(solveRayleigh(0), 0);
-  ASSERT_EQ(gShown.size(), 1u);
-  EXPECT_EQ(gShown[0], "Rayleigh process: no solution found, values left unknown.");
-  for (int e = 0; e < 2; ++e) {
-    for (int var = 0; var < kStateVars; ++var) {
-      EXPECT_EQ(gDoc.states[e].varStatus[var], before[e].varStatus[var]) << e << " " << var;
-      EXPECT_EQ(gDoc.states[e].var[var], before[e].var[var]) << e << " " << var;
+  // The end-pressure search on the inlet (T1, P2 and both velocities known)
+  // walks from 1.03 P2 and finds no pressure. With both velocities known,
+  // mass and momentum at T1 have one inlet volume, SV1 = (R T1 + V1^2 -
+  // V1 V2)/P2. Decelerating from 3000 to 100 m/s it gives an inlet at about
+  // 1.3 kPa and Mach 7.5 and an exit at Mach 0.16: a flow through the speed
+  // of sound, which the process names. Accelerating from 100 to 3000 m/s it
+  // is negative: no flow at all.
+  struct Case {
+    double v1, v2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3000.0, 100.0, "Rayleigh process: heating or cooling alone can't cross the speed of sound, values left unknown."},
+      {100.0, 3000.0, "Rayleigh process: no solution found, values left unknown."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v1);
+    SetUp();
+    give(0, kT, 400.0);
+    give(1, kP, 1e5);
+    give(0, kVe, c.v1);
+    give(1, kVe, c.v2);
+    completeState(0);
+    const double sv1 = (gas() * 400.0 + c.v1 * c.v1 - c.v1 * c.v2) / 1e5;
+    if (c.v1 > c.v2) {
+      const double p1 = gas() * 400.0 / sv1, sv2 = sv1 * c.v2 / c.v1;
+      EXPECT_NEAR(p1, 1.3e3, 0.1e3);
+      EXPECT_GT(c.v1 / std::sqrt(kappa() * p1 * sv1), 1.0);
+      EXPECT_LT(c.v2 / std::sqrt(kappa() * 1e5 * sv2), 1.0);
+    } else {
+      EXPECT_LT(sv1, 0.0);
+    }
+    const StateRecord before[2] = {gDoc.states[0], gDoc.states[1]};
+    EXPECT_EQ(solveRayleigh(0), 0);
+    ASSERT_EQ(gShown.size(), 1u);
+    EXPECT_EQ(gShown[0], c.message);
+    for (int e = 0; e < 2; ++e) {
+      for (int var = 0; var < kStateVars; ++var) {
+        EXPECT_EQ(gDoc.states[e].varStatus[var], before[e].varStatus[var]) << e << " " << var;
+        EXPECT_EQ(gDoc.states[e].var[var], before[e].var[var]) << e << " " << var;
+      }
     }
   }
 }
