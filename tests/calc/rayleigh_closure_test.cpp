@@ -18,6 +18,7 @@
 
 #include "calc/calc.h"
 #include "calc/calc_rayleigh_roots.h"
+#include "calc/rayleigh_fixture.h"
 #include "document/document.h"
 #include "engine/engine.h"
 #include "harness/engine_tap.h"
@@ -64,9 +65,7 @@ TEST(RayleighFlowFunctions, AgreeWithThePrintedTable) {
 }
 
 // Both ends: P, T, SV, V, and the heat between them.
-struct Ends {
-  double p[2], t[2], sv[2], v[2], q;
-};
+using Ends = rayleigh_fixture::DuctEnds;
 
 class RayleighClosure : public ::testing::Test {
  protected:
@@ -128,31 +127,10 @@ class RayleighClosure : public ::testing::Test {
     return e;
   }
 
-  static void give(int end, int var, double x) {
-    gDoc.states[end].var[var] = static_cast<float>(x);
-    gDoc.states[end].varStatus[var] = kUser;
-  }
-  static void giveHeat(double q) {
-    gDoc.processes[0].var[kQ] = static_cast<float>(q);
-    gDoc.processes[0].varStatus[kQ] = kUser;
-  }
+  static void give(int end, int var, double x) { rayleigh_fixture::giveEnd(end, var, x); }
+  static void giveHeat(double q) { rayleigh_fixture::giveHeat(q); }
   // Givens as words: "P1 T1 V1 SV2 P2 T2 V2 SV1"; Q always.
-  static void giveFrom(const Ends& e, const std::string& words) {
-    size_t at = 0;
-    while (at < words.size()) {
-      size_t end = words.find(' ', at);
-      if (end == std::string::npos) end = words.size();
-      const std::string w = words.substr(at, end - at);
-      at = end + 1;
-      const int k = w.back() - '1';
-      const std::string name = w.substr(0, w.size() - 1);
-      if (name == "P") give(k, kP, e.p[k]);
-      if (name == "T") give(k, kT, e.t[k]);
-      if (name == "SV") give(k, kSV, e.sv[k]);
-      if (name == "V") give(k, kVe, e.v[k]);
-    }
-    giveHeat(e.q);
-  }
+  static void giveFrom(const Ends& e, const std::string& words) { rayleigh_fixture::giveWords(e, words + " Q"); }
   // The driver's passes over one Rayleigh process: the relations, then both ends.
   static void run() {
     completeState(0);

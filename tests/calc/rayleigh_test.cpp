@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/rayleigh_fixture.h"
 #include "document/document.h"
 #include "harness/engine_tap.h"
 #include "thermo/thermo.h"
@@ -21,9 +22,7 @@ constexpr double kCp = 1029.6;  // J/kg/K, built-in air
 std::vector<std::string> gShown;
 void observe(const char* text, int) { gShown.push_back(text); }
 
-struct Reference {
-  double p[2], t[2], sv[2], v[2], h[2], q;
-};
+using Reference = rayleigh_fixture::DuctEnds;
 
 class RayleighTest : public ::testing::Test {
  protected:
@@ -67,32 +66,9 @@ class RayleighTest : public ::testing::Test {
   static Reference subsonic() { return reference(2e5, 400.0, 100.0, 1.22 * gas() * 400.0 / 2e5); }
   static Reference supersonic() { return reference(1e5, 300.0, 800.0, 0.93 * gas() * 300.0 / 1e5); }
 
-  static void give(int end, int var, double x) {
-    gDoc.states[end].var[var] = static_cast<float>(x);
-    gDoc.states[end].varStatus[var] = kUser;
-  }
+  static void give(int end, int var, double x) { rayleigh_fixture::giveEnd(end, var, x); }
   // Givens as words: "P1 T1 V1 SV2 H2 Q".
-  static void giveFrom(const Reference& r, const std::string& words) {
-    size_t at = 0;
-    while (at < words.size()) {
-      size_t end = words.find(' ', at);
-      if (end == std::string::npos) end = words.size();
-      const std::string w = words.substr(at, end - at);
-      at = end + 1;
-      if (w == "Q") {
-        gDoc.processes[0].var[kQ] = static_cast<float>(r.q);
-        gDoc.processes[0].varStatus[kQ] = kUser;
-        continue;
-      }
-      const int e = w.back() - '1';
-      const std::string name = w.substr(0, w.size() - 1);
-      if (name == "P") give(e, kP, r.p[e]);
-      if (name == "T") give(e, kT, r.t[e]);
-      if (name == "SV") give(e, kSV, r.sv[e]);
-      if (name == "V") give(e, kVe, r.v[e]);
-      if (name == "H") give(e, kH, r.h[e]);
-    }
-  }
+  static void giveFrom(const Reference& r, const std::string& words) { rayleigh_fixture::giveWords(r, words); }
   // What the driver does with a Rayleigh process: the relations, then both ends.
   static void run(int passes = 12) {
     for (int i = 0; i < passes; ++i) {
