@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <string>
 
 // Writes v into [first, last) in `form` with `precision` digits (fixed and
@@ -12,6 +13,9 @@
 // the text (not terminated). The buffer must hold the text (64 bytes do).
 char* writeNumber(char* first, char* last, double v, std::chars_format form, int precision);
 std::string numberText(double v, std::chars_format form, int precision);  // the same as a string
+// printf's "%W.Pe" (plus: "%+W.Pe") of v with '.' as the point, into out
+// (terminated; 64 bytes hold it): the data windows' and dialogs' values.
+void scientificText(char* out, size_t capacity, double v, int width, int precision, bool plus);
 double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
 // Reads a whole number text ('.' as the point, an optional sign); false when
 // [first, last) is not one number from end to end.

@@ -494,7 +494,10 @@ void grFillEllipse(int cx, int cy, int rx, int ry) {
       fillSpan(cy - y, cx - gSpanHalfWidth[y], cx + gSpanHalfWidth[y]);
       if (y != 0) fillSpan(cy + y, cx - gSpanHalfWidth[y], cx + gSpanHalfWidth[y]);
     }
-    outline(cx, cy, rx, ry, arcRange(0, 360));
+    // Each row's span reaches the outline's points of that row: a solid fill
+    // in the outline's colour has drawn them already.
+    const bool solidInOutlineColour = g.fillColor == g.color && std::memcmp(g.fill.rows, kFillPatterns[kFillSolid].rows, 8) == 0;
+    if (!solidInOutlineColour) outline(cx, cy, rx, ry, arcRange(0, 360));
   }
   endOp();
 }

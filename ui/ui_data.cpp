@@ -12,6 +12,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "engine/engine.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
@@ -328,7 +329,7 @@ void drawDialogLine(const DialogLayout& g, int line, const char* head, float val
   char text[32];
   std::snprintf(text, sizeof text, "%.21s", head);
   drawText(g.frame.l + 2, y, kLabelColour, text);
-  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
+  scientificText(text, sizeof text, static_cast<double>(value), 11, 3, true);
   drawText(g.box.l + 2, y, kValueColour, text);
   if (status == 0) return;
   std::snprintf(text, sizeof text, "%1c", static_cast<char>(status));
@@ -416,7 +417,7 @@ int editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return pckey::kEsc;
   const float value = objectValue(process, index, var);
   char text[32];
-  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
+  scientificText(text, sizeof text, static_cast<double>(value * toDisplayFactor(var, process)), 11, 3, true);
   struct Entry {
     bool process;
     int index, var;
@@ -611,8 +612,11 @@ void drawWindowContents(int i) {
     drawText(l - 2 * cw - 2, y, kLabelColour, code);
     const float value = objectValue(process, index, v);
     const int16_t status = objectStatus(process, index, v);
-    std::snprintf(text, sizeof text, "%+11.3e %1c", static_cast<double>(value * toDisplayFactor(v, process)),
-                  static_cast<char>(status));
+    scientificText(text, sizeof text - 2, static_cast<double>(value * toDisplayFactor(v, process)), 11, 3, true);
+    const size_t end = std::strlen(text);  // then a blank and the status letter
+    text[end] = ' ';
+    text[end + 1] = static_cast<char>(status);
+    text[end + 2] = '\0';
     drawText(l + 2, y, kValueColour, text);
   }
 }
