@@ -330,6 +330,13 @@ void grSetClip(int l, int t, int r, int b) {
   g.status = kGrOk;
 }
 
+void grGetClip(int& l, int& t, int& r, int& b) {
+  l = g.clip.left;
+  t = g.clip.top;
+  r = g.clip.right;
+  b = g.clip.bottom;
+}
+
 void grResetClip() {
   g.clip = {0, 0, gScreen.width - 1, gScreen.height - 1};
   g.status = kGrOk;

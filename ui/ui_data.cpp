@@ -6,6 +6,7 @@
 //   4. Dialog geometry and drawing
 //   5. The dialog
 //   6. Data window contents
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"
+#include "ui/ui_editor_internal.h"
 
 using namespace datadialog;
 
@@ -597,6 +599,12 @@ void drawWindowContents(int i) {
   if (!validObject(index, kind)) return;
   const int cw = charWidth, ch = lineHeight;
   const int l = w.left + 3 * cw, t = w.top + ch + 7;
+  // the most the contents reach: the codes from the second cell, 13 cells of
+  // value and status in the white box, a line for every variable below the
+  // title; where that misses the clip rectangle they could not set a pixel
+  const ScreenBox reach = {w.left + cw - 2, w.top, std::max<int>(w.right, l + 2 + 13 * cw),
+                           std::max<int>(w.bottom, t + 2 + kStateVars * (ch + 3) + ch)};
+  if (!boxesMeet(reach, clipBox())) return;
   drawWhiteBox({l, t, l + 11 * cw + 4, w.bottom - 7});
   char text[32];
   std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
