@@ -266,8 +266,11 @@ void redrawScreen() {
   redrawDrawingArea();
 }
 
-void showDocumentView() {
-  redrawDrawingArea();
+void showDocumentView(const DiagramLook* before) {
+  if (before)
+    redrawChangedBand(*before);
+  else
+    redrawDrawingArea();
   drawThumbs();
   drawStatusBoxes();
 }
