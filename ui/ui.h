@@ -185,6 +185,14 @@ void drawAllWindows();                      // bottom to top
 void eraseWindow(int i);                    // background, diagram and the other windows in its rectangle
 void eraseRectangle(int left, int top, int right, int bottom);  // background, diagram and every window there
 void drawWindowContents(int i);             // contents of data window i (data windows code)
+struct WindowLines {                        // what a data window shows besides its box and title
+  int16_t shown;                            // 0: its object is gone (only the box)
+  int16_t count;                            // lines
+  int16_t var[kStateVars];                  // each line's variable
+  double value[kStateVars];                 // as shown, in the display units
+  int16_t status[kStateVars];               // the status letter
+};
+void windowLines(int i, WindowLines& out);  // the lines data window i shows
 
 // What the diagram draws, object by object: taken before an edit, it tells
 // the rows of the drawing area the edit changed (redrawChangedBand).
@@ -200,13 +208,15 @@ struct DiagramLook {
   char labelText[kMaxTexts][kTextBufferSize];
   int16_t windowCount;
   WindowRecord windows[kMaxWindows];
+  WindowLines windowShows[kMaxWindows];      // what each window shows
 };
 void takeDiagramLook(DiagramLook& look);    // what the diagram draws now
 // Repaints the rows of the drawing area where the diagram now differs from
 // `before` (old and new places of every object that changed, of the data
 // windows that moved, closed or opened, and of what was drawn one object at
-// a time since the last redraw), then every data window; the same picture
-// as redrawDrawingArea.
+// a time since the last redraw), then the data windows over the band or
+// showing other lines, and every window above them; the same picture as
+// redrawDrawingArea.
 void redrawChangedBand(const DiagramLook& before);
 
 struct OptionItem {

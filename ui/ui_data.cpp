@@ -592,6 +592,23 @@ int openDataDialog(int index, int kind, int window) {
 // ===========================================================================
 // 6. Data window contents
 // ===========================================================================
+void windowLines(int i, WindowLines& out) {
+  out = WindowLines{};
+  if (i < 0 || i >= gWindowCount) return;
+  const WindowRecord& w = gWindows[i];
+  if (!validObject(w.index, w.kind)) return;
+  const bool process = w.kind == 0;
+  out.shown = 1;
+  int vars[kStateVars];
+  out.count = static_cast<int16_t>(visibleLines(w.kind, w.index, vars));
+  for (int k = 0; k < out.count; ++k) {
+    const int v = vars[k];
+    out.var[k] = static_cast<int16_t>(v);
+    out.value[k] = static_cast<double>(objectValue(process, w.index, v) * toDisplayFactor(v, process));
+    out.status[k] = objectStatus(process, w.index, v);
+  }
+}
+
 void drawWindowContents(int i) {
   if (i < 0 || i >= gWindowCount) return;
   const WindowRecord& w = gWindows[i];
@@ -609,21 +626,18 @@ void drawWindowContents(int i) {
   char text[32];
   std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
   drawText(l, t - ch, kTitleColour, text);
-  const bool process = kind == 0;
-  const char* codes = process ? kProcessVarCodes : kStateVarCodes;
-  int vars[kStateVars];
-  const int n = visibleLines(kind, index, vars);
-  for (int k = 0; k < n; ++k) {
-    const int v = vars[k];
+  const char* codes = kind == 0 ? kProcessVarCodes : kStateVarCodes;
+  WindowLines lines;
+  windowLines(i, lines);
+  for (int k = 0; k < lines.count; ++k) {
+    const int v = lines.var[k];
     const int y = t + 2 + k * (ch + 3);
     char code[3] = {codes[2 * v], codes[2 * v + 1], '\0'};
     drawText(l - 2 * cw - 2, y, kLabelColour, code);
-    const float value = objectValue(process, index, v);
-    const int16_t status = objectStatus(process, index, v);
-    scientificText(text, sizeof text - 2, static_cast<double>(value * toDisplayFactor(v, process)), 11, 3, true);
+    scientificText(text, sizeof text - 2, lines.value[k], 11, 3, true);
     const size_t end = std::strlen(text);  // then a blank and the status letter
     text[end] = ' ';
-    text[end + 1] = static_cast<char>(status);
+    text[end + 1] = static_cast<char>(lines.status[k]);
     text[end + 2] = '\0';
     drawText(l + 2, y, kValueColour, text);
   }

@@ -38,6 +38,13 @@ bool sameWindows(const DiagramLook& a, const DiagramLook& b) {
   return true;
 }
 
+bool sameLines(const WindowLines& a, const WindowLines& b) {
+  if (a.shown != b.shown || a.count != b.count) return false;
+  for (int k = 0; k < a.count; ++k)
+    if (a.var[k] != b.var[k] || !(a.value[k] == b.value[k]) || a.status[k] != b.status[k]) return false;
+  return true;
+}
+
 ScreenBox windowBox(const WindowRecord& w) {
   return {std::min(w.left, w.right), std::min(w.top, w.bottom), std::max(w.left, w.right), std::max(w.top, w.bottom)};
 }
@@ -106,7 +113,10 @@ void takeDiagramLook(DiagramLook& look) {
     std::strncpy(look.labelText[i], t.text, kTextBufferSize - 1);
   }
   look.windowCount = gWindowCount;
-  for (int i = 0; i < gWindowCount && i < kMaxWindows; ++i) look.windows[i] = gWindows[i];
+  for (int i = 0; i < gWindowCount && i < kMaxWindows; ++i) {
+    look.windows[i] = gWindows[i];
+    windowLines(i, look.windowShows[i]);
+  }
 }
 
 void redrawChangedBand(const DiagramLook& before) {
@@ -118,7 +128,14 @@ void redrawChangedBand(const DiagramLook& before) {
   HiddenPointer hidden;
   forgetTargetsIn(area.l, area.t, area.r, area.b);  // as a whole redraw does
   // the band: every row of the area from the top to the bottom of the changes
-  if (!isEmpty(changed)) paintDiagramPart({area.l, std::max(changed.t, area.t), area.r, std::min(changed.b, area.b)});
+  const ScreenBox band = isEmpty(changed) ? kNoBox : ScreenBox{area.l, std::max(changed.t, area.t), area.r, std::min(changed.b, area.b)};
+  paintDiagramPart(band);
+  // The windows from the lowest one the band painted over or whose lines
+  // changed (the same windows in the same places, else all) to the top one,
+  // which lie over it.
+  int first = sameWindows(before, now) ? now.windowCount : 0;
+  for (int i = 0; i < first; ++i)
+    if (boxesMeet(windowBox(now.windows[i]), band) || !sameLines(before.windowShows[i], now.windowShows[i])) first = i;
   ClipTo clip(area.l, area.t, area.r, area.b);
-  drawAllWindows();
+  for (int i = first; i < now.windowCount; ++i) drawWindow(i);
 }

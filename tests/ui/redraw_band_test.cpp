@@ -48,6 +48,7 @@ class BandTest : public UiTest {
     ASSERT_EQ(openWindow(60, 190, 240, 400, 1, 3), 1);
     ASSERT_EQ(openWindow(300, 430, 280, 440, 0, 5), 1);
     ASSERT_EQ(openWindow(350, 480, 60, 200, 1, 10), 1);
+    ASSERT_EQ(openWindow(380, 510, 170, 300, 1, 12), 1);  // over the two before
   }
 
   void addLabel(int x, int y, const char* text) {
@@ -173,6 +174,12 @@ TEST_F(BandTest, AfterEachKindOfEditTheBandIsTheWholeRedraw) {
       {"a data window closed", [] { closeWindow(1); }},
       {"a data window moved", [] { gWindows[0].left += 60, gWindows[0].right += 60; }},
       {"a data window's object changed", [] { gWindows[2].index = 11; }},
+      {"a value shown in a window under others",
+       [] {
+         gDoc.processes[5].var[kW] = 287e3f;
+         gDoc.processes[5].varStatus[kW] = kUser;
+       }},
+      {"a value shown in the top window", [] { gDoc.states[12].var[kT] = 618.0f; }},
       {"the numbers hidden", [] { showNumbers = 0; }},
       {"everything cleared", [] { clearDocument(); }},
   };
