@@ -184,7 +184,7 @@ void drawWindow(int i);                     // raised box and contents
 void drawAllWindows();                      // bottom to top
 void eraseWindow(int i);                    // background, diagram and the other windows in its rectangle
 void eraseRectangle(int left, int top, int right, int bottom);  // background, diagram and every window there
-void drawWindowContents(int i);             // contents of data window i (data windows code)
+void drawWindowContents(int i);             // contents of data window i over its raised box (data windows code)
 struct WindowLines {                        // what a data window shows besides its box and title
   int16_t shown;                            // 0: its object is gone (only the box)
   int16_t count;                            // lines

@@ -622,7 +622,9 @@ void drawWindowContents(int i) {
   const ScreenBox reach = {w.left + cw - 2, w.top, std::max<int>(w.right, l + 2 + 13 * cw),
                            std::max<int>(w.bottom, t + 2 + kStateVars * (ch + 3) + ch)};
   if (!boxesMeet(reach, clipBox())) return;
-  drawWhiteBox({l, t, l + 11 * cw + 4, w.bottom - 7});
+  // the value box's outline: inside, the window's raised box is white already
+  grSetColor(8);
+  grRectangle(l, t, l + 11 * cw + 4, w.bottom - 7);
   char text[32];
   std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
   drawText(l, t - ch, kTitleColour, text);
