@@ -503,7 +503,8 @@ void grFillEllipse(int cx, int cy, int rx, int ry) {
     }
     // Each row's span reaches the outline's points of that row: a solid fill
     // in the outline's colour has drawn them already.
-    const bool solidInOutlineColour = g.fillColor == g.color && std::memcmp(g.fill.rows, kFillPatterns[kFillSolid].rows, 8) == 0;
+    const bool solid = std::memcmp(g.fill.rows, kFillPatterns[kFillSolid].rows, sizeof g.fill.rows) == 0;
+    const bool solidInOutlineColour = solid && g.fillColor == g.color;
     if (!solidInOutlineColour) outline(cx, cy, rx, ry, arcRange(0, 360));
   }
   endOp();

@@ -4,7 +4,6 @@
 // deletions erase icons and close data windows.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "document/document.h"
 #include "notify/notify.h"

@@ -18,7 +18,8 @@
 namespace {
 
 bool sameDrawn(const DiagramLook::Drawn& a, const DiagramLook::Drawn& b) {
-  return a.shown == b.shown && (a.shown == 0 || (a.kind == b.kind && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2));
+  if (a.shown != b.shown) return false;
+  return a.shown == 0 || (a.kind == b.kind && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2);
 }
 
 bool sameGlobals(const DiagramLook& a, const DiagramLook& b) {
@@ -128,14 +129,18 @@ void redrawChangedBand(const DiagramLook& before) {
   HiddenPointer hidden;
   forgetTargetsIn(area.l, area.t, area.r, area.b);  // as a whole redraw does
   // the band: every row of the area from the top to the bottom of the changes
-  const ScreenBox band = isEmpty(changed) ? kNoBox : ScreenBox{area.l, std::max(changed.t, area.t), area.r, std::min(changed.b, area.b)};
+  const ScreenBox band =
+      isEmpty(changed) ? kNoBox : ScreenBox{area.l, std::max(changed.t, area.t), area.r, std::min(changed.b, area.b)};
   paintDiagramPart(band);
-  // The windows from the lowest one the band painted over or whose lines
-  // changed (the same windows in the same places, else all) to the top one,
-  // which lie over it.
-  int first = sameWindows(before, now) ? now.windowCount : 0;
-  for (int i = 0; i < first; ++i)
-    if (boxesMeet(windowBox(now.windows[i]), band) || !sameLines(before.windowShows[i], now.windowShows[i])) first = i;
+  // The windows again from the lowest one the band painted over or whose
+  // lines changed (all of them when the windows themselves changed) up to
+  // the top one, since those above lie over it.
+  int first = 0;
+  if (sameWindows(before, now)) {
+    first = now.windowCount;
+    for (int i = now.windowCount - 1; i >= 0; --i)
+      if (boxesMeet(windowBox(now.windows[i]), band) || !sameLines(before.windowShows[i], now.windowShows[i])) first = i;
+  }
   ClipTo clip(area.l, area.t, area.r, area.b);
   for (int i = first; i < now.windowCount; ++i) drawWindow(i);
 }
