@@ -316,18 +316,42 @@ void drawCellAtTheEnd(const FonFace& f, const GlyphMasks& m, uint8_t* cell, int 
   }
 }
 
+// Two cells of eight pixels side by side as one 16-byte value (the
+// compiler's vector type: one register where the machine has them, two
+// words elsewhere), so that a pair of glyphs is blended in one step.
+typedef uint64_t PairOfCells __attribute__((vector_size(16)));
+
 // Horizontal text whose cells lie inside the clip rectangle, from `cell`
 // on: every glyph's rows written straight into the framebuffer from the
-// pre-rendered masks, eight pixels at a time (the pixels beside a narrow
-// cell are read and written back unchanged); only the rows with ink are
-// touched.
+// pre-rendered masks, eight pixels at a time, or sixteen for two glyphs of
+// a font eight pixels wide (the pixels beside a narrow cell are read and
+// written back unchanged); only the rows with ink are touched.
 void drawCellsInside(const FonFace& f, const GlyphMasks& m, uint8_t* cell, const char* text, size_t length,
                      uint8_t pixel) {
   const uint64_t fill = pixel * 0x0101010101010101ull;
   const long stride = kxplat::gScreen.width;
   const long rowWords = static_cast<long>(f.height) * m.words;
   uint8_t* const end = kxplat::gScreen.pixels + sizeof kxplat::gScreen.pixels;
-  for (size_t i = 0; i < length; ++i, cell += f.width) {
+  size_t i = 0;
+  if (f.width == 8) {
+    const PairOfCells fills = {fill, fill};
+    for (; i + 1 < length && end - (cell + (f.height - 1) * stride) >= 16; i += 2, cell += 16) {
+      const int a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+      const uint64_t* left = m.mask.data() + a * rowWords;
+      const uint64_t* right = m.mask.data() + b * rowWords;
+      // the rows with ink of either (a glyph's masks are 0 outside its own)
+      const int first = std::min(m.first[a], m.first[b]), last = std::max(m.last[a], m.last[b]);
+      uint8_t* p = cell + first * stride;
+      for (int row = first; row < last; ++row, p += stride) {
+        const PairOfCells mask = {left[row], right[row]};
+        PairOfCells v;
+        std::memcpy(&v, p, sizeof v);
+        v = (v & ~mask) | (fills & mask);
+        std::memcpy(p, &v, sizeof v);
+      }
+    }
+  }
+  for (; i < length; ++i, cell += f.width) {
     const int c = static_cast<unsigned char>(text[i]);
     const uint64_t* masks = m.mask.data() + c * rowWords;
     uint8_t* p = cell;
