@@ -1,5 +1,6 @@
 // Redrawing the drawing area of a maximal diagram: 30 states, 30 processes,
-// 50 text labels and 4 data windows.
+// 50 text labels and 4 data windows; the whole area, or the band an edit
+// changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,6 +57,39 @@ void BM_RedrawDrawingArea(benchmark::State& state) {
   clearDocument();
 }
 BENCHMARK(BM_RedrawDrawingArea)->Unit(benchmark::kMicrosecond);
+
+// After an edit only the band of rows it changed is redrawn: the look of
+// the diagram taken before the edit, the band found and painted, the data
+// windows drawn over it. A label's text typed over (one text row of the
+// area), and a state moved back and forth by 12 pixels (the rows of its
+// processes: the state, its two lines, their icons and arrowheads).
+void BM_RedrawBandAfterALabelTyped(benchmark::State& state) {
+  buildMaximalDiagram();
+  int n = 0;
+  for (auto _ : state) {
+    DiagramLook before;
+    takeDiagramLook(before);
+    std::snprintf(gDoc.texts[7].text, kTextBufferSize, "T = %d K", 600 + (n++ & 1));
+    redrawChangedBand(before);
+    benchmark::DoNotOptimize(frameBuffer()[320 * 640 + 200]);
+  }
+  clearDocument();
+}
+BENCHMARK(BM_RedrawBandAfterALabelTyped)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawBandAfterAStateMoved(benchmark::State& state) {
+  buildMaximalDiagram();
+  int n = 0;
+  for (auto _ : state) {
+    DiagramLook before;
+    takeDiagramLook(before);
+    gDoc.states[7].x = static_cast<int16_t>(gDoc.states[7].x + ((n++ & 1) ? -12 : 12));
+    redrawChangedBand(before);
+    benchmark::DoNotOptimize(frameBuffer()[320 * 640 + 200]);
+  }
+  clearDocument();
+}
+BENCHMARK(BM_RedrawBandAfterAStateMoved)->Unit(benchmark::kMicrosecond);
 
 // The floor of a redraw: every pixel of the frame set once.
 void BM_ClearFrame(benchmark::State& state) {

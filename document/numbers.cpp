@@ -4,6 +4,7 @@
 // (a browser program has no other locale than "C").
 #include "document/numbers.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,20 @@ char* writeShortest(char* first, char* last, float v) {
   }
   return end;
 #endif
+}
+
+void scientificText(char* out, size_t capacity, double v, int width, int precision, bool plus) {
+  if (capacity == 0) return;
+  char digits[64];
+  const char* end = writeNumber(digits, digits + sizeof digits, v, std::chars_format::scientific, precision);
+  const size_t length = static_cast<size_t>(end - digits);
+  const bool sign = plus && (length == 0 || digits[0] != '-');  // "+inf" and "+nan" too, as printf writes them
+  const size_t shown = length + (sign ? 1 : 0);
+  size_t n = 0;
+  for (size_t pad = shown; pad < static_cast<size_t>(std::max(width, 0)) && n + 1 < capacity; ++pad) out[n++] = ' ';
+  if (sign && n + 1 < capacity) out[n++] = '+';
+  for (size_t i = 0; i < length && n + 1 < capacity; ++i) out[n++] = digits[i];
+  out[n] = '\0';
 }
 
 double nearestShortest(float v) {

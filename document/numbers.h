@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <string>
 
 // Writes v into [first, last) in `form` with `precision` digits (fixed and
@@ -16,6 +17,9 @@ std::string numberText(double v, std::chars_format form, int precision);  // the
 // those), plain or with an exponent ("0.85", "1e+20", "1.5e-07"); returns
 // the end of the text (not terminated). v finite; 32 bytes hold the text.
 char* writeShortest(char* first, char* last, float v);
+// printf's "%W.Pe" (plus: "%+W.Pe") of v with '.' as the point, into out
+// (terminated; 64 bytes hold it): the data windows' and dialogs' values.
+void scientificText(char* out, size_t capacity, double v, int width, int precision, bool plus);
 double nearestShortest(float v);             // the double nearest the shortest decimal that reads back as v (0.85f -> 0.85)
 // Reads a whole number text ('.' as the point, an optional sign); false when
 // [first, last) is not one number from end to end.

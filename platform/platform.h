@@ -47,6 +47,7 @@ void grArc(int cx, int cy, int startDeg, int endDeg, int r);
 void grFloodFill(int x, int y, int borderColor);     // fill style up to the border colour
 void grSetClip(int l, int t, int r, int b);          // restricts every drawing operation
 void grResetClip();                                  // whole screen
+void grGetClip(int& l, int& t, int& r, int& b);      // the clip rectangle now (l > r or t > b when nothing can draw)
 void grClear(int color);                             // whole screen (ignores clipping)
 uint32_t grPaletteRgb(int color);                    // 0xRRGGBB of the standard 16-colour palette
 

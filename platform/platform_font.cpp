@@ -252,22 +252,13 @@ void grSetTextDirection(bool vertical) { gVertical = vertical; }
 // ===========================================================================
 namespace {
 
-// Whether a glyph sets any pixel of its cell.
-template <typename Glyph>
-bool hasInk(const FonFace& f, const Glyph& glyph) {
-  const uint16_t inCell = static_cast<uint16_t>(0xFFFFu << (kFonMaxWidth - f.width));
-  for (int row = 0; row < f.height; ++row)
-    if (((glyph[row][0] << 8) | glyph[row][1]) & inCell) return true;
-  return false;
-}
-
 // Eight glyph bits (column 0 in the top bit) as eight byte masks, column 0
 // in the lowest address.
 uint64_t byteMask(unsigned bits) { return kxplat::kSpreadBits.of[bits & 0xFF] * 0xFF; }
 
-// Eight pixels at p take `fill` where the mask has its bytes set.
+// Eight pixels at p take `fill` where the mask has its bytes set (a mask
+// of 0 writes them back unchanged: cheaper than a test in the rows with ink).
 void blend8(uint8_t* p, uint64_t mask, uint64_t fill) {
-  if (mask == 0) return;
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   v = (v & ~mask) | (fill & mask);
@@ -304,77 +295,119 @@ const GlyphMasks& masksOf(int font) {
   return m;
 }
 
-// Horizontal text whose cells lie inside the clip rectangle: every glyph row
-// written straight into the framebuffer from its pre-rendered masks, eight
-// pixels at a time (the pixels beside a narrow cell are read and written
-// back unchanged).
-void drawUnclipped(int font, int x, int y, const char* text, size_t length, int color) {
-  const FonFace& f = gFonts[font];
-  const GlyphMasks& m = masksOf(font);
-  const uint8_t pixel = static_cast<uint8_t>(color & 15);
-  const uint64_t fill = pixel * 0x0101010101010101ull;
+// A cell that reaches the framebuffer's last eight bytes: the rows that
+// still hold eight bytes from their masks, the rest a pixel at a time.
+void drawCellAtTheEnd(const FonFace& f, const GlyphMasks& m, uint8_t* cell, int c, uint8_t pixel, uint64_t fill) {
   const long stride = kxplat::gScreen.width;
-  const long rowWords = static_cast<long>(f.height) * m.words;
   uint8_t* const end = kxplat::gScreen.pixels + sizeof kxplat::gScreen.pixels;
-  uint8_t* top = kxplat::gScreen.pixels + static_cast<long>(y) * stride + x;
-  for (size_t i = 0; i < length; ++i) {
-    const int c = static_cast<unsigned char>(text[i]);
-    const uint64_t* masks = m.mask.data() + c * rowWords;
-    uint8_t* cell = top + i * f.width;
-    if (end - (cell + (f.height - 1) * stride) >= 8 * m.words) {  // the whole cell away from the framebuffer's end
-      const int first = m.first[c], last = m.last[c];  // only the rows with ink
-      cell += first * stride;
-      if (m.words == 1) {
-        for (int row = first; row < last; ++row, cell += stride) blend8(cell, masks[row], fill);
-      } else {
-        masks += 2 * first;
-        for (int row = first; row < last; ++row, cell += stride, masks += 2) {
-          blend8(cell, masks[0], fill);
-          blend8(cell + 8, masks[1], fill);
-        }
-      }
+  for (int row = 0; row < f.height; ++row, cell += stride) {
+    uint16_t bits = rowBits(f, c, row);
+    if (bits == 0) continue;
+    if (end - cell >= 8 * m.words) {
+      blend8(cell, byteMask(bits >> 8), fill);
+      if (m.words == 2) blend8(cell + 8, byteMask(bits), fill);
       continue;
     }
-    for (int row = 0; row < f.height; ++row, cell += stride) {
-      uint16_t bits = rowBits(f, c, row);
-      if (bits == 0) continue;
-      if (end - cell >= 8 * m.words) {
-        blend8(cell, byteMask(bits >> 8), fill);
-        if (m.words == 2) blend8(cell + 8, byteMask(bits), fill);
-        continue;
-      }
-      while (bits != 0) {  // the last pixels of the framebuffer: one set bit at a time
-        const int col = std::countl_zero(bits);
-        cell[col] = pixel;
-        bits = static_cast<uint16_t>(bits & ~(0x8000u >> col));
-      }
+    while (bits != 0) {  // the last pixels of the framebuffer: one set bit at a time
+      const int col = std::countl_zero(bits);
+      cell[col] = pixel;
+      bits = static_cast<uint16_t>(bits & ~(0x8000u >> col));
     }
   }
 }
 
+// Two cells of eight pixels side by side as one 16-byte value (the
+// compiler's vector type: one register where the machine has them, two
+// words elsewhere), so that a pair of glyphs is blended in one step.
+typedef uint64_t PairOfCells __attribute__((vector_size(16)));
+
+// Horizontal text whose cells lie inside the clip rectangle, from `cell`
+// on: every glyph's rows written straight into the framebuffer from the
+// pre-rendered masks, eight pixels at a time, or sixteen for two glyphs of
+// a font eight pixels wide (the pixels beside a narrow cell are read and
+// written back unchanged); only the rows with ink are touched.
+void drawCellsInside(const FonFace& f, const GlyphMasks& m, uint8_t* cell, const char* text, size_t length,
+                     uint8_t pixel) {
+  const uint64_t fill = pixel * 0x0101010101010101ull;
+  const long stride = kxplat::gScreen.width;
+  const long rowWords = static_cast<long>(f.height) * m.words;
+  uint8_t* const end = kxplat::gScreen.pixels + sizeof kxplat::gScreen.pixels;
+  size_t i = 0;
+  if (f.width == 8) {
+    const PairOfCells fills = {fill, fill};
+    for (; i + 1 < length && end - (cell + (f.height - 1) * stride) >= 16; i += 2, cell += 16) {
+      const int a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+      const uint64_t* left = m.mask.data() + a * rowWords;
+      const uint64_t* right = m.mask.data() + b * rowWords;
+      // the rows with ink of either (a glyph's masks are 0 outside its own)
+      const int first = std::min(m.first[a], m.first[b]), last = std::max(m.last[a], m.last[b]);
+      uint8_t* p = cell + first * stride;
+      for (int row = first; row < last; ++row, p += stride) {
+        const PairOfCells mask = {left[row], right[row]};
+        PairOfCells v;
+        std::memcpy(&v, p, sizeof v);
+        v = (v & ~mask) | (fills & mask);
+        std::memcpy(p, &v, sizeof v);
+      }
+    }
+  }
+  for (; i < length; ++i, cell += f.width) {
+    const int c = static_cast<unsigned char>(text[i]);
+    const uint64_t* masks = m.mask.data() + c * rowWords;
+    uint8_t* p = cell;
+    if (end - (p + (f.height - 1) * stride) >= 8 * m.words) {  // the whole cell away from the framebuffer's end
+      const int first = m.first[c], last = m.last[c];
+      p += first * stride;
+      if (m.words == 1) {
+        for (int row = first; row < last; ++row, p += stride) blend8(p, masks[row], fill);
+      } else {
+        masks += 2 * first;
+        for (int row = first; row < last; ++row, p += stride, masks += 2) {
+          blend8(p, masks[0], fill);
+          blend8(p + 8, masks[1], fill);
+        }
+      }
+      continue;
+    }
+    drawCellAtTheEnd(f, m, p, c, pixel, fill);
+  }
+}
+
+uint8_t* cellAt(long long x, long long y) { return kxplat::gScreen.pixels + y * kxplat::gScreen.width + x; }
+
 }  // namespace
 
+// Text is clipped a cell at a time: a cell inside the clip rectangle is
+// written from its masks, one wholly outside is only looked at for ink (the
+// status says whether ink was cut), and only a cell across the rectangle's
+// edge is drawn pixel by pixel.
 void grOutText(int x, int y, const char* text) {
   kxplat::opBegin();
   if (text != nullptr && gCurrent >= 0) {
     const FonFace& f = gFonts[gCurrent];
+    const GlyphMasks& m = masksOf(gCurrent);
     const int color = grColor();
+    const uint8_t pixel = static_cast<uint8_t>(color & 15);
     const size_t length = strnlen(text, kMaxTextLength);
     const long long right = static_cast<long long>(x) + static_cast<long long>(length) * f.width - 1;
     if (!gVertical && kxplat::opInsideClip(x, y, right, static_cast<long long>(y) + f.height - 1)) {
-      drawUnclipped(gCurrent, x, y, text, length, color);
+      drawCellsInside(f, m, cellAt(x, y), text, length, pixel);
       kxplat::opEnd();
       return;
     }
     for (size_t i = 0; i < length; ++i) {
-      const auto& glyph = f.rows[static_cast<unsigned char>(text[i])];
+      const int c = static_cast<unsigned char>(text[i]);
+      const auto& glyph = f.rows[c];
       const long long along = static_cast<long long>(i) * f.width;
-      // A cell wholly outside the clip rectangle is only looked at for ink.
       const long long cellX = gVertical ? x : static_cast<long long>(x) + along;
       const long long cellY = gVertical ? static_cast<long long>(y) - along - (f.width - 1) : y;
       const int cellW = gVertical ? f.height : f.width, cellH = gVertical ? f.width : f.height;
       if (kxplat::opOutsideClip(cellX, cellY, cellX + cellW - 1, cellY + cellH - 1)) {
-        if (hasInk(f, glyph)) kxplat::opClipped();
+        if (m.last[c] != 0) kxplat::opClipped();  // the glyph has ink
+        continue;
+      }
+      if (!gVertical && kxplat::opInsideClip(cellX, cellY, cellX + cellW - 1, cellY + cellH - 1)) {
+        drawCellsInside(f, m, cellAt(cellX, cellY), text + i, 1, pixel);
         continue;
       }
       for (int row = 0; row < f.height; ++row)

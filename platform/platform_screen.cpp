@@ -330,6 +330,13 @@ void grSetClip(int l, int t, int r, int b) {
   g.status = kGrOk;
 }
 
+void grGetClip(int& l, int& t, int& r, int& b) {
+  l = g.clip.left;
+  t = g.clip.top;
+  r = g.clip.right;
+  b = g.clip.bottom;
+}
+
 void grResetClip() {
   g.clip = {0, 0, gScreen.width - 1, gScreen.height - 1};
   g.status = kGrOk;
@@ -494,7 +501,11 @@ void grFillEllipse(int cx, int cy, int rx, int ry) {
       fillSpan(cy - y, cx - gSpanHalfWidth[y], cx + gSpanHalfWidth[y]);
       if (y != 0) fillSpan(cy + y, cx - gSpanHalfWidth[y], cx + gSpanHalfWidth[y]);
     }
-    outline(cx, cy, rx, ry, arcRange(0, 360));
+    // Each row's span reaches the outline's points of that row: a solid fill
+    // in the outline's colour has drawn them already.
+    const bool solid = std::memcmp(g.fill.rows, kFillPatterns[kFillSolid].rows, sizeof g.fill.rows) == 0;
+    const bool solidInOutlineColour = solid && g.fillColor == g.color;
+    if (!solidInOutlineColour) outline(cx, cy, rx, ry, arcRange(0, 360));
   }
   endOp();
 }

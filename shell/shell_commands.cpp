@@ -115,12 +115,14 @@ void commandMisc() {
   gMisc.items[kMiscNumbers].state = showNumbers == 1 ? 1 : 0;
   gMisc.items[kMiscEntropy].state = entropyCheckOn == 1 ? 1 : 0;
   gMisc.items[kMiscSound].state = soundEnabled == 1 ? 1 : 0;
+  DiagramLook before;
+  takeDiagramLook(before);
   optionDialog(gMisc);
   autoCalculate = gMisc.items[kMiscAuto].state;
   showNumbers = gMisc.items[kMiscNumbers].state;
   entropyCheckOn = gMisc.items[kMiscEntropy].state;
   soundEnabled = gMisc.items[kMiscSound].state == 1 ? 1 : -1;
-  redrawDrawingArea();
+  redrawChangedBand(before);  // the numbers shown or not: every object
   gDoc.modified = 1;
 }
 

@@ -59,6 +59,8 @@ void commandUndo() {
     return;
   }
   if (gClip.undoValid == 1) {
+    DiagramLook before;
+    takeDiagramLook(before);
     char path[kFileNameSize];
     undoSnapshotPath(path, sizeof path);
     // The snapshot is the same document: it keeps its name, and it differs
@@ -69,17 +71,17 @@ void commandUndo() {
       std::snprintf(gDoc.fileName, sizeof gDoc.fileName, "%s", name);
       gDoc.modified = 1;
     }
-    documentReplaced();
+    documentReplaced(&before);
   }
   gClip.undoValid = 0;
 }
 
 // The undo snapshot holds the document that was there before: it must not
 // come back under the name of another one.
-void documentReplaced() {
+void documentReplaced(const DiagramLook* before) {
   gClip.undoValid = 0;
   selectLabelTables();
-  showDocumentView();
+  showDocumentView(before);
   checkToolAgainstFlowType();
 }
 
@@ -203,10 +205,12 @@ int selectObjects(bool copyOnly) {
     int index = -1;
     const int what = pick(x, y, index);
     if (what < 0) continue;
+    DiagramLook before;
+    if (!copyOnly) takeDiagramLook(before);
     take(what, index, copyOnly);
     // Erasing what went away painted the background over the states it
     // touched and left the survivors with their old numbers.
-    if (!copyOnly) redrawDrawingArea();
+    if (!copyOnly) redrawChangedBand(before);
     playSound(4);
     taken = 1;
     if (copyOnly) break;

@@ -29,7 +29,8 @@ void commandCut();
 void commandCopy();
 void commandPaste();
 void resetClipboard();                     // empty clipboard, no undo snapshot
-void documentReplaced();                   // after Open, Close, Undo: no undo snapshot, label tables, view, tool check
+struct DiagramLook;
+void documentReplaced(const DiagramLook* before = nullptr);  // after Open, Close, Undo: no undo snapshot, label tables, view (with `before`: the band that changed), tool check
 
 // The live edition's undo history in memory (shell_undo.cpp)
 bool undoHistoryInUse();                   // the live edition, no recording being made (a recording keeps the snapshot file)

@@ -38,12 +38,14 @@ void deleteSelected() {
     showStatusMessage("While recording: Edit > Cut.");
     return;
   }
+  DiagramLook before;
+  takeDiagramLook(before);
   if (s.kind == 1)
     deleteState(s.index);
   else
     deleteProcess(s.index);
   gDoc.modified = 1;
-  redrawDrawingArea();
+  redrawChangedBand(before);
   char said[40];
   std::snprintf(said, sizeof said, "%s %d deleted.", s.kind == 1 ? "State" : "Process", s.index);
   showStatusMessage(said);
@@ -128,6 +130,8 @@ void removeNarration() {
   constexpr int kNarrationLines = 3;
   const int x = gLayout.drawLeft + 10;
   bool removed = false;
+  DiagramLook before;
+  takeDiagramLook(before);
   for (int t = gDoc.textCount - 1; t >= 0; --t) {
     const TextLabel& label = gDoc.texts[t];
     for (int i = 0; i < kNarrationLines; ++i) {
@@ -139,7 +143,7 @@ void removeNarration() {
       }
     }
   }
-  if (removed) redrawDrawingArea();
+  if (removed) redrawChangedBand(before);
   undoForget();  // the student's history starts with the diagram handed over
 }
 

@@ -112,6 +112,8 @@ bool undoStep(bool redo) {
   std::deque<Snapshot>& from = redo ? gRedo : gUndo;
   std::deque<Snapshot>& to = redo ? gUndo : gRedo;
   if (from.empty()) return false;
+  DiagramLook before;
+  takeDiagramLook(before);
   to.push_back(take());
   restore(from.back());
   from.pop_back();
@@ -121,6 +123,6 @@ bool undoStep(bool redo) {
     const WindowRecord& w = gWindows[i];
     if (w.kind == 1 ? w.index >= gDoc.stateCount : w.index >= gDoc.processCount) closeWindow(i);
   }
-  documentReplaced();
+  documentReplaced(&before);
   return true;
 }

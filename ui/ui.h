@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/document.h"
 #include "input/input.h"
 #include "reports/reports.h"
 
@@ -104,7 +105,8 @@ void drawMenuBar();
 void drawPalette();
 void drawStatusBoxes();                     // tool-name and document-name boxes
 void redrawScreen();                        // menu bar, palette, status boxes, drawing area, windows
-void showDocumentView();                    // drawing area, thumbs and status boxes of a document opened, cleared or restored
+struct DiagramLook;
+void showDocumentView(const DiagramLook* before = nullptr);  // drawing area, thumbs and status boxes of a document opened, cleared or restored (with `before`: only the band that changed)
 extern int16_t palettePage;                 // palette page shown, 0 or 1
 constexpr float kPaletteIconScale = 0.425f; // icon scale in the palette
 void drawPaletteEntry(int tool, int colour);  // one palette entry (colour 1 normal, 12 selected); nothing off-page
@@ -130,6 +132,7 @@ extern const MenuRecord kMenus[6];          // File, Edit, Setup, Misc, List, He
 void scrollBarPress(int x, int y);          // pan the diagram
 void onDrawingAreaClick(int x, int y);      // act with currentTool
 void redrawDrawingArea();                   // background, diagram, data windows
+
 int windowAt(int x, int y);                 // topmost data window containing the point, or -1
 void dragWindow(int i, int fromX = -1, int fromY = -1);  // the window follows the held button (from the press point when given)
 int openDataDialog(int index, int kind, int window);  // 1 OK, -1 CANCEL, 2 REDUCE (kind 0 process, 1 state)
@@ -181,7 +184,40 @@ void drawWindow(int i);                     // raised box and contents
 void drawAllWindows();                      // bottom to top
 void eraseWindow(int i);                    // background, diagram and the other windows in its rectangle
 void eraseRectangle(int left, int top, int right, int bottom);  // background, diagram and every window there
-void drawWindowContents(int i);             // contents of data window i (data windows code)
+void drawWindowContents(int i);             // contents of data window i over its raised box (data windows code)
+struct WindowLines {                        // what a data window shows besides its box and title
+  int16_t shown;                            // 0: its object is gone (only the box)
+  int16_t count;                            // lines
+  int16_t var[kStateVars];                  // each line's variable
+  double value[kStateVars];                 // as shown, in the display units
+  int16_t status[kStateVars];               // the status letter
+};
+void windowLines(int i, WindowLines& out);  // the lines data window i shows
+
+// What the diagram draws, object by object: taken before an edit, it tells
+// the rows of the drawing area the edit changed (redrawChangedBand).
+struct DiagramLook {
+  struct Drawn {
+    int16_t shown;                          // 1 when the object draws anything
+    int16_t kind;                           // a state's kind, a process's type
+    int16_t x1, y1, x2, y2;                 // a state's or label's point; a process's inlet and exit points
+  };
+  int16_t showNumbers, charWidth, charHeight;
+  float screenScale;
+  Drawn states[kMaxStates], processes[kMaxProcesses], labels[kMaxTexts];
+  char labelText[kMaxTexts][kTextBufferSize];
+  int16_t windowCount;
+  WindowRecord windows[kMaxWindows];
+  WindowLines windowShows[kMaxWindows];      // what each window shows
+};
+void takeDiagramLook(DiagramLook& look);    // what the diagram draws now
+// Repaints the rows of the drawing area where the diagram now differs from
+// `before` (old and new places of every object that changed, of the data
+// windows that moved, closed or opened, and of what was drawn one object at
+// a time since the last redraw), then the data windows over the band or
+// showing other lines, and every window above them; the same picture as
+// redrawDrawingArea.
+void redrawChangedBand(const DiagramLook& before);
 
 struct OptionItem {
   const char* label;

@@ -6,18 +6,21 @@
 //   4. Dialog geometry and drawing
 //   5. The dialog
 //   6. Data window contents
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "engine/engine.h"
 #include "notify/notify.h"
 #include "platform/platform.h"
 #include "thermo/thermo.h"
 #include "ui/ui.h"
 #include "ui/ui_data_internal.h"
+#include "ui/ui_editor_internal.h"
 
 using namespace datadialog;
 
@@ -328,7 +331,7 @@ void drawDialogLine(const DialogLayout& g, int line, const char* head, float val
   char text[32];
   std::snprintf(text, sizeof text, "%.21s", head);
   drawText(g.frame.l + 2, y, kLabelColour, text);
-  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
+  scientificText(text, sizeof text, static_cast<double>(value), 11, 3, true);
   drawText(g.box.l + 2, y, kValueColour, text);
   if (status == 0) return;
   std::snprintf(text, sizeof text, "%1c", static_cast<char>(status));
@@ -416,7 +419,7 @@ int editLine(const DialogLayout& g, int kind, int index, int line, int var) {
   if (process ? !processLineEditable(index, var) : !stateLineEditable(index, var)) return pckey::kEsc;
   const float value = objectValue(process, index, var);
   char text[32];
-  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value * toDisplayFactor(var, process)));
+  scientificText(text, sizeof text, static_cast<double>(value * toDisplayFactor(var, process)), 11, 3, true);
   struct Entry {
     bool process;
     int index, var;
@@ -589,6 +592,23 @@ int openDataDialog(int index, int kind, int window) {
 // ===========================================================================
 // 6. Data window contents
 // ===========================================================================
+void windowLines(int i, WindowLines& out) {
+  out = WindowLines{};
+  if (i < 0 || i >= gWindowCount) return;
+  const WindowRecord& w = gWindows[i];
+  if (!validObject(w.index, w.kind)) return;
+  const bool process = w.kind == 0;
+  out.shown = 1;
+  int vars[kStateVars];
+  out.count = static_cast<int16_t>(visibleLines(w.kind, w.index, vars));
+  for (int k = 0; k < out.count; ++k) {
+    const int v = vars[k];
+    out.var[k] = static_cast<int16_t>(v);
+    out.value[k] = static_cast<double>(objectValue(process, w.index, v) * toDisplayFactor(v, process));
+    out.status[k] = objectStatus(process, w.index, v);
+  }
+}
+
 void drawWindowContents(int i) {
   if (i < 0 || i >= gWindowCount) return;
   const WindowRecord& w = gWindows[i];
@@ -596,23 +616,31 @@ void drawWindowContents(int i) {
   if (!validObject(index, kind)) return;
   const int cw = charWidth, ch = lineHeight;
   const int l = w.left + 3 * cw, t = w.top + ch + 7;
-  drawWhiteBox({l, t, l + 11 * cw + 4, w.bottom - 7});
+  // the most the contents reach: the codes from the second cell, 13 cells of
+  // value and status in the white box, a line for every variable below the
+  // title; where that misses the clip rectangle they could not set a pixel
+  const ScreenBox reach = {w.left + cw - 2, w.top, std::max<int>(w.right, l + 2 + 13 * cw),
+                           std::max<int>(w.bottom, t + 2 + kStateVars * (ch + 3) + ch)};
+  if (!boxesMeet(reach, clipBox())) return;
+  // the value box's outline: inside, the window's raised box is white already
+  grSetColor(8);
+  grRectangle(l, t, l + 11 * cw + 4, w.bottom - 7);
   char text[32];
   std::snprintf(text, sizeof text, kind == 1 ? "State %d" : "Process %d", index);
   drawText(l, t - ch, kTitleColour, text);
-  const bool process = kind == 0;
-  const char* codes = process ? kProcessVarCodes : kStateVarCodes;
-  int vars[kStateVars];
-  const int n = visibleLines(kind, index, vars);
-  for (int k = 0; k < n; ++k) {
-    const int v = vars[k];
+  const char* codes = kind == 0 ? kProcessVarCodes : kStateVarCodes;
+  WindowLines lines;
+  windowLines(i, lines);
+  for (int k = 0; k < lines.count; ++k) {
+    const int v = lines.var[k];
     const int y = t + 2 + k * (ch + 3);
     char code[3] = {codes[2 * v], codes[2 * v + 1], '\0'};
     drawText(l - 2 * cw - 2, y, kLabelColour, code);
-    const float value = objectValue(process, index, v);
-    const int16_t status = objectStatus(process, index, v);
-    std::snprintf(text, sizeof text, "%+11.3e %1c", static_cast<double>(value * toDisplayFactor(v, process)),
-                  static_cast<char>(status));
+    scientificText(text, sizeof text - 2, lines.value[k], 11, 3, true);
+    const size_t end = std::strlen(text);  // then a blank and the status letter
+    text[end] = ' ';
+    text[end + 1] = static_cast<char>(lines.status[k]);
+    text[end + 2] = '\0';
     drawText(l + 2, y, kValueColour, text);
   }
 }

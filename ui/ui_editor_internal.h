@@ -35,7 +35,22 @@ void outlinePolygon(const int* xs, const int* ys, int n, int colour);
 void drawArrowTriangle(int x1, int y1, int x2, int y2, int x3, int y3);  // outlined 4, filled 1
 void drawListScrollColumn(int left, int top, int right, int bottom, int pitch);  // a list's scroll bar: frame, filled arrows one pitch high
 void drawListThumb(int left, int top, int right, int bottom, int pitch, int first, int count);  // its hatched thumb for the first shown of count
-void drawDiagram();                         // processes, states and labels (no background, no windows)
+void drawDiagram();                         // processes, states and labels meeting the clip rectangle (no background, no windows)
+
+// Boxes on the screen, inclusive corners; l > r or t > b is no box.
+struct ScreenBox {
+  int l, t, r, b;
+};
+constexpr ScreenBox kNoBox = {0, 0, -1, -1};
+inline bool isEmpty(const ScreenBox& a) { return a.l > a.r || a.t > a.b; }
+bool boxesMeet(const ScreenBox& a, const ScreenBox& b);
+ScreenBox unionOf(const ScreenBox& a, const ScreenBox& b);
+ScreenBox stateBox(int x, int y);           // every pixel a state at (x, y) draws, with its source icon and number
+ScreenBox processBox(int x1, int y1, int x2, int y2);  // every pixel a process from (x1, y1) to (x2, y2) draws
+ScreenBox labelBox(int x, int y, const char* text);    // the label's cells in the current font
+ScreenBox clipBox();                        // the clip rectangle now
+ScreenBox takeUnsettled();                  // where objects were drawn or erased one at a time since the last redraw (then none)
+void paintDiagramPart(const ScreenBox& box);  // background and diagram inside the box (the caller draws the windows)
 void forgetThumbs();                        // the bars were repainted: no old thumb to clear
 void installDocumentHooks();
 void resetEditorState();                    // rubber band and thumb memory

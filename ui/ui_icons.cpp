@@ -1,7 +1,7 @@
 // The icon family of states, sources and processes, drawn at any scale: the
 // palette at 0.425 without numbers, the diagram at 0.65 with them.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "document/document.h"
@@ -38,6 +38,12 @@ IconExtents extents(float s) {
   return {horizontal, horizontal, vertical, vertical, 7, vertical};
 }
 
+// The number of a state or process as text (what "%d" writes).
+struct NumberText {
+  char text[12];
+  explicit NumberText(int number) { *std::to_chars(text, text + sizeof text - 1, number).ptr = '\0'; }
+};
+
 // trunc(s * v) in single precision, the arithmetic the icon sizes are defined in
 int scaled(float s, int v) { return static_cast<int>(s * static_cast<float>(v)); }
 
@@ -60,10 +66,9 @@ void writeCentred(int x, int y, const char* text, int colour) {
 // The number at the lower right corner of a process icon.
 void writeProcessNumber(int x, int y, float s, int colour, int number, const IconExtents& e) {
   if (number < 0 || !showNumbers) return;
-  char text[12];
-  std::snprintf(text, sizeof text, "%d", number);
+  const NumberText text(number);
   int nx = static_cast<int>(x + scaled(s, e.right) - s * cw() - 1.0);
-  writeText(nx, y + scaled(s, e.bottom) - ch() + 1, text, colour == 7 ? 7 : 12);
+  writeText(nx, y + scaled(s, e.bottom) - ch() + 1, text.text, colour == 7 ? 7 : 12);
 }
 
 struct ProcessLook {
@@ -137,12 +142,9 @@ int shapedOutline(int x, int y, float s, const ProcessLook& look, const IconExte
 void drawStateIcon(int x, int y, float s, int colour, int number) {
   HiddenPointer hidden;
   int radius = static_cast<int>(5.0f * s);
-  filledDisc(x, y, radius, 15);
   filledDisc(x, y, radius, colour);
   if (number >= 0 && showNumbers) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%d", number);
-    writeText(x - cw(), y + 1, text, colour == 7 ? 7 : 12);
+    writeText(x - cw(), y + 1, NumberText(number).text, colour == 7 ? 7 : 12);
   }
 }
 
@@ -151,7 +153,6 @@ void drawInfiniteSourceIcon(int x, int y, float s, int colour, int labelColour) 
   const IconExtents e = extents(s);
   int rr = static_cast<int>(s * static_cast<float>(e.right + e.left) * 0.5f);
   if (short350() && paletteIcon(s)) rr = scaled(s, e.top);  // the disc as high as the box icons
-  filledDisc(x, y, rr, 15);
   filledDisc(x, y, rr, colour);
   int ten = scaled(s, 10), five = scaled(s, 5);
   grSetColor(colour);

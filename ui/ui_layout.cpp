@@ -3,6 +3,7 @@
 // scroll bars and the full-screen redraw. Also the drawing helpers the other
 // user-interface files share and the start-up values of the editor globals.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -54,37 +55,43 @@ void outlinePolygon(const int* xs, const int* ys, int n, int colour) {
 }
 
 // Even-odd scan conversion at integer rows; the outline drawn afterwards
-// covers the boundary pixels the half-open rule leaves out.
+// covers the boundary pixels the half-open rule leaves out. The edges are
+// taken in the order of their first row, and each row looks only at the
+// edges that cross it.
 void fillPolygon(const int* xs, const int* ys, int n, int colour) {
   if (n < 3) return;
   constexpr int kMaxVertices = 64;
   if (n > kMaxVertices) n = kMaxVertices;
-  int top = ys[0], bottom = ys[0];
-  for (int i = 1; i < n; ++i) {
-    top = std::min(top, ys[i]);
-    bottom = std::max(bottom, ys[i]);
-  }
   // The edges that are not horizontal, with the rows [lo, hi) they cross.
   struct Edge {
     int x0, y0, dx, dy, lo, hi;
   };
   Edge edges[kMaxVertices];
   int edgeCount = 0;
+  int end = INT_MIN;  // the row after the last crossed
   for (int i = 0; i < n; ++i) {
     const int j = i + 1 == n ? 0 : i + 1;
     const int y0 = ys[i], y1 = ys[j];
     if (y0 == y1) continue;
     edges[edgeCount++] = {xs[i], y0, xs[j] - xs[i], y1 - y0, std::min(y0, y1), std::max(y0, y1)};
+    end = std::max(end, std::max(y0, y1));
   }
+  if (edgeCount == 0) return;
+  std::sort(edges, edges + edgeCount, [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
   grSetColor(colour);
-  for (int y = top; y <= bottom; ++y) {
+  int active[kMaxVertices];  // the edges begun at or above the row, not yet ended
+  int activeCount = 0, next = 0;
+  for (int y = edges[0].lo; y < end; ++y) {
+    while (next < edgeCount && edges[next].lo <= y) active[activeCount++] = next++;
     double cross[kMaxVertices];
-    int count = 0;
-    for (int e = 0; e < edgeCount; ++e) {
-      const Edge& d = edges[e];
-      if (y < d.lo || y >= d.hi) continue;
+    int count = 0, kept = 0;
+    for (int a = 0; a < activeCount; ++a) {
+      const Edge& d = edges[active[a]];
+      if (d.hi <= y) continue;  // ended above this row
+      active[kept++] = active[a];
       cross[count++] = d.x0 + static_cast<double>(y - d.y0) * d.dx / d.dy;
     }
+    activeCount = kept;
     for (int k = 1; k < count; ++k)  // a few crossings: insertion sort
       for (int m = k; m > 0 && cross[m] < cross[m - 1]; --m) std::swap(cross[m], cross[m - 1]);
     for (int k = 0; k + 1 < count; k += 2) {
@@ -259,8 +266,11 @@ void redrawScreen() {
   redrawDrawingArea();
 }
 
-void showDocumentView() {
-  redrawDrawingArea();
+void showDocumentView(const DiagramLook* before) {
+  if (before)
+    redrawChangedBand(*before);
+  else
+    redrawDrawingArea();
   drawThumbs();
   drawStatusBoxes();
 }

@@ -10,6 +10,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "thermo/thermo.h"
@@ -155,7 +156,7 @@ void drawSpecieDialog(const DialogLayout& g, int specie) {
 void editSpecieValue(const DialogLayout& g, int specie, int k) {
   float& value = specieValue(gDoc.species[specie], k);
   char text[32];
-  std::snprintf(text, sizeof text, "%+11.3e", static_cast<double>(value));
+  scientificText(text, sizeof text, static_cast<double>(value), 11, 3, true);
   FieldCheck check;
   check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void*) {
     return acceptPlainNumber(typed, capacity, -1e35, 1e35, why, whyCapacity);
@@ -305,7 +306,7 @@ void drawListLine(const CompositionEditor& ed, int line) {
   char text[32];
   std::snprintf(text, sizeof text, "%8.8s %c", gDoc.species[sp].name, ed.marker[sp]);
   drawText(ed.list.l + 2, y, kListColour, text);
-  std::snprintf(text, sizeof text, "%11.3e", static_cast<double>(ed.fraction[sp]));
+  scientificText(text, sizeof text, static_cast<double>(ed.fraction[sp]), 11, 3, false);
   drawText(ed.list.l + 2 + 11 * cw, y, kListColour, text);
   const int bottom = y + ed.pitch - 3;
   noteSpecieTarget(gDoc.species[sp].name, ed.list.l + 2, y, ed.list.l + 2 + 8 * cw - 1, bottom);
@@ -361,7 +362,7 @@ void scroll(CompositionEditor& ed, int y) {
 
 void editFraction(CompositionEditor& ed, int sp, int line) {
   char text[32];
-  std::snprintf(text, sizeof text, "%11.3e", static_cast<double>(ed.fraction[sp]));
+  scientificText(text, sizeof text, static_cast<double>(ed.fraction[sp]), 11, 3, false);
   FieldCheck check;
   check.accept = [](char* typed, int capacity, char* why, int whyCapacity, void*) {
     if (acceptPlainNumber(typed, capacity, 0.0, 1.0, why, whyCapacity)) return true;

@@ -5,6 +5,7 @@
 
 #include "calc/calc.h"
 #include "document/document.h"
+#include "document/numbers.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
 #include "thermo/thermo.h"
@@ -32,7 +33,7 @@ void text(int x, int y, int colour, const char* s) {
 
 void number(int x, int y, float value) {
   char cell[24];
-  std::snprintf(cell, sizeof cell, "%+11.3e", static_cast<double>(value));
+  scientificText(cell, sizeof cell, static_cast<double>(value), kValueChars, 3, true);
   text(x, y, kValueColour, cell);
 }
 

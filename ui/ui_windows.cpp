@@ -86,9 +86,8 @@ void repaintRectangle(int left, int top, int right, int bottom, int skip) {
   int cl = std::max(left, l.drawLeft), ct = std::max(top, l.drawTop);
   int cr = std::min(right, l.drawRight), cb = std::min(bottom, l.drawBottom);
   if (cl > cr || ct > cb) return;
+  paintDiagramPart({cl, ct, cr, cb});
   ClipTo clip(cl, ct, cr, cb);
-  fillRect(cl, ct, cr, cb, 7);
-  drawDiagram();
   for (int k = 0; k < gWindowCount; ++k)
     if (k != skip) drawWindow(k);
 }

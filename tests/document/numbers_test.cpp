@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/numbers.h"
 
@@ -76,4 +79,41 @@ TEST(NumberShortest, WritesTheShortestDecimalOfTheFloat) {
     EXPECT_EQ(std::signbit(value), std::signbit(c.v)) << written;
     EXPECT_EQ(nearestShortest(c.v), expected) << c.shortest;
   }
+}
+
+// The values of the data windows and dialogs are written as printf's
+// "%+11.3e" wrote them: C's printf is the reference, over a table of awkward
+// values (rounding up to the next power, three-digit exponents, zeros of
+// both signs, the smallest floats, infinities and NaN) and a sweep of floats.
+TEST(ScientificText, WritesWhatPrintfWrites) {
+  std::vector<double> values = {0.0,     -0.0,     1.0,        -1.0,     9.9995e5, 9.9994999e5, 1e100,   -1.5e-300,
+                                1e-320,  3.4e38,   1.17549e-38, 1.4e-45, 123.456,  -0.00012345, 2.5e-5,  99999.5,
+                                0.0005,  -999.95,  HUGE_VAL,   -HUGE_VAL, std::nan(""), -std::nan("")};
+  uint32_t bits = 12345;
+  for (int i = 0; i < 20000; ++i) {  // floats of every exponent
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    values.push_back(static_cast<double>(f));
+  }
+  for (const double v : values)
+    for (const bool plus : {true, false})
+      for (const int width : {0, 11, 14}) {
+        char expected[64], got[64];
+        std::snprintf(expected, sizeof expected, plus ? "%+*.3e" : "%*.3e", width, v);
+        scientificText(got, sizeof got, v, width, 3, plus);
+        ASSERT_STREQ(got, expected) << v << " plus " << plus << " width " << width;
+      }
+}
+
+TEST(ScientificText, ASmallBufferGetsTheStartOfTheTextTerminated) {
+  for (const int width : {0, 11}) {
+    char whole[64], got[6];
+    std::snprintf(whole, sizeof whole, "%+*.3e", width, -1.5);
+    scientificText(got, sizeof got, -1.5, width, 3, true);
+    EXPECT_EQ(std::string(got), std::string(whole).substr(0, sizeof got - 1));
+  }
+  char one[1] = {'x'};
+  scientificText(one, sizeof one, 2.0, 11, 3, true);
+  EXPECT_EQ(one[0], '\0');
 }
