@@ -134,26 +134,36 @@ bool processSettled(const Ends& d) {
 
 void runProcessRules(const Ends& d, SweepCount& count, bool& stopped);
 
+// The checking build does the work a settled process or state is spared
+// and stops the program when it finds a value, changes the document or shows
+// a message not shown before (an internal-check diagnostic that the rules
+// repeat is not repeated).
 #ifdef KX_VERIFY_REUSE
-// The checking build runs the rules of a settled process anyway and stops the
-// program when they change anything or show a message not shown before (an
-// internal-check diagnostic that the rules repeat is not repeated).
-void verifySettled(const Ends& d) {
+template <typename Work>
+void verifyNothingFound(const char* what, int index, Work work) {
   static Document before;
   std::memcpy(static_cast<void*>(&before), &gDoc, sizeof gDoc);
   const long said = notificationsShown();
-  SweepCount quiet;
-  bool stopped = false;
-  runProcessRules(d, quiet, stopped);
-  if (quiet.changes != 0 || stopped || said != notificationsShown() ||
+  const int found = work();
+  if (found != 0 || said != notificationsShown() ||
       std::memcmp(static_cast<const void*>(&before), &gDoc, sizeof gDoc) != 0) {
-    std::fprintf(stderr, "the rules of settled process %d (type %d) changed the document\n", d.p, processType(d.p));
+    std::fprintf(stderr, "the work spared for settled %s %d changed the document\n", what, index);
     std::abort();
   }
 }
 #else
-void verifySettled(const Ends&) {}
+template <typename Work>
+void verifyNothingFound(const char*, int, Work) {}
 #endif
+
+void verifySettled(const Ends& d) {
+  verifyNothingFound("process", d.p, [&] {
+    SweepCount quiet;
+    bool stopped = false;
+    runProcessRules(d, quiet, stopped);
+    return quiet.changes + (stopped ? 1 : 0);
+  });
+}
 
 SweepResult sweepProcesses(SweepCount& count) {
   for (int j = 0; j < gDoc.processCount; ++j) {
@@ -177,33 +187,31 @@ SweepResult sweepProcesses(SweepCount& count) {
 // completion of both ends.
 void runProcessRules(const Ends& d, SweepCount& count, bool& stopped) {
   const int j = d.p;
-  {
-    const bool mixer = processType(j) == kMixer;
-    auto completeEnds = [&] {
-      count.add(completeState(d.i));
-      count.add(completeState(d.e));
-    };
-    auto apply = [&](Rule rule) {
-      if (mixer && skippedForMixer(rule)) return;
-      count.add(rule(j));
-      completeEnds();
-    };
+  const bool mixer = processType(j) == kMixer;
+  auto completeEnds = [&] {
+    count.add(completeState(d.i));
+    count.add(completeState(d.e));
+  };
+  auto apply = [&](Rule rule) {
+    if (mixer && skippedForMixer(rule)) return;
+    count.add(rule(j));
     completeEnds();
-    for (Rule rule : kPathRules) apply(rule);
-    if (gDoc.flowType == kUSUF)
-      for (Rule rule : kUnsteadyRules) apply(rule);
-    if (gDoc.flowType == kSSSF)
-      for (Rule rule : kSteadyRules) apply(rule);
-    completeEnds();
-    const int mixed = mixerEnergyBalance(j);
-    checkFloatingPoint();
-    if (mixed < 0 || rayleighStopped()) {
-      stopped = true;
-      return;
-    }
-    count.add(mixed);
-    completeEnds();
+  };
+  completeEnds();
+  for (Rule rule : kPathRules) apply(rule);
+  if (gDoc.flowType == kUSUF)
+    for (Rule rule : kUnsteadyRules) apply(rule);
+  if (gDoc.flowType == kSSSF)
+    for (Rule rule : kSteadyRules) apply(rule);
+  completeEnds();
+  const int mixed = mixerEnergyBalance(j);
+  checkFloatingPoint();
+  if (mixed < 0 || rayleighStopped()) {
+    stopped = true;
+    return;
   }
+  count.add(mixed);
+  completeEnds();
 }
 
 // Every process's mole flow known: a state's flow balance then has no flow
@@ -214,24 +222,6 @@ bool allFlowsKnown() {
   return true;
 }
 
-#ifdef KX_VERIFY_REUSE
-// The checking build balances a settled state anyway and stops the program
-// when that changes anything or shows a message.
-void verifySettledState(int s) {
-  static Document before;
-  std::memcpy(static_cast<void*>(&before), &gDoc, sizeof gDoc);
-  const long said = notificationsShown();
-  const int found = stateFlowBalance(s) + completeState(s);
-  if (found != 0 || said != notificationsShown() ||
-      std::memcmp(static_cast<const void*>(&before), &gDoc, sizeof gDoc) != 0) {
-    std::fprintf(stderr, "the flow balance of settled state %d changed the document\n", s);
-    std::abort();
-  }
-}
-#else
-void verifySettledState(int) {}
-#endif
-
 SweepResult sweep() {
   SweepCount count;
   if (sweepProcesses(count) == SweepResult::Stopped) return SweepResult::Stopped;
@@ -240,7 +230,7 @@ SweepResult sweep() {
   const bool flowsKnown = allFlowsKnown();
   for (int s = 0; s < gDoc.stateCount; ++s) {
     if (flowsKnown && stateSettled(s, true)) {
-      verifySettledState(s);
+      verifyNothingFound("state", s, [&] { return stateFlowBalance(s) + completeState(s); });
       continue;
     }
     count.add(stateFlowBalance(s));
