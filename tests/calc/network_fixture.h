@@ -51,6 +51,20 @@ class NetworkTest : public calc_fixture::CalcTest {
   static void giveFlow(int p, float mo, int16_t status = kUser) { giveProcess(p, kMO, mo, status); }
   // A source of the composition through a compressor (process 0, into state
   // 1) and a turbine (process 1, into state 2), MO of the compressor given.
+  // Air at 300 K (1 kg-mole/s) and at 500 K (flow unknown) into a Mixer
+  // whose exit is at `exitTemperature`, all at rest.
+  static void airMixer(float exitTemperature) {
+    state(0, kInfiniteSource, {{kAir, 1.0f}});
+    state(1, kInfiniteSource, {{kAir, 1.0f}});
+    state(2, kMixer);
+    for (int s = 0; s < 3; ++s) give(s, kVe, 0.0f);
+    give(0, kT, 300.0f);
+    give(1, kT, 500.0f);
+    give(2, kT, exitTemperature);
+    process(0, kMixer, 0, 2);
+    process(1, kMixer, 1, 2);
+    giveFlow(0, 1.0f);
+  }
   static void compressorAndTurbine(std::initializer_list<Part> source, float mo) {
     state(0, kInfiniteSource, source);
     state(1, kCompressor);

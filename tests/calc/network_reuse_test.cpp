@@ -17,20 +17,7 @@ class NetworkReuse : public NetworkTest {
  protected:
   // Air as O2 and N2 through a compressor and a turbine, 2.5 kg-mole/s.
   static void chain() { compressorAndTurbine({{kO2, 0.21f}, {kN2, 0.79f}}, 2.5f); }
-  // Air at 300 K (1 kg-mole/s) and at 500 K (flow unknown) into a mixer
-  // whose exit is at 400 K.
-  static void mixer() {
-    state(0, kInfiniteSource, {{kAir, 1.0f}});
-    state(1, kInfiniteSource, {{kAir, 1.0f}});
-    state(2, kMixer);
-    for (int s = 0; s < 3; ++s) give(s, kVe, 0.0f);
-    give(0, kT, 300.0f);
-    give(1, kT, 500.0f);
-    give(2, kT, 400.0f);
-    process(0, kMixer, 0, 2);
-    process(1, kMixer, 1, 2);
-    giveFlow(0, 1.0f);
-  }
+  static void mixer() { airMixer(400.0f); }
   static double massFlow(int p) { return gDoc.processes[p].var[kMA]; }
 };
 

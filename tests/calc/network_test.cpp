@@ -174,19 +174,7 @@ TEST_F(NetworkTest, CompositionSumsAreCheckedAndOneMissingFractionFilled) {
 // ---------------------------------------------------------------------------
 class MixerFlowTest : public NetworkTest {
  protected:
-  // Air at 300 K (1 kg-mole/s) and at 500 K (unknown) into a mixer.
-  void build(float exitTemperature) {
-    state(0, kInfiniteSource, {{kAir, 1.0f}});
-    state(1, kInfiniteSource, {{kAir, 1.0f}});
-    state(2, kMixer);
-    for (int s = 0; s < 3; ++s) give(s, kVe, 0.0f);
-    give(0, kT, 300.0f);
-    give(1, kT, 500.0f);
-    give(2, kT, exitTemperature);
-    process(0, kMixer, 0, 2);
-    process(1, kMixer, 1, 2);
-    giveFlow(0, 1.0f);
-  }
+  void build(float exitTemperature) { airMixer(exitTemperature); }
 };
 
 TEST_F(MixerFlowTest, TheBranchFlowMatchesTheExitTemperature) {
