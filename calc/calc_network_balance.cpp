@@ -266,6 +266,14 @@ int mixerFlowFromTemperature(int a) {
   for (int j = 0; j < in.count; ++j) {
     const int p = in.process[j], u = gDoc.processes[p].inlet;
     if (!validState(u) || !compositionKnown(u) || !setUpMixture(u)) return 0;
+    // A temperature the user gave fixes the inlet's energy: one calculated
+    // before the temperature was last changed is found again from it.
+    StateRecord& inlet = gDoc.states[u];
+    const int16_t tStatus = inlet.varStatus[kT];
+    if ((tStatus == kUser || tStatus == kPreset) && inlet.varStatus[energyVar] == kCalculated) {
+      inlet.varStatus[energyVar] = kUnknown;
+      inlet.var[energyVar] = 0.0f;
+    }
     completeState(u);
     if (!stateKnown(u, kT) || !stateKnown(u, kVe)) return 0;
     tMin = std::fmin(tMin, gDoc.states[u].var[kT]);

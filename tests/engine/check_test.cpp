@@ -236,6 +236,25 @@ TEST_F(CheckTest, MixerExitAgainstItsInlets) {
   expectUnchanged(before);
 }
 
+// A Mixer's branch flow found from its exit temperature, then an inlet's
+// temperature changed through the API and Calculate again: the branch flow
+// follows the new temperature at once (constant cp: B = (T3 - T1) / (T2 - T3),
+// 1 at 500 K, 0.5 at 600 K) and no conflict is reported; the enthalpy the
+// last Calculate found from the old temperature is not used.
+TEST_F(CheckTest, MixerBranchFlowFollowsAnInletTemperatureChangedBetweenCalculations) {
+  twoStreams(300.0f, 500.0f);
+  const int branch = 1;
+  setProcessValue(branch, kMO, 0.0f, kUnknown);
+  setStateValue(2, kT, 400.0f);
+  setStateValue(2, kVe, 0.0f);
+  ASSERT_EQ(calculateDocument(), 1) << all();
+  EXPECT_NEAR(gDoc.processes[branch].var[kMO], 1.0, 1e-3);
+  setStateValue(1, kT, 600.0f);
+  EXPECT_EQ(calculateDocument(), 1) << all();
+  EXPECT_EQ(conflictCount(), 0) << all();
+  EXPECT_NEAR(gDoc.processes[branch].var[kMO], 0.5, 1e-3);
+}
+
 // The mixed energy cannot carry 2000 m/s: the message, a stop, the velocity
 // as typed and no exit state at 1e-5 K.
 TEST_F(CheckTest, MixerVelocityTooLargeStopsWithTheVelocityKept) {
