@@ -261,8 +261,10 @@ int iteratePaths() {
 }
 
 RunResult runOnce() {
-  if (!checkCalculationInputs()) return RunResult::Stopped;
+  // What the last calculation found goes first: a calculation stopped by
+  // its inputs leaves no answer that belongs to other inputs.
   clearCalculated();
+  if (!checkCalculationInputs()) return RunResult::Stopped;
   for (int s = 0; s < gDoc.stateCount; ++s) {
     if (!setUpMixture(s)) {
       diagnostic("ERR 4");

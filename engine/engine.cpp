@@ -78,10 +78,22 @@ void resetEngine() {
   clearFloatingPoint();
 }
 
+namespace {
+
+// A given value out of range stops the calculation; what the last one
+// found from other inputs goes with it.
+bool inputsUsable() {
+  if (givenValuesInRange()) return true;
+  clearCalculated();
+  return false;
+}
+
+}  // namespace
+
 int calculateAll() {
   const CalculationScope scope;  // the network, the driver and the checks count as one calculation
   clearConflicts();
-  if (!givenValuesInRange()) return 0;
+  if (!inputsUsable()) return 0;
   solveNetwork();
   return checked(calculate());
 }
@@ -89,7 +101,7 @@ int calculateAll() {
 int recalculate() {
   const CalculationScope scope;
   clearConflicts();
-  if (!givenValuesInRange()) return 0;
+  if (!inputsUsable()) return 0;
   return checked(calculate());
 }
 

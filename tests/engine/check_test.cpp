@@ -427,6 +427,34 @@ TEST_F(CheckTest, ReactorsThatConserveTheirElementsPass) {
   EXPECT_EQ(messages.count, 0) << all();
 }
 
+// A calculation stopped by its inputs leaves none of the answers the last
+// one found from other inputs: a solved compressor, then a pressure out of
+// range, then a state without specie data; the exit's calculated values and
+// the work go, what the user gave stays.
+TEST_F(CheckTest, AStoppedCalculationLeavesNoOldAnswers) {
+  const std::vector<std::function<void()>> faults = {
+      [] { gDoc.states[0].var[kP] = -1e5f; },
+      [] { gDoc.states[0].specieCount = 0; },
+  };
+  for (const auto& fault : faults) {
+    resetEngine();
+    collectMessages(messages, notifier);
+    const int p = fromSource(kCompressor, 1e5f, 300.0f);
+    setProcessValue(p, kEff, 0.85f);
+    setStateValue(exitOf(p), kP, 1e6f);
+    setStateValue(exitOf(p), kVe, 0.0f);
+    ASSERT_EQ(calculateDocument(), 1) << all();
+    ASSERT_TRUE(isKnown(gDoc.states[exitOf(p)].varStatus[kT]));
+    fault();
+    const std::vector<Given> before = givenValues();
+    EXPECT_EQ(calculateDocument(), 0);
+    EXPECT_GE(messages.count, 1) << all();
+    for (int v : {kT, kSV, kH, kS}) EXPECT_FALSE(isKnown(gDoc.states[exitOf(p)].varStatus[v])) << v;
+    EXPECT_FALSE(isKnown(gDoc.processes[p].varStatus[kW]));
+    expectUnchanged(before);
+  }
+}
+
 // A document may carry values the data window refuses (read from a file or
 // written into the document directly): the first one stops the calculation
 // before anything is calculated, and stays as it was.
