@@ -786,21 +786,24 @@ void enthalpiesFromVolumesAndVelocities(const Rayleigh& r) {
   putAll(r, pressures, Mark::Replacing);
 }
 
-// Steps for an end u whose pressure is unknown and enthalpy known; the lines
-// of the inlet and of the exit differ in order.
+// Steps for an end u whose pressure is unknown and enthalpy known. Each
+// step uses the heat and some of the other values; it runs only while the
+// velocities it leaves out are unknown, since put() keeps a given value and
+// the ends it wrote would then disagree with that value. With both
+// velocities known, or a velocity besides the far pressure and volume, mass
+// and momentum with u's temperature already fix the ends (the end-pressure
+// search, or mass alone); the heat is then checked, not used.
 void pressureFromEnthalpy(const Rayleigh& r, int u) {
   const int n = 1 - u;
   const bool svn = known(r, n, kSV), pn = known(r, n, kP), vu = known(r, u, kVe), vn = known(r, n, kVe);
-  if (u == 0) {
-    if (svn && pn) quadraticFarStateKnown(r, u);
-    else if (svn && vu) quadraticFarVolumeNearVelocity(r, u);
-    else if (pn && vu) quadraticFarPressureNearVelocity(r, u);
-    else if ((svn && vn) || (pn && vn)) velocitySearch(r, u);
-  } else {
-    if (svn && pn) quadraticFarStateKnown(r, u);
-    else if ((svn && vn) || (pn && vn)) velocitySearch(r, u);
-    else if (svn && vu) quadraticFarVolumeNearVelocity(r, u);
-    else if (pn && vu) quadraticFarPressureNearVelocity(r, u);
+  if (vu && vn) return;
+  if (svn && pn) {
+    if (!vu && !vn) quadraticFarStateKnown(r, u);
+  } else if (vn) {
+    if (svn || pn) velocitySearch(r, u);
+  } else if (vu) {
+    if (svn) quadraticFarVolumeNearVelocity(r, u);
+    else if (pn) quadraticFarPressureNearVelocity(r, u);
   }
 }
 
@@ -1037,11 +1040,20 @@ int solveRayleigh(int process) {
     endPressureSearch(r, 1);
   }
 
-  if (heatKnown(r)) closedForms(r);
+  // An end that knows its enthalpy, so its temperature, but not its whole
+  // state: that temperature with mass and momentum settles the ends (the
+  // end-pressure search above, the state's own relations, or the steps
+  // below), and the heat is then checked. The closures driven by the heat
+  // leave that temperature out; put() would keep it and the ends they wrote
+  // would disagree with it, so they wait.
+  auto temperatureOnly = [&](int e) { return kn(e, kH) && !(kn(e, kP) && kn(e, kSV)); };
+  const bool heatDrives = heatKnown(r) && !temperatureOnly(0) && !temperatureOnly(1);
 
-  if (kn(1, kSV) && !kn(0, kSV) && heatKnown(r) && kn(0, kP) && kn(1, kP)) {
+  if (heatDrives) closedForms(r);
+
+  if (kn(1, kSV) && !kn(0, kSV) && heatDrives && kn(0, kP) && kn(1, kP)) {
     closeOrSay(r, [&] { return closeWithBothPressures(r, 1); });
-  } else if (!kn(0, kP) && kn(0, kSV) && kn(1, kSV) && kn(0, kVe) && kn(1, kVe) && heatKnown(r)) {
+  } else if (!kn(0, kP) && kn(0, kSV) && kn(1, kSV) && kn(0, kVe) && kn(1, kVe) && heatDrives) {
     enthalpiesFromVolumesAndVelocities(r);
   }
 

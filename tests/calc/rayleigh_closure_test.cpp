@@ -590,3 +590,158 @@ TEST_F(RayleighClosure, EndPressureSearchKeepsTheFlowOnOneSide) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Over-specified ducts: the end with a temperature also has its velocity
+// given ("P1 V1 V2 T2" and its mirror), and Q besides. Mass, momentum and
+// that temperature already fix the ends; the heat is one value too many.
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kOverSpecified[] = {"P1 V1 V2 T2", "P2 V2 V1 T1"};
+constexpr MachPair kOverSpecifiedDucts[] = {
+    {"subsonic heating", 0.5, 0.8},   {"subsonic cooling", 0.8, 0.5},
+    {"supersonic heating", 2.0, 1.5}, {"supersonic cooling", 1.5, 2.0},
+};
+
+// The end that has only its temperature among P, T, SV: the last word's end.
+int temperatureEnd(const char* given) {
+  const std::string words(given);
+  return words.back() == '1' ? 0 : 1;
+}
+
+// Givens that agree: the relations find the duct's own ends, the ends the
+// end-pressure search leaves (it stops within 1e-3 of the pressure).
+TEST_F(RayleighClosure, OverSpecifiedVelocityAndTemperatureFindTheDuctsOwnEnds) {
+  for (const MachPair& duct : kOverSpecifiedDucts) {
+    for (const char* given : kOverSpecified) {
+      SCOPED_TRACE(std::string(duct.name) + ", given " + given + " Q");
+      prepare(false);
+      const Ends e = perfect(duct.m1, duct.m2);
+      giveFrom(e, given);
+      run();
+      expectEnds(e, 1e-3);
+      EXPECT_NEAR(mach(0), duct.m1, 1e-3 * duct.m1);
+      EXPECT_NEAR(mach(1), duct.m2, 1e-3 * duct.m2);
+      EXPECT_TRUE(gShown.empty()) << gShown.front();
+    }
+  }
+}
+
+// Givens that disagree: the temperature end's velocity or the heat 5 % off.
+// No step may leave a given value out and write ends that contradict it:
+// whatever flow both ends end up with holds mass with the given velocities,
+// stays on one side of sound and keeps the temperature end's enthalpy at
+// its temperature; or the ends are left unknown and the process says why.
+// With one pressure given, mass, momentum and the temperature fix the ends
+// before the energy relation can act, so momentum holds too; with both
+// volumes given the energy relation acts first and momentum is what the
+// check of the results finds broken. Near choking (0.5 to 0.98, 2.0 to 1.02)
+// the velocity search used to find its own velocity for the temperature
+// end while the given one stayed, and the stored ends crossed sound; with
+// both volumes given the step for both volumes and velocities wrote its own
+// enthalpies over the temperature end's.
+TEST_F(RayleighClosure, OverSpecifiedGivensThatDisagreeAreNeverLeftOut) {
+  constexpr MachPair kNearChoking[] = {{"subsonic heating near choking", 0.5, 0.98},
+                                       {"supersonic heating near choking", 2.0, 1.02}};
+  struct Change {
+    const char* name;
+    double velocity, heat;  // factors on the temperature end's velocity and on Q
+  };
+  constexpr Change kChanges[] = {{"velocity +5 %", 1.05, 1}, {"velocity -5 %", 0.95, 1}, {"heat +5 %", 1, 1.05}};
+  auto check = [&](const MachPair& duct, const char* given, bool momentumHolds) {
+    for (const Change& change : kChanges) {
+      SCOPED_TRACE(std::string(duct.name) + ", given " + given + " Q, " + change.name);
+      prepare(false);
+      Ends e = perfect(duct.m1, duct.m2);
+      const int u = temperatureEnd(given);
+      e.v[u] *= change.velocity;
+      e.q *= change.heat;
+      giveFrom(e, given);
+      run();
+      for (int k = 0; k < 2; ++k) {
+        for (int var : {kP, kT, kSV, kVe}) {
+          if (gDoc.states[k].varStatus[var] != kUser) continue;
+          const double x = var == kP ? e.p[k] : var == kT ? e.t[k] : var == kSV ? e.sv[k] : e.v[k];
+          EXPECT_EQ(value(k, var), static_cast<float>(x)) << k << " " << var;
+        }
+      }
+      bool flows = true;
+      for (int k = 0; k < 2; ++k) flows = flows && known(k, kP) && known(k, kSV) && known(k, kVe);
+      if (!flows) {
+        ASSERT_FALSE(gShown.empty());
+        for (const std::string& shown : gShown) EXPECT_EQ(shown, kAcrossSound);
+        continue;
+      }
+      const double g1 = value(0, kVe) / value(0, kSV), g2 = value(1, kVe) / value(1, kSV);
+      EXPECT_NEAR(g2 / g1, 1.0, 1e-5);
+      if (momentumHolds) {
+        EXPECT_NEAR((value(1, kP) + g2 * value(1, kVe)) / (value(0, kP) + g1 * value(0, kVe)), 1.0, 1e-5);
+      }
+      EXPECT_EQ(mach(0) < 1, mach(1) < 1) << mach(0) << " " << mach(1);
+      ASSERT_TRUE(known(u, kH));
+      EXPECT_NEAR(value(u, kH), enthalpyAt(static_cast<float>(e.t[u]), u), 1e-6 * cp() * e.t[u]);
+    }
+  };
+  for (const char* given : kOverSpecified) {
+    for (const MachPair& duct : kOverSpecifiedDucts) check(duct, given, true);
+    for (const MachPair& duct : kNearChoking) check(duct, given, true);
+  }
+  // Both volumes given instead of one pressure: mass, the temperature and
+  // momentum alone settle the ends (near choking they cross sound there,
+  // which nothing on that path tests).
+  for (const char* given : {"SV1 V1 V2 T2", "SV2 V2 V1 T1"}) {
+    for (const MachPair& duct : kOverSpecifiedDucts) check(duct, given, false);
+  }
+}
+
+// Every value the user gave, to compare before and after a calculation.
+std::vector<std::pair<int, float>> givenStateValues() {
+  std::vector<std::pair<int, float>> out;
+  for (int k = 0; k < 2; ++k) {
+    for (int var = 0; var < kStateVars; ++var) {
+      if (gDoc.states[k].varStatus[var] == kUser) out.push_back({k * kStateVars + var, gDoc.states[k].var[var]});
+    }
+  }
+  return out;
+}
+
+// The same ducts through Calculate, which ends with the check of the
+// results: givens that agree give the duct's own ends and no conflict; with
+// the temperature end's velocity or the heat 5 % off the check names a
+// contradiction, the calculation counts as stopped and every given value
+// stays as given.
+TEST_F(RayleighClosure, OverSpecifiedDuctsThroughCalculateAreChecked) {
+  for (const MachPair& duct : kOverSpecifiedDucts) {
+    for (const char* given : kOverSpecified) {
+      for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(std::string(duct.name) + ", given " + given + " Q, change " + std::to_string(change));
+        prepare(false);
+        Ends e = perfect(duct.m1, duct.m2);
+        const Ends own = e;
+        if (change == 1) e.v[temperatureEnd(given)] *= 1.05;
+        if (change == 2) e.q *= 1.05;
+        giveFrom(e, given);
+        const auto before = givenStateValues();
+        const float heatGiven = gDoc.processes[0].var[kQ];
+        const int result = calculateAll();
+        EXPECT_EQ(givenStateValues(), before);
+        EXPECT_EQ(gDoc.processes[0].var[kQ], heatGiven);
+        EXPECT_EQ(gDoc.processes[0].varStatus[kQ], kUser);
+        if (change == 0) {
+          EXPECT_EQ(result, 1);
+          EXPECT_EQ(conflictCount(), 0) << conflictAt(0)->text;
+          expectEnds(own, 1e-5);
+          EXPECT_TRUE(gShown.empty()) << gShown.front();
+        } else {
+          EXPECT_EQ(result, 0);
+          ASSERT_GE(conflictCount(), 1);
+          const std::string text = conflictAt(0)->text;
+          EXPECT_NE(std::find(gShown.begin(), gShown.end(), text), gShown.end()) << text;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
