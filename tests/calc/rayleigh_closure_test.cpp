@@ -744,4 +744,35 @@ TEST_F(RayleighClosure, OverSpecifiedDuctsThroughCalculateAreChecked) {
   }
 }
 
+// Ends that hold mass, momentum and energy but lie on opposite sides of the
+// speed of sound cannot be joined by heating or cooling alone: the check
+// names it. Ends on one side, and an exit exactly at the choking limit,
+// pass.
+TEST_F(RayleighClosure, TheCheckRefusesGivenEndsAcrossTheSpeedOfSound) {
+  const struct {
+    double m1, m2;
+    bool refused;
+  } ducts[] = {{0.3, 1.05, true}, {1.5, 0.9, true}, {0.3, 0.95, false}, {0.3, 1.0, false}, {1.5, 1.2, false}};
+  for (const auto& duct : ducts) {
+    SCOPED_TRACE(std::to_string(duct.m1) + " to " + std::to_string(duct.m2));
+    prepare(false);
+    const Ends e = perfect(duct.m1, duct.m2);
+    giveFrom(e, "P1 T1 V1 P2 T2 V2");
+    const int result = calculateAll();
+    if (!duct.refused) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(conflictCount(), 0) << conflictAt(0)->text;
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(conflictCount(), 1);
+    const CalcConflict& k = *conflictAt(0);
+    EXPECT_STREQ(k.variable, "Mach");
+    EXPECT_NEAR(k.given, duct.m2, 1e-4);
+    EXPECT_EQ(k.implied, 1.0);
+    EXPECT_NE(std::find(gShown.begin(), gShown.end(), std::string(k.text)), gShown.end()) << k.text;
+    EXPECT_NE(std::string(k.text).find("cannot cross the speed of sound"), std::string::npos) << k.text;
+  }
+}
+
 }  // namespace
