@@ -557,7 +557,29 @@ bool checkMixer(int p) {
 // ===========================================================================
 // 7. Rayleigh: mass and momentum (its energy is the steady-flow balance)
 // ===========================================================================
-bool oneSideOfSound(const Ends& d);
+// Heating or cooling alone drives a flow towards the speed of sound from
+// either side and never through it: ends on opposite sides cannot be joined
+// by the duct, however well they hold mass, momentum and energy. An end
+// within kSonicBand of Mach 1 (the choking limit) goes with either side.
+constexpr double kSonicBand = 1e-3;  // of the squared Mach number
+
+bool checkSideOfSound(const Ends& d) {
+  if (!both(d, kT)) return true;
+  double mach2[2];
+  const int ends[2] = {d.i, d.e};
+  for (int k = 0; k < 2; ++k) {
+    mach2[k] = rayleigh_roots::machSquared(rayleigh_roots::endGas(gDoc.states[ends[k]]), val(ends[k], kT), val(ends[k], kVe));
+    if (std::isnan(mach2[k])) return true;
+  }
+  if (rayleigh_roots::oneSideOfSound(mach2[0], mach2[1], kSonicBand)) return true;
+  const bool subsonicInlet = mach2[0] < 1.0;
+  Claim c{d.p, d.e, "Mach", subsonicInlet ? "an exit Mach number of at most" : "an exit Mach number of at least", "",
+          std::sqrt(mach2[1]), 1.0,
+          "heating or cooling alone from inlet Mach " + numberText(std::sqrt(mach2[0])) + ", which cannot cross the speed of sound,"};
+  c.givenWord = "found";
+  conflict(c);
+  return false;
+}
 
 bool checkRayleigh(const Ends& d) {
   if (!both(d, kVe) || !both(d, kSV) || !both(d, kP)) return true;
@@ -571,34 +593,7 @@ bool checkRayleigh(const Ends& d) {
     conflict({d.p, d.e, "P", "exit P", "Pa", val(d.e, kP), m1 - g2 * val(d.e, kVe), "the inlet's momentum"});
     return false;
   }
-  return oneSideOfSound(d);
-}
-
-// Heating or cooling alone drives a flow towards the speed of sound from
-// either side and never through it: ends on opposite sides cannot be joined
-// by the duct, however well they hold mass, momentum and energy. An end
-// within kSonicBand of Mach 1 (the choking limit) goes with either side.
-constexpr double kSonicBand = 1e-3;  // of the squared Mach number
-
-bool oneSideOfSound(const Ends& d) {
-  if (!both(d, kT)) return true;
-  double mach2[2];
-  const int ends[2] = {d.i, d.e};
-  for (int k = 0; k < 2; ++k) {
-    const double a2 = rayleigh_roots::soundSquared(rayleigh_roots::endGas(gDoc.states[ends[k]]), val(ends[k], kT));
-    if (!(a2 > 0.0)) return true;
-    mach2[k] = val(ends[k], kVe) * val(ends[k], kVe) / a2;
-  }
-  const bool crosses = (mach2[0] < 1.0 - kSonicBand && mach2[1] > 1.0 + kSonicBand) ||
-                       (mach2[0] > 1.0 + kSonicBand && mach2[1] < 1.0 - kSonicBand);
-  if (!crosses) return true;
-  const bool subsonicInlet = mach2[0] < 1.0;
-  Claim c{d.p, d.e, "Mach", subsonicInlet ? "an exit Mach number of at most" : "an exit Mach number of at least", "",
-          std::sqrt(mach2[1]), 1.0,
-          "heating or cooling alone from inlet Mach " + numberText(std::sqrt(mach2[0])) + ", which cannot cross the speed of sound,"};
-  c.givenWord = "found";
-  conflict(c);
-  return false;
+  return checkSideOfSound(d);
 }
 
 // ===========================================================================

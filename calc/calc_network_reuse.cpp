@@ -12,6 +12,7 @@
 // by content, so no edit has to announce itself.
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "calc/calc_network_internal.h"
@@ -25,13 +26,15 @@ namespace {
 // the inlets of the processes into one.
 struct ValuesRead {
   bool at[kMaxStates] = {};
-  ValuesRead() {
-    for (int s = 0; s < gDoc.stateCount && s < kMaxStates; ++s) at[s] = gDoc.states[s].kind == kMixer;
+  static ValuesRead ofDocument() {
+    ValuesRead read;
+    for (int s = 0; s < gDoc.stateCount && s < kMaxStates; ++s) read.at[s] = gDoc.states[s].kind == kMixer;
     for (int p = 0; p < gDoc.processCount && p < kMaxProcesses; ++p) {
       const ProcessRecord& pr = gDoc.processes[p];
       if (pr.inlet >= 0 && pr.inlet < kMaxStates && validState(pr.exit) && gDoc.states[pr.exit].kind == kMixer)
-        at[pr.inlet] = true;
+        read.at[pr.inlet] = true;
     }
+    return read;
   }
 };
 
@@ -47,7 +50,7 @@ class Inputs {
     size_t size = kHeaderSize + species * sizeof(SpecieRecord) + processes * sizeof(ProcessRecord);
     for (int s = 0; s < states; ++s) size += kStateHead + entries(s) * sizeof(CompositionEntry);
     bytes_.resize(size);
-    const ValuesRead read;
+    read_ = ValuesRead::ofDocument();
     unsigned char* at = bytes_.data();
     const int16_t header[4] = {gDoc.stateCount, gDoc.processCount, gDoc.flowType, gDoc.specieCount};
     at = put(at, header, sizeof header);
@@ -58,13 +61,17 @@ class Inputs {
       unsigned char* head = at;
       at = put(at, &st, kStateHead);
       at = put(at, st.composition, entries(s) * sizeof(CompositionEntry));
-      if (read.at[s]) continue;
+      if (read_.at[s]) continue;
       std::memset(head + offsetof(StateRecord, varStatus), 0, sizeof st.varStatus);
       std::memset(head + offsetof(StateRecord, var), 0, sizeof st.var);
     }
   }
   bool operator==(const Inputs& other) const { return bytes_ == other.bytes_; }
-  void swap(Inputs& other) { bytes_.swap(other.bytes_); }
+  void swap(Inputs& other) {
+    bytes_.swap(other.bytes_);
+    std::swap(read_, other.read_);
+  }
+  bool valuesRead(int s) const { return read_.at[s]; }
 
  private:
   static constexpr size_t kHeaderSize = 4 * sizeof(int16_t);
@@ -76,6 +83,7 @@ class Inputs {
     return at + size;
   }
   std::vector<unsigned char> bytes_;
+  ValuesRead read_;
 };
 
 struct Solution {
@@ -93,11 +101,10 @@ bool reuseSolution() {
   gSolution.now.take();
   if (!gSolution.valid || !(gSolution.now == gSolution.inputs)) return false;
   for (size_t p = 0; p < gSolution.processes.size(); ++p) gDoc.processes[p] = gSolution.processes[p];
-  const ValuesRead read;
   for (size_t s = 0; s < gSolution.states.size(); ++s) {
     StateRecord& st = gDoc.states[s];
     const StateRecord& kept = gSolution.states[s];
-    if (read.at[s]) {  // the network completes these states
+    if (gSolution.now.valuesRead(static_cast<int>(s))) {  // the network completes these states
       st = kept;
       continue;
     }

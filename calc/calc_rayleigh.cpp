@@ -196,9 +196,8 @@ bool heatCanJoin(const Rayleigh& r, const Flow& f) {
   double mach2[2];
   for (int e = 0; e < 2; ++e) {
     if (!(f.v[e] > 0 && f.p[e] > 0 && f.sv[e] > 0)) return true;
-    const double sound2 = rayleigh_roots::soundSquared(gasOf(r, e), f.p[e] * f.sv[e] / gasConstOf(r, e));
-    if (!(sound2 > 0) || !std::isfinite(sound2)) return true;
-    mach2[e] = f.v[e] * f.v[e] / sound2;
+    mach2[e] = rayleigh_roots::machSquared(gasOf(r, e), f.p[e] * f.sv[e] / gasConstOf(r, e), f.v[e]);
+    if (std::isnan(mach2[e])) return true;
   }
   return rayleigh_roots::oneSideOfSound(mach2[0], mach2[1]);
 }

@@ -385,8 +385,15 @@ double soundSquared(const EndGas& gas, double t) {
   return cp / (cp - r) * r * t;
 }
 
-bool oneSideOfSound(double machSquared0, double machSquared1) {
-  return (machSquared0 <= 1 && machSquared1 <= 1) || (machSquared0 >= 1 && machSquared1 >= 1);
+double machSquared(const EndGas& gas, double t, double v) {
+  const double sound2 = soundSquared(gas, t);
+  if (!(sound2 > 0) || !std::isfinite(sound2)) return std::nan("");
+  return v * v / sound2;
+}
+
+bool oneSideOfSound(double machSquared0, double machSquared1, double sonicBand) {
+  const double below = 1 + sonicBand, above = 1 - sonicBand;
+  return (machSquared0 <= below && machSquared1 <= below) || (machSquared0 >= above && machSquared1 >= above);
 }
 
 }  // namespace rayleigh_roots

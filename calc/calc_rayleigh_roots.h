@@ -79,10 +79,15 @@ bool velocityOfEndOnOneSide(const EndGas& near, const EndGas& far, const Velocit
 // it along the Rayleigh line (the stagnation enthalpy turns there).
 double soundSquared(const EndGas& gas, double t);
 
+// The squared Mach number of velocity v at temperature t, v^2 over the
+// square of the speed of sound; NaN where the speed of sound cannot be formed.
+double machSquared(const EndGas& gas, double t, double v);
+
 // Heating or cooling alone drives a flow towards the speed of sound from
 // either side and never through it: the ends of one duct are both subsonic
 // or both supersonic, an exactly sonic end (the choking limit) going with
-// either. Arguments: the squared Mach numbers of the two ends.
-bool oneSideOfSound(double machSquared0, double machSquared1);
+// either; an end within `sonicBand` of 1 counts as sonic. Arguments: the
+// squared Mach numbers of the two ends.
+bool oneSideOfSound(double machSquared0, double machSquared1, double sonicBand = 0.0);
 
 }  // namespace rayleigh_roots

@@ -23,8 +23,8 @@ constexpr const char* kRecoveryHeader = "Kalvex recovery 1\n";
 constexpr const char* kRecoveryPattern = "recovery-*.kxr";
 constexpr const char* kRecoverQuestion = "Recover unsaved changes to %s?";
 constexpr double kRecoveryIntervalSeconds = 30.0;
-constexpr int kMaxRecoveryFiles = 16;
-constexpr int kShownNameLength = 40;         // characters of the name the question shows (the box spans 80 at most)        // copies looked at, at one start
+constexpr int kMaxRecoveryFiles = 16;          // copies looked at, at one start
+constexpr int kShownNameLength = 40;           // characters of the name the question shows (the box spans 80 at most)
 constexpr size_t kMaxRecoveryBytes = 64 + kPathCapacity + kMaxDocumentFileBytes;
 
 struct RecoveryState {

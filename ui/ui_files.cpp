@@ -72,16 +72,22 @@ static int withLocalEntry(const char** names, int count, bool offerLocal) {
   return count + 1;
 }
 
-// The list selector over the names; the index chosen, -1 when cancelled or a
-// fetch from the user's computer failed (fetched: `name` is the file fetched).
+// The list selector over the names; the index chosen, -1 when cancelled, a
+// fetch from the user's computer failed or no name was given. A file fetched
+// is in `path` already (`result` nullptr); otherwise `result` is the name
+// chosen, a listed one or the one typed into `name`.
 static int selectListed(const char* pattern, const char** names, int count, int shown, char* name, int nameSize,
-                        bool proposeListed, bool& fetched) {
-  fetched = false;
+                        bool proposeListed, char* path, int capacity, const char*& result) {
+  result = nullptr;
   const int chosen = listSelector(shown, names, name, nameSize, true, proposeListed);
-  if (chosen < 0 || shown == count || chosen != count) return chosen;
-  if (pickLocalFile(pattern, name, static_cast<size_t>(nameSize)) != 1) return -1;
-  fetched = true;
-  return chosen;
+  if (chosen < 0) return -1;
+  if (shown != count && chosen == count) {
+    if (pickLocalFile(pattern, name, static_cast<size_t>(nameSize)) != 1) return -1;
+    copyName(path, static_cast<size_t>(capacity), name);
+    return chosen;
+  }
+  result = chosen < shown ? names[chosen] : name;
+  return result[0] == '\0' ? -1 : chosen;
 }
 
 // The live dialog lists the folder of the suggested path (a document opened
@@ -116,15 +122,9 @@ static int chooseFileLive(const char* pattern, char* path, int capacity, bool mu
   copyName(name, sizeof name, slash ? slash + 1 : path);
   if (shown == 0) name[0] = path[0] ? name[0] : '\0';
   setListSelectorCaption(title ? title : "Choose a file", shownFolder);
-  bool fetched = false;
-  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, fetched);
-  if (chosen < 0) return -1;
-  if (fetched) {
-    copyName(path, static_cast<size_t>(capacity), name);
-    return chosen;
-  }
-  const char* result = chosen < shown ? names[chosen] : name;
-  if (result[0] == '\0') return -1;
+  const char* result = nullptr;
+  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, path, capacity, result);
+  if (chosen < 0 || !result) return chosen;
   char full[kFileNameSize];
   if (result[0] == '/') copyName(full, sizeof full, result);
   else std::snprintf(full, sizeof full, "%s%s", folder, result);
@@ -151,15 +151,9 @@ int chooseFile(const char* pattern, char* path, int capacity, bool mustExist, bo
   char name[kFileNameSize];
   copyName(name, sizeof name, shown > 0 ? path : "");
   if (!proposeListed) copyName(name, sizeof name, path);
-  bool fetched = false;
-  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, fetched);
-  if (chosen < 0) return -1;
-  if (fetched) {
-    copyName(path, static_cast<size_t>(capacity), name);
-    return chosen;
-  }
-  const char* result = chosen < shown ? names[chosen] : name;
-  if (result[0] == '\0') return -1;
+  const char* result = nullptr;
+  const int chosen = selectListed(pattern, names, count, shown, name, sizeof name, proposeListed, path, capacity, result);
+  if (chosen < 0 || !result) return chosen;
   if (mustExist && !fileExists(result)) return -1;
   copyName(path, static_cast<size_t>(capacity), result);
   return chosen;
