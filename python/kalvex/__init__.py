@@ -60,7 +60,9 @@ class CalculationStopped(RuntimeError):
         self.conflicts = list(conflicts)
         self.abandoned = abandoned
         what = "abandoned" if abandoned else "stopped"
-        said = "; ".join(self.messages + [c for c in self.conflicts if c not in self.messages]) or "no message"
+        # a conflict's sentence is a message too, with the advice after it: said once
+        shown = [m for m in self.messages if not any(c.startswith(m) for c in self.conflicts)]
+        said = "; ".join(shown + self.conflicts) or "no message"
         super().__init__(f"the calculation {what}: {said}")
 
 

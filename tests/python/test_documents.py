@@ -221,6 +221,8 @@ class Documents(unittest.TestCase):
         self.assertFalse(stopped.exception.abandoned)
         self.assertTrue(any("state 0 is over-specified" in c for c in stopped.exception.conflicts),
                         stopped.exception.conflicts)
+        for sentence in stopped.exception.conflicts:  # each said once in the exception's text
+            self.assertEqual(str(stopped.exception).count(sentence.split(". ")[0]), 1, str(stopped.exception))
         species = compressor()
         species.states[0].composition = {"AiR": 0.5, "O2": 0.7}
         with self.assertRaises(kalvex.CalculationStopped) as stopped:
