@@ -295,6 +295,17 @@ bool ownFolder(const std::string& path, bool make) {
          access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// A folder that does not exist yet and would be made where it is asked for:
+// its nearest existing folder above is one this user may write in.
+bool wouldBeMade(const std::string& path) {
+  std::error_code ec;
+  fs::path p(path);
+  if (fs::exists(p, ec)) return false;
+  for (p = p.parent_path(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+  }
+  return !p.empty() && fs::is_directory(p, ec) && access(p.c_str(), W_OK | X_OK) == 0;
+}
+
 bool userStateFolder(const char* program, char* out, size_t capacity, bool make) {
   if (out == nullptr || capacity == 0 || program == nullptr) return false;
   out[0] = '\0';
@@ -307,7 +318,11 @@ bool userStateFolder(const char* program, char* out, size_t capacity, bool make)
   for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"})
     if (base && base[0] == '/') candidates.push_back(std::string(base) + "/" + program + "-state-" + std::to_string(geteuid()));
   for (const std::string& folder : candidates) {
-    if (folder.size() + 2 > capacity || !ownFolder(folder, make)) continue;
+    if (folder.size() + 2 > capacity) continue;
+    // Looking without making: the folder a write would make holds nothing
+    // yet, and the ones after it are not this user's state folder.
+    if (!make && wouldBeMade(folder)) return false;
+    if (!ownFolder(folder, make)) continue;
     std::snprintf(out, capacity, "%s/", folder.c_str());
     return true;
   }

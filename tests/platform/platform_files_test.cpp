@@ -214,3 +214,25 @@ TEST(Files, PrivateFolderNeedsRoomForItsPathAndOnlyAnEmptyFolderIsRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looking for the state folder without making it answers for the folder a
+// write would make: while $XDG_STATE_HOME/kalvex does not exist yet there is
+// no state, even when ~/.local/state/kalvex holds some (another run's, under
+// another XDG_STATE_HOME).
+TEST(Files, TheStateFolderLookedForIsTheOneAWriteWouldMake) {
+  TempDir state, home;
+  std::filesystem::create_directories(home.path + "/.local/state/kalvex");
+  kxtest::ScopedEnv xdg("XDG_STATE_HOME", state.path.c_str());
+  kxtest::ScopedEnv homeEnv("HOME", home.path.c_str());
+  char folder[512];
+  EXPECT_FALSE(userStateFolder("kalvex", folder, sizeof folder, false)) << folder;
+  ASSERT_TRUE(userStateFolder("kalvex", folder, sizeof folder, true));
+  EXPECT_EQ(std::string(folder), state.path + "/kalvex/");
+  ASSERT_TRUE(userStateFolder("kalvex", folder, sizeof folder, false));
+  EXPECT_EQ(std::string(folder), state.path + "/kalvex/");
+  removeEmptyFolder(folder);
+}
+
+}  // namespace
